@@ -2,7 +2,7 @@
 // Builds the topologies that the guides embed, already projected onto the
 // 975 x 610 map canvas, and a manifest of what each one holds.
 //
-//   node build.mjs OUT_DIR
+//   node build.mjs OUT_DIR [EDITION...]
 //
 // writes OUT_DIR/<edition>.json for every edition with a source and
 // OUT_DIR/manifest.json.
@@ -12,6 +12,7 @@ import { dirname, join } from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { projectUs, usRegionOfState } from './projection.mjs';
+import { buildNational, EDITIONS, WORLD_MAP } from './national.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, 'package.json'));
@@ -185,14 +186,31 @@ const outDir = process.argv[2];
 if (!outDir) fail('usage: build.mjs OUT_DIR');
 mkdirSync(outDir, { recursive: true });
 
-const builders = { us: buildUs };
+const sources = {
+  US: 'us-atlas 3.0.1 counties-10m.json (U.S. Census Bureau cartographic boundaries)',
+};
+const builders = { US: () => ({ document: buildUs(), dropped: [] }) };
+for (const edition of Object.keys(EDITIONS)) {
+  builders[edition] = () => buildNational(edition, QUANTUM);
+  sources[edition] = `Natural Earth 1:10m admin-1 v4.1.0 as generalized in ${WORLD_MAP} (Debian qgis-common)`;
+}
+// Editions to build: all by default, or those named after the output folder.
+const wanted = process.argv.length > 3 ? process.argv.slice(3) : Object.keys(builders);
 const manifest = {};
-for (const [edition, build] of Object.entries(builders)) {
-  const text = JSON.stringify(build());
-  const target = join(outDir, `${edition}.json`);
+for (const edition of wanted) {
+  if (!builders[edition]) fail(`no source for edition ${edition}`);
+  let built;
+  try {
+    built = builders[edition]();
+  } catch (e) {
+    fail(`${edition}: ${e.message}`);
+  }
+  const text = JSON.stringify(built.document);
+  const target = join(outDir, `${edition.toLowerCase()}.json`);
   writeFileSync(`${target}.tmp`, text);
   renameSync(`${target}.tmp`, target);
-  manifest[edition.toUpperCase()] = describe(text);
+  manifest[edition] = { source: sources[edition], ...describe(text) };
+  if (built.dropped.length) manifest[edition].dropped = built.dropped;
 }
 const manifestPath = join(outDir, 'manifest.json');
 writeFileSync(`${manifestPath}.tmp`, JSON.stringify(manifest, null, 2) + '\n');
