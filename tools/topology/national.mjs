@@ -60,6 +60,31 @@ function japanRegion(jis) {
   if (n <= 39) return '7';   // Shikoku
   return '8';                // Kyushu and Okinawa
 }
+// Regional councils (Stats NZ codes); the outlying islands, the Chatham
+// Islands (beyond the antimeridian) and Tokelau belong to none of them.
+const NEW_ZEALAND = {
+  'Northland': '01', 'Auckland': '02', 'Waikato': '03', 'Bay of Plenty': '04', 'Gisborne District': '05',
+  "Hawke's Bay": '06', 'Taranaki': '07', 'Manawatu-Wanganui': '08', 'Wellington': '09', 'West Coast': '12',
+  'Canterbury': '13', 'Otago': '14', 'Southland': '15', 'Tasman District': '16', 'Nelson City': '17',
+  'Marlborough District': '18',
+};
+// The four provinces, numbered in alphabetical order (they have no official
+// codes), by the county that Natural Earth names for each local authority.
+const IRELAND = {
+  Galway: '1', Leitrim: '1', Mayo: '1', Roscommon: '1', Sligo: '1',
+  Carlow: '2', Dublin: '2', Kildare: '2', Kilkenny: '2', Laoighis: '2', Longford: '2', Louth: '2', Meath: '2',
+  Offaly: '2', Westmeath: '2', Wexford: '2', Wicklow: '2',
+  Clare: '3', Cork: '3', Kerry: '3', Limerick: '3', Tipperary: '3', Waterford: '3',
+  Cavan: '4', Donegal: '4', Monaghan: '4',
+};
+// Regions (ISTAT codes) by Natural Earth's FIPS region code of each province;
+// Natural Earth files Liguria's four provinces under Piedmont's code.
+const ITALY_REGIONS = {
+  IT01: '13', IT02: '17', IT03: '18', IT04: '15', IT05: '08', IT06: '06', IT07: '12', IT08: '07', IT09: '03',
+  IT10: '11', IT11: '14', IT12: '01', IT13: '16', IT14: '20', IT15: '19', IT16: '09', IT17: '04', IT18: '10',
+  IT19: '02', IT20: '05',
+};
+const LIGURIA = new Set(['Genova', 'Imperia', 'La Spezia', 'Savona']);
 // Natural Earth groups the départements by the regions before 2016 (FIPS
 // codes); each of those lies whole in one of today's thirteen (INSEE codes).
 const FRANCE_REGIONS = {
@@ -83,6 +108,9 @@ export const EDITIONS = {
     },
   },
   ZA: { country: 'ZAF', area: (f) => ({ state: SOUTH_AFRICA[f.name] ?? null }) },
+  NZ: { country: 'NZL', area: (f) => ({ state: NEW_ZEALAND[f.name] ?? null }) },
+  IE: { country: 'IRL', area: (f) => ({ state: IRELAND[f.woe_name] ?? null }) },
+  IT: { country: 'ITA', area: (f) => ({ state: LIGURIA.has(f.name) ? '07' : ITALY_REGIONS[f.fips] ?? null }) },
   FR: { country: 'FRA', area: (f) => ({ state: f.gu_a3 === 'FXX' ? FRANCE_REGIONS[f.fips] ?? null : null }) },
 };
 
@@ -121,7 +149,7 @@ function parseGpkg(buf) {
 function features(country) {
   if (!existsSync(WORLD_MAP)) throw new Error(`${WORLD_MAP} is missing: run scripts/setup`);
   const out = execFileSync('sqlite3', ['-readonly', '-json', WORLD_MAP,
-    `SELECT name, fips, gu_a3, hex(geom) AS geom FROM states_provinces WHERE adm0_a3 = '${country}' ORDER BY fid`],
+    `SELECT name, fips, gu_a3, woe_name, hex(geom) AS geom FROM states_provinces WHERE adm0_a3 = '${country}' ORDER BY fid`],
   { maxBuffer: 1 << 28 }).toString();
   return JSON.parse(out || '[]').map((row) => ({ ...row, polygons: parseGpkg(Buffer.from(row.geom, 'hex')) }));
 }
