@@ -63,7 +63,7 @@ function stateFigures(dataDir, states, counties) {
     for (const f of figureColumns) s[f] = parseFigure(r[f], `state-figures.csv ${r.abbr}.${f}`);
   }
   for (const s of states) {
-    s.pop_density = s.population != null && s.area_sq_mi > 0 ? Math.round((s.population / s.area_sq_mi) * 10) / 10 : null;
+    s.pop_density = s.population != null && s.area > 0 ? Math.round((s.population / s.area) * 10) / 10 : null;
   }
   // County numbers are the state's: its averages, never its totals.
   const countyCols = columnsOf('counties');
@@ -130,7 +130,6 @@ export async function buildPack({ dataDir, atlas, countyCodes, geonames, populat
 
   const meta = [
     { key: 'country', value: 'US' },
-    { key: 'level', value: 'state' },
     { key: 'note', value: NOTE },
     { key: 'scope', value: 'all' },
     { key: 'score_weights', value: JSON.stringify(SCORE_WEIGHTS) },
