@@ -3,31 +3,36 @@
 // only one, matches by country, admin code and name near the same spot.
 
 const TERRITORIES = new Set(['PR', 'VI', 'AS', 'MP', 'GU']);
-// GeoNames' Guam has one county equivalent.
-const GUAM = '66010';
 // Coordinates of a matched pair may differ by rounding, not by a town.
 const MATCH_DEGREES = 0.05;
 
 // The county of a GeoNames city, or null. US places carry the state in
 // admin1 and the county's three digits in admin2; the territories are
-// countries to GeoNames, whose admin1 holds the county-equivalent code.
-export function countyOf(city, stateFips) {
+// countries to GeoNames, whose admin1 holds the county-equivalent code. A
+// place without a county code still belongs to the county of a state that
+// has only one (DC, Guam).
+export function countyOf(city, stateFips, soleCounty = new Map()) {
+  let state;
+  let code;
   if (city.country === 'US') {
-    const sf = stateFips.get(city.admin1);
-    return sf && /^\d{3}$/.test(city.admin2) ? sf + city.admin2 : null;
+    state = stateFips.get(city.admin1);
+    code = city.admin2;
+  } else if (TERRITORIES.has(city.country)) {
+    state = stateFips.get(city.country);
+    code = city.admin1;
   }
-  if (city.country === 'GU') return GUAM;
-  if (TERRITORIES.has(city.country)) {
-    const sf = stateFips.get(city.country);
-    return sf && /^\d{3}$/.test(city.admin1) ? sf + city.admin1 : null;
-  }
-  return null;
+  if (!state) return null;
+  if (/^\d{3}$/.test(code)) return state + code;
+  return soleCounty.get(state) ?? null;
 }
 
 const key = (country, admin, name) => `${country}|${admin}|${name}`;
 
 export function buildCities({ geonames, populations, stateCodes, countyFips }) {
   const stateFips = new Map(stateCodes.map((r) => [r.abbr, r.fips]));
+  const perState = new Map();
+  for (const f of countyFips) perState.set(f.slice(0, 2), [...(perState.get(f.slice(0, 2)) ?? []), f]);
+  const soleCounty = new Map([...perState].filter(([, l]) => l.length === 1).map(([s, [f]]) => [s, f]));
   const byKey = new Map();
   for (const c of populations) {
     if (c.country !== 'US' && !TERRITORIES.has(c.country)) continue;
@@ -45,7 +50,7 @@ export function buildCities({ geonames, populations, stateCodes, countyFips }) {
   const skipped = { noCounty: 0 };
   let withPopulation = 0;
   for (const c of ours) {
-    const fips = countyOf(c, stateFips);
+    const fips = countyOf(c, stateFips, soleCounty);
     if (!fips || !countyFips.has(fips)) { skipped.noCounty++; continue; }
     const lat = Number(c.lat);
     const lng = Number(c.lng);

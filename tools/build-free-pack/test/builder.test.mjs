@@ -37,7 +37,8 @@ test('cities: county from the GeoNames codes, population only from one clear mat
   assert.equal(countyOf({ country: 'US', admin1: 'TX', admin2: '453' }, states), '48453');
   assert.equal(countyOf({ country: 'US', admin1: 'TX', admin2: '' }, states), null);
   assert.equal(countyOf({ country: 'PR', admin1: '001', admin2: '7268167' }, states), '72001');
-  assert.equal(countyOf({ country: 'GU', admin1: 'PI', admin2: '' }, states), '66010');
+  assert.equal(countyOf({ country: 'GU', admin1: 'PI', admin2: '' }, states, new Map([['66', '66010']])), '66010');
+  assert.equal(countyOf({ country: 'GU', admin1: 'PI', admin2: '' }, states), null);
   assert.equal(countyOf({ country: 'CA', admin1: '01', admin2: '001' }, states), null);
 
   const place = (name, lat, lng, admin2 = '453') => ({ name, lat: String(lat), lng: String(lng), country: 'US', admin1: 'TX', admin2 });
