@@ -20,7 +20,7 @@ export const NOTE = 'Free 2026 data for every state, DC and the territories. Cou
 // State figures that describe the whole state and cannot stand for one county.
 const STATE_TOTALS = new Set(['population']);
 
-const columnsOf = (table) => new Set(TABLES[table].map(([c]) => c));
+const columnsOf = (tables, table) => new Set(tables[table].map(([c]) => c));
 
 function parseFigure(text, where) {
   if (text === '') return null;
@@ -30,31 +30,33 @@ function parseFigure(text, where) {
 }
 
 // Every column a source claims must exist; every state figure needs a source.
-function checkSources(sources, figureColumns) {
+function checkSources(tables, sources, figureColumns) {
   const covered = new Set();
   for (const s of sources) {
     if (!s.license) throw new Error(`source ${s.id} has no licence`);
     for (const c of s.covers.split(',').map((x) => x.trim()).filter(Boolean)) {
       const [table, column] = c.split('.');
-      if (!TABLES[table] || !columnsOf(table).has(column)) throw new Error(`source ${s.id} covers unknown column ${c}`);
+      if (!tables[table] || !columnsOf(tables, table).has(column)) throw new Error(`source ${s.id} covers unknown column ${c}`);
       covered.add(c);
     }
   }
   for (const f of figureColumns) {
     if (!covered.has(`states.${f}`)) throw new Error(`state figure ${f} has no source in sources.csv`);
-    if (!STATE_TOTALS.has(f) && columnsOf('counties').has(f) && !covered.has(`counties.${f}`)) {
+    if (!STATE_TOTALS.has(f) && columnsOf(tables, 'counties').has(f) && !covered.has(`counties.${f}`)) {
       throw new Error(`state figure ${f} is copied to counties but no source covers counties.${f}`);
     }
   }
   return covered;
 }
 
-function stateFigures(dataDir, states, counties) {
+// A figure column of the table becomes a column of states (a number).
+function stateFigures(tables, dataDir, states, counties) {
   const rows = readCsv(join(dataDir, 'state-figures.csv'));
   const figureColumns = rows.length ? Object.keys(rows[0]).filter((k) => k !== 'abbr') : [];
-  const stateCols = columnsOf('states');
+  const stateCols = columnsOf(tables, 'states');
   for (const f of figureColumns) {
-    if (!stateCols.has(f)) throw new Error(`state-figures.csv: ${f} is not a column of states`);
+    if (!/^[a-z][a-z0-9_]*$/.test(f)) throw new Error(`state-figures.csv: bad column name "${f}"`);
+    if (!stateCols.has(f)) tables.states.push([f, 'REAL']);
   }
   const byAbbr = new Map(states.map((s) => [s.abbr, s]));
   for (const r of rows) {
@@ -66,7 +68,7 @@ function stateFigures(dataDir, states, counties) {
     s.pop_density = s.population != null && s.area > 0 ? Math.round((s.population / s.area) * 10) / 10 : null;
   }
   // County numbers are the state's: its averages, never its totals.
-  const countyCols = columnsOf('counties');
+  const countyCols = columnsOf(tables, 'counties');
   const spread = [...figureColumns.filter((f) => !STATE_TOTALS.has(f) && countyCols.has(f)), 'pop_density'];
   for (const c of counties) {
     const s = byAbbr.get(c.state);
@@ -88,8 +90,8 @@ function zoningRows(dataDir) {
   });
 }
 
-function insertAll(db, table, rows) {
-  const cols = TABLES[table].map(([c]) => c);
+function insertAll(db, tables, table, rows) {
+  const cols = tables[table].map(([c]) => c);
   const st = db.prepare(`INSERT INTO ${table} (${cols.join(', ')}) VALUES (${cols.map(() => '?').join(', ')})`);
   for (const row of rows) {
     st.run(cols.map((c) => {
@@ -105,9 +107,10 @@ export async function buildPack({ dataDir, atlas, countyCodes, geonames, populat
   const changes = readCsv(join(dataDir, 'county-changes.csv'));
   const sources = readCsv(join(dataDir, 'sources.csv'));
 
+  const tables = { ...TABLES, states: [...TABLES.states] };
   const { states, counties } = buildGeography({ atlas, countyCodes, stateCodes, changes });
-  const figureColumns = stateFigures(dataDir, states, counties);
-  checkSources(sources, figureColumns);
+  const figureColumns = stateFigures(tables, dataDir, states, counties);
+  checkSources(tables, sources, figureColumns);
 
   for (const c of counties) c.score_overall = overallScore(c);
   for (const s of states) s.ondrel_score = stateScore(counties.filter((c) => c.state === s.abbr));
@@ -142,15 +145,15 @@ export async function buildPack({ dataDir, atlas, countyCodes, geonames, populat
   try {
     db.run('PRAGMA page_size = 4096');
     db.run('BEGIN');
-    for (const table of Object.keys(TABLES)) db.run(createSql(table));
-    insertAll(db, 'meta', meta);
-    insertAll(db, 'states', states);
-    insertAll(db, 'counties', counties);
-    insertAll(db, 'cities', cities);
-    insertAll(db, 'zoning', zoning);
-    insertAll(db, 'sources', sources);
-    insertAll(db, 'systems', systems);
-    insertAll(db, 'zdop_stages', stages);
+    for (const [table, cols] of Object.entries(tables)) db.run(createSql(table, cols));
+    insertAll(db, tables, 'meta', meta);
+    insertAll(db, tables, 'states', states);
+    insertAll(db, tables, 'counties', counties);
+    insertAll(db, tables, 'cities', cities);
+    insertAll(db, tables, 'zoning', zoning);
+    insertAll(db, tables, 'sources', sources);
+    insertAll(db, tables, 'systems', systems);
+    insertAll(db, tables, 'zdop_stages', stages);
     for (const sql of INDEXES) db.run(sql);
     db.run('COMMIT');
     db.run('VACUUM');

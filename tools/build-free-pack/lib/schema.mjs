@@ -60,7 +60,6 @@ export const INDEXES = [
   'CREATE INDEX elections_county ON elections(county_fips, year)',
 ];
 
-export function createSql(table) {
-  const cols = TABLES[table].map(([name, type]) => `${name} ${type}`).join(', ');
-  return `CREATE TABLE ${table} (${cols})`;
+export function createSql(table, columns = TABLES[table]) {
+  return `CREATE TABLE ${table} (${columns.map(([name, type]) => `${name} ${type}`).join(', ')})`;
 }
