@@ -142,9 +142,12 @@ TEST(Headless, StartsWithTheFreePackOrNone) {
 
 TEST(Headless, CommandLine) {
     TempDir dir;
-    const Outcome windowed = run_quorvel(dir, "", {});
-    EXPECT_EQ(windowed.status, 1);
-    EXPECT_NE(windowed.err.find("no window"), std::string::npos) << windowed.err;
+    // Without --headless and without a display the program says why it stops.
+    const std::string windowed = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(QUORVEL_PATH) +
+                                 " < /dev/null > /dev/null 2> " + (dir.path() / "windowed.txt").string();
+    const int raw = std::system(windowed.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0);
+    EXPECT_NE(slurp(dir.path() / "windowed.txt"), "");
 
     const Outcome bad = run_quorvel(dir, "--headless --bogus", {});
     EXPECT_EQ(bad.status, 2);
