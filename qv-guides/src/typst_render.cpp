@@ -93,6 +93,8 @@ Result<RenderedPdf> render_typst_pdf(std::string_view main, const std::vector<Vi
     if (!reply) return std::unexpected(reply.error());
     if (!reply->ok) return fail(reply->error);
     timing.engine_seconds = reply->engine_ms / 1000.0;
+    timing.helper_world_seconds = reply->world_ms / 1000.0;
+    timing.helper_after_seconds = reply->after_ms / 1000.0;
     return RenderedPdf{std::move(reply->pdf), reply->pages};
 }
 

@@ -109,14 +109,33 @@ private:
         auto node = find_node();
         if (!node) return fail("typesetting failed: Node.js (node) is not installed");
 
-        int fds[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        // Two socket pairs: requests on the helper's standard input, answers on
+        // its standard output. Separate descriptions keep its output blocking
+        // (Node makes its input non-blocking). Sockets, not pipes, so a write
+        // to a helper that died fails with EPIPE instead of raising SIGPIPE.
+        int in_fds[2], out_fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in_fds) != 0) {
             return fail("typesetting failed: cannot start the typesetting helper", os_text(errno));
         }
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out_fds) != 0) {
+            int err = errno;
+            ::close(in_fds[0]);
+            ::close(in_fds[1]);
+            return fail("typesetting failed: cannot start the typesetting helper", os_text(err));
+        }
+        // Room for a whole document in flight, so neither side waits on the
+        // other for every slice (the kernel caps this at its own maximum).
+        int room = 8 << 20;
+        for (int fd : {in_fds[0], in_fds[1], out_fds[0], out_fds[1]}) {
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+        }
+        ::shutdown(in_fds[0], SHUT_RD);
+        ::shutdown(out_fds[0], SHUT_WR);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, in_fds[1], 0);
+        posix_spawn_file_actions_adddup2(&actions, out_fds[1], 1);
 
         // The engine's clock reads the local zone: run it in UTC.
         std::vector<std::string> env_store;
@@ -134,13 +153,16 @@ private:
         pid_t pid = 0;
         int rc = ::posix_spawn(&pid, node_s.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
+        ::close(in_fds[1]);
+        ::close(out_fds[1]);
         if (rc != 0) {
-            ::close(fds[0]);
+            ::close(in_fds[0]);
+            ::close(out_fds[0]);
             return fail("typesetting failed: cannot start the typesetting helper", node_s + ": " + os_text(rc));
         }
         pid_ = pid;
-        fd_ = fds[0];
+        write_fd_ = in_fds[0];
+        read_fd_ = out_fds[0];
 
         // Hand it the fixed part of every world once: fonts, brand kit, pictures.
         json header = {{"op", "init"}, {"fonts", json::array()}, {"sources", json::array()}, {"files", json::array()}};
@@ -166,9 +188,9 @@ private:
     }
 
     void stop() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
+        for (int* fd : {&write_fd_, &read_fd_}) {
+            if (*fd >= 0) ::close(*fd);
+            *fd = -1;
         }
         if (pid_ > 0) {
             // Closing its input ends the helper; one that does not go is killed.
@@ -188,7 +210,7 @@ private:
     Result<void> write_all(const void* data, std::size_t size) {
         auto p = static_cast<const unsigned char*>(data);
         while (size > 0) {
-            ssize_t n = ::send(fd_, p, size, MSG_NOSIGNAL);
+            ssize_t n = ::send(write_fd_, p, size, MSG_NOSIGNAL);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return fail(os_text(errno));
@@ -201,7 +223,7 @@ private:
 
     Result<void> read_all(unsigned char* p, std::size_t size) {
         while (size > 0) {
-            ssize_t n = ::recv(fd_, p, size, 0);
+            ssize_t n = ::recv(read_fd_, p, size, 0);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return fail(os_text(errno));
@@ -227,17 +249,19 @@ private:
             if (auto w = write_all(b.data(), b.size()); !w) return std::unexpected(w.error());
         }
 
-        unsigned char len[4];
-        if (auto r = read_all(len, 4); !r) return std::unexpected(r.error());
-        Bytes payload(get_u32(len));
-        if (payload.size() < 4) return fail("malformed answer from the helper");
-        if (auto r = read_all(payload.data(), payload.size()); !r) return std::unexpected(r.error());
-        std::uint32_t head_len = get_u32(payload.data());
-        if (head_len > payload.size() - 4) return fail("malformed answer from the helper");
+        unsigned char lens[8];
+        if (auto r = read_all(lens, 8); !r) return std::unexpected(r.error());
+        std::uint32_t total_in = get_u32(lens), head_len = get_u32(lens + 4);
+        if (total_in < 4 || head_len > total_in - 4) return fail("malformed answer from the helper");
+        std::string head_in(head_len, '\0');
+        if (auto r = read_all(reinterpret_cast<unsigned char*>(head_in.data()), head_len); !r) {
+            return std::unexpected(r.error());
+        }
         Raw raw;
-        raw.header = json::parse(payload.begin() + 4, payload.begin() + 4 + head_len, nullptr, false);
+        raw.header = json::parse(head_in, nullptr, false);
         if (!raw.header.is_object()) return fail("malformed answer from the helper");
-        raw.blobs.assign(payload.begin() + 4 + head_len, payload.end());
+        raw.blobs.resize(total_in - 4 - head_len);
+        if (auto r = read_all(raw.blobs.data(), raw.blobs.size()); !r) return std::unexpected(r.error());
         return raw;
     }
 
@@ -247,6 +271,8 @@ private:
         reply.error = raw.header.value("error", std::string());
         reply.pages = raw.header.value("pages", std::uint64_t{0});
         reply.engine_ms = raw.header.value("engine_ms", 0.0);
+        reply.world_ms = raw.header.value("world_ms", 0.0);
+        reply.after_ms = raw.header.value("after_ms", 0.0);
         if (reply.ok) {
             if (raw.header.value("pdf", std::uint64_t{0}) != raw.blobs.size()) {
                 stop();
@@ -262,7 +288,8 @@ private:
     std::mutex mutex_;
     std::filesystem::path dir_;
     pid_t pid_ = -1;
-    int fd_ = -1;
+    int write_fd_ = -1;
+    int read_fd_ = -1;
 };
 
 Sidecar& sidecar() {

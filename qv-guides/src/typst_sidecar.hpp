@@ -16,6 +16,8 @@ struct SidecarReply {
     std::string error;
     std::uint64_t pages = 0;
     double engine_ms = 0;
+    double world_ms = 0;  // mounting the files in the helper
+    double after_ms = 0;  // page count and clean-up of the PDF
     Bytes pdf;
 };
 

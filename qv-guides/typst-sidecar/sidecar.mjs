@@ -38,24 +38,7 @@ let fixedSources = []; // [name, text]
 let fixedFiles = []; // [name, Uint8Array]
 let misses = []; // paths the engine asked the (empty) disk for during one render
 
-function frame(header, blobs = []) {
-    const head = Buffer.from(JSON.stringify(header), 'utf8');
-    let total = 4 + head.length;
-    for (const b of blobs) total += b.length;
-    const out = Buffer.alloc(4 + total);
-    out.writeUInt32LE(total, 0);
-    out.writeUInt32LE(head.length, 4);
-    head.copy(out, 8);
-    let at = 8 + head.length;
-    for (const b of blobs) {
-        out.set(b, at);
-        at += b.length;
-    }
-    return out;
-}
-
-function send(header, blobs) {
-    const buf = frame(header, blobs);
+function writeAll(buf) {
     let off = 0;
     while (off < buf.length) {
         try {
@@ -65,6 +48,17 @@ function send(header, blobs) {
             process.exit(0); // the program went away
         }
     }
+}
+
+function send(header, blobs = []) {
+    const head = Buffer.from(JSON.stringify(header), 'utf8');
+    let total = 4 + head.length;
+    for (const b of blobs) total += b.length;
+    const prefix = Buffer.alloc(8);
+    prefix.writeUInt32LE(total, 0);
+    prefix.writeUInt32LE(head.length, 4);
+    writeAll(Buffer.concat([prefix, head]));
+    for (const b of blobs) writeAll(b);
 }
 
 function decode(payload) {
@@ -121,18 +115,34 @@ function notFound(text) {
     return text.replace(ACCESS_DENIED, `message: "file not found${where.replace(/"/g, '\\"')}", trace: [], hints: []`);
 }
 
+// This engine build stamps the export with the current time; the document
+// carries no timestamp, so blank those entries. Equal-length blanks keep the
+// cross-reference offsets and the metadata stream's length valid.
+function blankTimestamps(out) {
+    // The info dictionary and the metadata stream come last: search backwards.
+    const blank = (open, close) => {
+        const at = out.lastIndexOf(open, undefined, 'latin1');
+        if (at < 0) return;
+        const end = out.indexOf(close, at + open.length, 'latin1');
+        if (end >= 0 && end - at < 200) out.fill(0x20, at, end + close.length);
+    };
+    blank('/CreationDate (D:', ')');
+    blank('/ModDate (D:', ')');
+    blank('<xmp:CreateDate>', '</xmp:CreateDate>');
+    blank('<xmp:ModifyDate>', '</xmp:ModifyDate>');
+}
+
 function errorText(e) {
     return typeof e === 'string' ? e : e instanceof Error ? `${e.name}: ${e.message}` : String(e);
 }
 
-function pageCount(pdf) {
+function pageCount(out) {
     // The engine writes one uncompressed page tree; its root has no parent.
-    const text = Buffer.from(pdf.buffer, pdf.byteOffset, pdf.length).toString('latin1');
-    for (let at = text.indexOf('/Type /Pages'); at >= 0; at = text.indexOf('/Type /Pages', at + 1)) {
-        const start = text.lastIndexOf(' obj', at);
-        const end = text.indexOf('endobj', at);
+    for (let at = out.indexOf('/Type /Pages', 0, 'latin1'); at >= 0; at = out.indexOf('/Type /Pages', at + 1, 'latin1')) {
+        const start = out.lastIndexOf(' obj', at, 'latin1');
+        const end = out.indexOf('endobj', at, 'latin1');
         if (start < 0 || end < 0) continue;
-        const body = text.slice(start, end);
+        const body = out.toString('latin1', start, end);
         if (body.includes('/Parent')) continue;
         const count = /\/Count\s+(\d+)/.exec(body);
         if (count) return Number(count[1]);
@@ -140,27 +150,11 @@ function pageCount(pdf) {
     return null;
 }
 
-// This engine build stamps the export with the current time; the document
-// carries no timestamp, so blank those entries. Equal-length blanks keep the
-// cross-reference offsets and the metadata stream's length valid.
-function withoutTimestamps(pdf) {
-    const text = Buffer.from(pdf.buffer, pdf.byteOffset, pdf.length).toString('latin1');
-    const patterns = [
-        /\/(?:ModDate|CreationDate) \(D:[0-9Z+\-']*\)/g,
-        /<xmp:(ModifyDate|CreateDate)>[^<]*<\/xmp:\1>/g,
-    ];
-    const out = Buffer.from(pdf);
-    for (const re of patterns) {
-        let m;
-        while ((m = re.exec(text))) out.fill(0x20, m.index, m.index + m[0].length);
-    }
-    return new Uint8Array(out.buffer, out.byteOffset, out.length);
-}
-
 function render(header, take) {
     if (!compiler) throw new Error('render before init');
     const main = Buffer.from(take(header.main)).toString('utf8');
     const files = header.files.map(([name, n]) => [name, take(n)]);
+    const t0 = performance.now();
     misses = [];
     compiler.reset_shadow();
     // Caller's files in order (the last of a name wins), then the fixed files,
@@ -193,10 +187,13 @@ function render(header, take) {
         const pdf = artifact instanceof Uint8Array ? artifact : artifact?.result;
         if (!(pdf instanceof Uint8Array)) return { header: { ok: false, error: 'pdf export failed: no PDF came out' } };
         const engineMs = performance.now() - started;
-        const pages = pageCount(pdf);
+        // Edited below: never in place inside the engine's memory.
+        const out = pdf.buffer === wasmExports.memory.buffer ? Buffer.from(pdf) : Buffer.from(pdf.buffer, pdf.byteOffset, pdf.length);
+        const pages = pageCount(out);
         if (pages === null) return { header: { ok: false, error: 'pdf export failed: the document has no page tree' } };
-        const clean = withoutTimestamps(pdf);
-        return { header: { ok: true, pages, engine_ms: engineMs, pdf: clean.length }, blobs: [clean] };
+        blankTimestamps(out);
+        const timing = { world_ms: started - t0, engine_ms: engineMs, after_ms: performance.now() - started - engineMs };
+        return { header: { ok: true, pages, pdf: out.length, ...timing }, blobs: [out] };
     } finally {
         world.free();
         compiler.reset_shadow();

@@ -30,6 +30,8 @@ Result<RenderedPdf> render_typst_pdf(std::string_view main, const std::vector<Vi
 // The same, also reporting how long the engine itself took (compile and export).
 struct RenderTiming {
     double engine_seconds = 0;
+    double helper_world_seconds = 0;  // the helper mounting the world's files
+    double helper_after_seconds = 0;  // the helper reading the page count, cleaning the PDF
 };
 Result<RenderedPdf> render_typst_pdf(std::string_view main, const std::vector<VirtualFile>& files,
                                      RenderTiming& timing);

@@ -1,0 +1,39 @@
+// qvdev: developer checks of the native pieces from outside the program.
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "commands.hpp"
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    int (*run)(qvdev::Args);
+};
+
+constexpr Command kCommands[] = {
+    {"render-typst", "render-typst DIR OUT.pdf   typeset DIR/main.typ with DIR's other files; print the page count",
+     qvdev::render_typst},
+    {"parse-sku", "parse-sku CODE             print the guide target of a product code as JSON", qvdev::parse_sku},
+};
+
+int usage(std::ostream& out, int status) {
+    out << "usage: qvdev COMMAND [ARGS...]\n\ncommands:\n";
+    for (const Command& c : kCommands) out << "  " << c.usage << "\n";
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) return usage(std::cerr, 2);
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") return usage(std::cout, 0);
+    for (const Command& c : kCommands) {
+        if (c.name == args[0]) return c.run(qvdev::Args(args).subspan(1));
+    }
+    std::cerr << "qvdev: unknown command \"" << args[0] << "\"\n";
+    return usage(std::cerr, 2);
+}
