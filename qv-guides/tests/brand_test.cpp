@@ -69,3 +69,31 @@ TEST_F(Brand, EveryElementTypesets) {
         EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
     }
 }
+
+TEST_F(Brand, EveryModelHasItsPicture) {
+    auto files = fixed_files();
+    std::size_t pictures = 0;
+    for (std::string_view model : SYSTEM_MODELS) {
+        auto png = embedded_resource("systems/" + std::string(model) + ".png");
+        ASSERT_TRUE(png.has_value()) << model;
+        ASSERT_GT(png->size(), 33u);
+        auto be32 = [&](std::size_t at) {
+            return (*png)[at] << 24 | (*png)[at + 1] << 16 | (*png)[at + 2] << 8 | (*png)[at + 3];
+        };
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(png->data()) + 1, 3), "PNG") << model;
+        EXPECT_EQ(be32(16), 480) << model;  // width
+        EXPECT_EQ(be32(20), 480) << model;  // height
+        EXPECT_EQ((*png)[24], 8) << model;  // bits per channel
+        EXPECT_EQ((*png)[25], 6) << model;  // RGBA
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 34u);
+    EXPECT_EQ(files.size(), 3u + (embedded_resource("systems-fit.json") ? 1 : 0) + 34u);
+
+    // Templates find pictures by model; any other model is not in the world.
+    auto ok = render_typst_pdf("#image(\"systems/rampump.png\", width: 2cm)", {});
+    EXPECT_TRUE(ok.has_value()) << (ok ? "" : ok.error().message);
+    auto missing = render_typst_pdf("#image(\"systems/tractor.png\", width: 2cm)", {});
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_NE(missing.error().message.find("file not found"), std::string::npos) << missing.error().message;
+}
