@@ -4,6 +4,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "qv/guides/resources.hpp"
 #include "qv/guides/typst_render.hpp"
@@ -207,4 +208,25 @@ TEST_F(Render, AHelperThatDiedIsReplaced) {
     auto pdf = render_typst_pdf("second", {});
     ASSERT_TRUE(pdf.has_value()) << pdf.error().message;
     EXPECT_NE(pdf_text(*pdf).find("second"), std::string::npos);
+}
+
+TEST_F(Render, ThreadsRenderingAtOnceEachGetTheirOwnDocument) {
+    std::vector<std::string> texts(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &texts] {
+            for (int i = 0; i < 3; ++i) {
+                std::string marker = "thread" + std::to_string(t) + "run" + std::to_string(i);
+                auto pdf = render_typst_pdf(marker + " #json(\"d.json\").n", {text_file("d.json", "{\"n\": " + std::to_string(t) + "}")});
+                texts[t] += pdf ? pdf_text(*pdf) : pdf.error().message;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 3; ++i) {
+            std::string expect = "thread" + std::to_string(t) + "run" + std::to_string(i) + " " + std::to_string(t);
+            EXPECT_NE(texts[t].find(expect), std::string::npos) << texts[t];
+        }
+    }
 }

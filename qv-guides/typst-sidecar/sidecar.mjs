@@ -205,7 +205,7 @@ async function handle(payload) {
     try {
         const { header, take } = decode(payload);
         if (header.op === 'init') reply = { header: await init(header, take) };
-        else if (header.op === 'render') reply = render(header, take);
+        else if (header.op === 'render') reply = { ...render(header, take), render: true };
         else reply = { header: { ok: false, error: 'unknown request ' + JSON.stringify(header.op) } };
     } catch (e) {
         // A panic inside the engine leaves it unusable: answer, then go.
@@ -214,7 +214,8 @@ async function handle(payload) {
         if (fatal) process.exit(1);
         return;
     }
-    reply.header.retire = wasmExports.memory.buffer.byteLength > RETIRE_BYTES;
+    reply.header.retire = reply.render === true && wasmExports.memory.buffer.byteLength > RETIRE_BYTES;
+    delete reply.render;
     send(reply.header, reply.blobs);
     if (reply.header.retire) process.exit(0);
 }
