@@ -40,7 +40,7 @@ std::optional<std::filesystem::path> find_node() {
         auto colon = dirs.find(':');
         std::string_view dir = dirs.substr(0, colon);
         dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-        if (dir.empty()) continue;
+        if (dir.empty() || dir.front() != '/') continue;  // never a relative PATH entry
         auto candidate = std::filesystem::path(dir) / "node";
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }

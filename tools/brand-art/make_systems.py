@@ -84,10 +84,10 @@ def bush(fruit, seed, leaf=LEAF, n_fruit=18, fruit_size=0.06, height=0.55, fruit
 
 
 def quadruped(body, legs, head_colour=None, body_size=(1.0, 0.46, 0.42), leg_h=0.42, head=(0.3, 0.3, 0.3),
-              head_up=0.2, extra=()):
+              head_up=0.2, extra=(), tile_size=2.0):
     bx, by, bz = body_size
     head_colour = head_colour or body
-    p = ground()
+    p = ground(tile_size)
     p.append(box(0, 0, leg_h, bx, by, bz, body))
     for x in (-bx / 2 + 0.1, bx / 2 - 0.1):
         for y in (-by / 2 + 0.08, by / 2 - 0.08):
@@ -299,15 +299,16 @@ def cattle():
 
 
 def goats():
-    extra = [cone(0.6, 0.08, 0.95, 0.03, 0.16, "#d9cfb6", n=4).rotated("y", -25, about=(0.6, 0.08, 0.95)),
-             cone(0.6, -0.08, 0.95, 0.03, 0.16, "#d9cfb6", n=4).rotated("y", -25, about=(0.6, -0.08, 0.95)),
-             box(0.74, 0, 0.58, 0.05, 0.05, 0.1, "#7b7468"), box(-0.38, 0, 0.72, 0.05, 0.04, 0.12, "#f0ece4")]
+    extra = [cone(0.44, 0.07, 0.92, 0.03, 0.18, "#d9cfb6", n=4).rotated("y", -30, about=(0.44, 0.07, 0.92)),
+             cone(0.44, -0.07, 0.92, 0.03, 0.18, "#d9cfb6", n=4).rotated("y", -30, about=(0.44, -0.07, 0.92)),
+             box(0.57, 0, 0.6, 0.05, 0.05, 0.11, "#7b7468"), box(-0.38, 0, 0.72, 0.05, 0.04, 0.12, "#f0ece4"),
+             box(0.43, 0.13, 0.84, 0.08, 0.06, 0.03, "#d8cfc2"), box(0.43, -0.13, 0.84, 0.08, 0.06, 0.03, "#d8cfc2")]
     return quadruped("#e9e4da", "#bfb6a6", "#f0ece4", body_size=(0.78, 0.36, 0.32), leg_h=0.4, head=(0.24, 0.2, 0.24),
-                     head_up=0.22, extra=extra)
+                     head_up=0.22, extra=extra, tile_size=1.6)
 
 
 def sheep():
-    p = ground()
+    p = ground(1.6)
     rng = np.random.default_rng(16)
     for x in (-0.25, 0.25):
         for y in (-0.14, 0.14):
@@ -339,7 +340,7 @@ def pigs():
 
 
 def rabbits():
-    p = ground()
+    p = ground(1.6)
     for (x, y, c, heading) in ((-0.3, -0.15, "#9b8f84", 0), (0.35, 0.25, "#d8cfc2", 40)):
         parts = [blob(0, 0, 0.2, 0.24, 0.17, 0.19, c, seed=6, jitter=0.04),
                  blob(0.2, 0, 0.38, 0.12, 0.11, 0.11, c, seed=7, jitter=0.03, coarse=True),
@@ -354,7 +355,7 @@ def rabbits():
 
 
 def hens():
-    p = ground()
+    p = ground(1.6)
     p += bird(-0.3, -0.2, "#b0683a", "#b0683a", "#e2a93b", comb="#d43a2a", heading=-20)
     p += bird(0.35, 0.3, "#f1ebdf", "#f1ebdf", "#e2a93b", comb="#d43a2a", heading=35, scale=0.9)
     for i, (x, y) in enumerate(((0.4, -0.4), (0.2, -0.55), (-0.5, 0.4))):
