@@ -194,8 +194,13 @@ TEST_F(Render, DumpFailureEndsTheCallWithTheSystemsText) {
     ASSERT_FALSE(pdf.has_value());
     EXPECT_EQ(pdf.error().message, "Not a directory");
 
+    // Empty, or not valid Unicode: no dump at all.
     ::setenv("QV_GUIDE_DUMP", "", 1);
     EXPECT_TRUE(render_typst_pdf("x", {}).has_value());
+    auto invalid = dump.path / "\xff\xfe";
+    ::setenv("QV_GUIDE_DUMP", invalid.c_str(), 1);
+    EXPECT_TRUE(render_typst_pdf("x", {}).has_value());
+    EXPECT_FALSE(std::filesystem::exists(invalid));
 }
 
 TEST_F(Render, AHelperThatDiedIsReplaced) {
