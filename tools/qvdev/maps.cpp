@@ -28,8 +28,6 @@ const char* const kMapsUsage =
 
 namespace {
 
-constexpr std::array<const char*, 12> kEditions{"US", "CA", "AU", "UK", "NZ", "PT", "IE", "MX", "JP", "ZA", "FR", "IT"};
-
 int usage_error(const std::string& message) {
     std::cerr << "qvdev: " << message << "\n" << kMapsUsage;
     return 2;
@@ -38,13 +36,9 @@ int usage_error(const std::string& message) {
 // The edition code must be one of the twelve: a typo should not silently draw
 // the United States.
 bool use_edition(const std::string& code) {
-    for (const char* e : kEditions) {
-        if (code == e) {
-            qv::guides::set_thread_edition(code);
-            return true;
-        }
-    }
-    return false;
+    if (qv::guides::edition_code(qv::guides::edition_from_code(code)) != code) return false;
+    qv::guides::set_thread_edition(code);
+    return true;
 }
 
 std::optional<double> number(const std::string& text) {

@@ -719,10 +719,8 @@ Result<const MapShapes*> current_topology() {
     if (const MapShapes* ready = slot.shapes.load(std::memory_order_acquire)) return ready;
     std::string_view document = embedded_topology(edition);
     if (document.empty()) {
-        static constexpr std::array<const char*, 12> codes{"US", "CA", "AU", "UK", "NZ", "PT",
-                                                           "IE", "MX", "JP", "ZA", "FR", "IT"};
         return fail(std::string("bundled topojson: no topology is bundled for the ") +
-                    codes[static_cast<std::size_t>(edition)] + " edition");
+                    std::string(edition_code(edition)) + " edition");
     }
     auto decoded = decode_topology(document);
     if (!decoded) return std::unexpected(decoded.error());

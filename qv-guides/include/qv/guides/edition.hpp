@@ -1,31 +1,19 @@
 #pragma once
-// The national edition of the open pack, kept per thread while a guide is
-// built: maps, projections and links read it instead of being handed it.
+// The national edition of the open pack, kept per thread while a guide is built.
 #include <cstdint>
 #include <string_view>
 
 namespace qv::guides {
 
-enum class Edition : std::uint8_t {
-    US = 0,
-    CA = 1,
-    AU = 2,
-    UK = 3,
-    NZ = 4,
-    PT = 5,
-    IE = 6,
-    MX = 7,
-    JP = 8,
-    ZA = 9,
-    FR = 10,
-    IT = 11,
-};
+enum class Edition : std::uint8_t { US, CA, AU, UK, NZ, PT, IE, MX, JP, ZA, FR, IT };
 
-// Stores the edition named by its two-letter code (exact, upper case) for the
-// calling thread; any other text means the US edition.
+// The exact two-letter code; anything else (lower case, "GB", "USA", "") is US.
+Edition edition_from_code(std::string_view code);
+std::string_view edition_code(Edition edition);
+
+// Stores the edition of `code` for the calling thread only; nothing resets it.
 void set_thread_edition(std::string_view code);
-
-// The calling thread's edition; US where none was ever stored.
+// The calling thread's edition: US until set_thread_edition ran on this thread.
 Edition current_edition();
 
 }  // namespace qv::guides
