@@ -5,31 +5,21 @@
 #include <limits>
 #include <vector>
 
+#include "qv/guides/cover/art.hpp"
 #include "qv/guides/geo/svg.hpp"
 
 namespace qv::guides {
 namespace {
 
+// The extent of an area's rings (coordinates that are not numbers skipped).
 struct Bounds {
-    double xmin = std::numeric_limits<double>::max();
-    double xmax = -std::numeric_limits<double>::max();
-    double ymin = std::numeric_limits<double>::max();
-    double ymax = -std::numeric_limits<double>::max();
-
-    // Coordinates that are not numbers are skipped.
-    void add(const Rings& rings) {
-        for (const Ring& ring : rings) {
-            for (const Point& p : ring) {
-                if (!std::isnan(p.x)) {
-                    xmin = std::min(xmin, p.x);
-                    xmax = std::max(xmax, p.x);
-                }
-                if (!std::isnan(p.y)) {
-                    ymin = std::min(ymin, p.y);
-                    ymax = std::max(ymax, p.y);
-                }
-            }
-        }
+    double xmin, xmax, ymin, ymax;
+    explicit Bounds(const Rings& rings) {
+        ShapeBounds b = ring_bounds(rings);
+        xmin = b.x0;
+        xmax = b.x1;
+        ymin = b.y0;
+        ymax = b.y1;
     }
 
     // False when no point was taken on either axis: there is nothing to frame.
@@ -99,8 +89,7 @@ std::string county_mini_map_svg(const MapShapes& shapes, std::string_view county
                                 std::string_view fill) {
     auto county = shapes.counties.find(std::string(county_id));
     if (county == shapes.counties.end()) return {};
-    Bounds b;
-    b.add(county->second);
+    Bounds b(county->second);
     // A county without a single point has nothing to frame: no picture.
     if (!b.found()) return {};
     double side = std::max(b.xmax - b.xmin, b.ymax - b.ymin) * 1.12;
@@ -135,8 +124,7 @@ std::string focus_map_svg(const MapShapes& shapes, std::string_view state_id, st
     if (state_id.empty()) return placeholder_svg();
     auto state = shapes.states.find(std::string(state_id));
     if (state == shapes.states.end() || state->second.empty()) return placeholder_svg();
-    Bounds b;
-    b.add(state->second);
+    Bounds b(state->second);
     // A state whose rings hold no point has no frame either.
     if (!b.found()) return placeholder_svg();
 
@@ -192,8 +180,7 @@ std::string score_focus_svg(const MapShapes& shapes, std::string_view state_id, 
     if (state_id.empty()) return placeholder_svg();
     auto state = shapes.states.find(std::string(state_id));
     if (state == shapes.states.end() || state->second.empty()) return placeholder_svg();
-    Bounds b;
-    b.add(state->second);
+    Bounds b(state->second);
     if (!b.found()) return placeholder_svg();
 
     double dx = b.xmax - b.xmin;

@@ -1,15 +1,10 @@
 #pragma once
-// Standard base64 (RFC 4648, with padding) for raw bodies in text channels.
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "qv/pack.hpp"
+// The app's raw bodies use the shared encoder of qv-core.
+#include "qv/base64.hpp"
 
 namespace qv::app {
 
-std::string base64_encode(ByteView bytes);
-// Padding required; no white space or other characters allowed.
-std::optional<Bytes> base64_decode(std::string_view text);
+using qv::base64_decode;
+using qv::base64_encode;
 
 }  // namespace qv::app

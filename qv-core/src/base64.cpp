@@ -1,8 +1,8 @@
-#include "qv/app/base64.hpp"
+#include "qv/base64.hpp"
 
 #include <array>
 
-namespace qv::app {
+namespace qv {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -59,4 +59,4 @@ std::optional<Bytes> base64_decode(std::string_view text) {
     return out;
 }
 
-}  // namespace qv::app
+}  // namespace qv
