@@ -3,6 +3,7 @@
 // drawing, the outer document, grade colours, labelled towns, the satellite
 // picture element and the table of capitals.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,10 @@ inline constexpr std::array<GradeBand, 5> kGradeBands{{
     {'A', 6.5, 10, "#2F7A45"},
 }};
 inline constexpr std::string_view kNoScoreColour = "#D8CFBD";
+
+// Per-county lookups the guide builder makes from its county rows.
+using ScoreFn = std::function<std::optional<double>(const std::string& area_id)>;
+using LabelFn = std::function<std::optional<std::string>(const std::string& area_id)>;
 
 // The colour of a score's band; "#D8CFBD" without a score.
 std::string grade_band_colour(std::optional<double> score);
