@@ -22,7 +22,7 @@ constexpr Command kCommands[] = {
     {"parse-sku", "parse-sku CODE             print the guide target of a product code as JSON", qvdev::parse_sku},
     {"project", "project EDITION LON LAT    print the projected x and y on the edition's map canvas",
      [](qvdev::Args a) { return qvdev::project_command({a.begin(), a.end()}); }},
-    {"map-svg", "map-svg [--edition E] locator|mini|focus|score-focus ...   print one map as SVG",
+    {"map-svg", "map-svg [--edition E] KIND ...   print one map or art picture as SVG (kinds below)",
      [](qvdev::Args a) { return qvdev::map_svg_command({a.begin(), a.end()}); }},
 };
 

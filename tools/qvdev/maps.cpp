@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -10,7 +11,11 @@
 #include <optional>
 
 #include "qv/guides/edition.hpp"
+#include "qv/guides/cover/above.hpp"
+#include "qv/guides/cover/covers.hpp"
+#include "qv/guides/geo/detail.hpp"
 #include "qv/guides/geo/maps.hpp"
+#include "qv/guides/imagery.hpp"
 #include "qv/guides/geo/projection.hpp"
 #include "qv/guides/geo/svg.hpp"
 #include "qv/rows.hpp"
@@ -24,6 +29,9 @@ const char* const kMapsUsage =
     "  qvdev map-svg [--edition E] mini COUNTY SIZE FILL\n"
     "  qvdev map-svg [--edition E] focus STATE COUNTY WIDTH\n"
     "  qvdev map-svg [--edition E] score-focus STATE WIDTH  (colours from the free pack)\n"
+    "  qvdev map-svg [--edition E] detail|cover-zoom|county-cover|above-county STATE COUNTY WIDTH\n"
+    "  qvdev map-svg [--edition E] state-cover|above-state|county-art STATE WIDTH\n"
+    "  the last seven draw from the free pack's towns and scores; QV_IMAGERY names the satellite pictures\n"
     "  EDITION is one of US CA AU UK NZ PT IE MX JP ZA FR IT; map-svg draws the US by default\n";
 
 namespace {
@@ -63,36 +71,108 @@ int print(const qv::Result<std::string>& svg) {
     return 0;
 }
 
-// Grade-band colours of the free pack's county scores; counties without a
-// row take the default colour.
-std::map<std::string, std::string> score_colours(const std::string& state_id) {
-    std::map<std::string, std::string> colours;
-    const std::string path = QVDEV_FREE_PACK;
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    qv::Db db(raw);
-    if (rc != SQLITE_OK) {
-        std::cerr << "qvdev: no free pack at " << path << ": every county takes the default colour\n";
-        return colours;
-    }
-    auto rows = qv::query_rows_with_params(
-        db.get(), "SELECT fips, score_overall FROM counties WHERE substr(fips, 1, length(?1)) = ?1", state_id);
-    if (!rows) {
-        std::cerr << "qvdev: cannot read the free pack's counties: " << rows.error().describe()
-                  << ": every county takes the default colour\n";
-        return colours;
-    }
-    for (const auto& row : *rows) {
-        if (!row["fips"].is_string()) continue;
-        const auto& score = row["score_overall"];
-        std::string colour = "#D8CFBD";
-        if (score.is_number()) {
-            double s = score.get<double>();
-            colour = s < 3.5 ? "#C8553D" : s < 4.5 ? "#E58A45" : s < 5.5 ? "#E9C25A" : s < 6.5 ? "#8DB86B" : "#2F7A45";
+// The free pack's rows that the art needs. Without a pack every county has
+// no score and there are no towns: the pictures are still drawn.
+class FreePack {
+public:
+    FreePack() {
+        const std::string path = QVDEV_FREE_PACK;
+        sqlite3* raw = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        db_ = qv::Db(raw);
+        if (rc != SQLITE_OK) {
+            std::cerr << "qvdev: no free pack at " << path << ": no scores and no towns\n";
+            db_ = qv::Db(nullptr);
         }
-        colours[row["fips"].get<std::string>()] = colour;
     }
-    return colours;
+
+    qv::Json rows(std::string_view sql, std::initializer_list<std::string_view> values) const {
+        if (!db_) return qv::Json::array();
+        auto rows = qv::query_rows_bound(db_.get(), sql, values);
+        if (!rows) {
+            std::cerr << "qvdev: cannot read the free pack: " << rows.error().describe() << "\n";
+            return qv::Json::array();
+        }
+        return *rows;
+    }
+
+    // County id to score and name, for the counties of one state.
+    void load_counties(const std::string& state_id) {
+        for (const auto& row : rows("SELECT fips, name, score_overall FROM counties WHERE substr(fips, 1, length(?1)) = ?1",
+                                    {state_id})) {
+            if (!row["fips"].is_string()) continue;
+            const std::string fips = row["fips"].get<std::string>();
+            if (row["score_overall"].is_number()) scores[fips] = row["score_overall"].get<double>();
+            if (row["name"].is_string()) names[fips] = row["name"].get<std::string>();
+        }
+    }
+
+    std::optional<double> score(const std::string& id) const {
+        auto found = scores.find(id);
+        return found == scores.end() ? std::nullopt : std::optional<double>(found->second);
+    }
+
+    std::string abbreviation(const std::string& state_id) const {
+        auto found = rows("SELECT abbr FROM states WHERE fips = ?1", {state_id});
+        if (found.empty() || !found[0]["abbr"].is_string()) return {};
+        return found[0]["abbr"].get<std::string>();
+    }
+
+    // Towns with a position, by falling population.
+    std::vector<qv::guides::Town> towns(std::string_view column, const std::string& value, int limit) const {
+        std::vector<qv::guides::Town> out;
+        std::string sql = "SELECT name, lat, lng, COALESCE(population, 0) AS population FROM cities WHERE " +
+                          std::string(column) +
+                          " = ?1 AND lat IS NOT NULL AND lng IS NOT NULL ORDER BY population DESC, name LIMIT " +
+                          std::to_string(limit);
+        for (const auto& row : rows(sql, {value})) {
+            if (!row["name"].is_string() || !row["lat"].is_number() || !row["lng"].is_number()) continue;
+            out.push_back({row["name"].get<std::string>(), row["lat"].get<double>(), row["lng"].get<double>(),
+                           row["population"].is_number() ? row["population"].get<double>() : 0});
+        }
+        return out;
+    }
+
+    std::optional<qv::guides::Capital> capital(const std::string& abbr) const {
+        auto name = qv::guides::state_capital(abbr);
+        if (!name) return std::nullopt;
+        auto found = rows("SELECT name, lat, lng FROM cities WHERE state = ?1 AND name = ?2 AND lat IS NOT NULL "
+                          "AND lng IS NOT NULL ORDER BY population DESC LIMIT 1",
+                          {abbr, *name});
+        if (found.empty()) return std::nullopt;
+        return qv::guides::Capital{std::string(*name), found[0]["lat"].get<double>(), found[0]["lng"].get<double>()};
+    }
+
+    // Scored counties, best first; equal scores by id.
+    std::vector<std::string> ranked() const {
+        std::vector<std::pair<std::string, double>> scored(scores.begin(), scores.end());
+        std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::vector<std::string> ids;
+        for (const auto& [id, score] : scored) ids.push_back(id);
+        return ids;
+    }
+
+    std::map<std::string, double> scores;
+    std::map<std::string, std::string> names;
+
+private:
+    qv::Db db_{nullptr};
+};
+
+std::vector<qv::guides::MapTown> map_towns(const std::vector<qv::guides::Town>& towns) {
+    std::vector<qv::guides::MapTown> out;
+    for (const auto& t : towns) out.push_back({t.name, t.population, t.lat, t.lng});
+    return out;
+}
+
+int print_art(const qv::Result<std::optional<std::string>>& svg, const std::string& what) {
+    if (!svg) return print(std::unexpected(svg.error()));
+    if (!*svg) {
+        std::cerr << "qvdev: " << what << " is not in the topology: no picture\n";
+        return 1;
+    }
+    std::cout << **svg << "\n";
+    return 0;
 }
 
 }  // namespace
@@ -107,6 +187,78 @@ int project_command(const std::vector<std::string>& args) {
     std::cout << qv::guides::shortest(p.x) << " " << qv::guides::shortest(p.y) << "\n";
     return 0;
 }
+
+namespace {
+
+int art_command(const std::string& kind, const std::vector<std::string>& args) {
+    static const std::map<std::string, bool> kinds{
+        {"detail", true},       {"cover-zoom", true},  {"county-cover", true}, {"above-county", true},
+        {"state-cover", false}, {"above-state", false}, {"county-art", false},
+    };
+    auto found = kinds.find(kind);
+    if (found == kinds.end()) return usage_error("unknown kind of map " + kind);
+    const bool needs_county = found->second;
+    if (args.size() != (needs_county ? 4u : 3u)) {
+        return usage_error("map-svg " + kind + (needs_county ? " takes STATE COUNTY WIDTH" : " takes STATE WIDTH"));
+    }
+    auto w = width(args.back());
+    if (!w) return usage_error("WIDTH must be a positive number");
+    const std::string& state = args[1];
+    const std::string county = needs_county ? args[2] : std::string();
+
+    FreePack pack;
+    pack.load_counties(state);
+    const std::string abbr = pack.abbreviation(state);
+    qv::guides::ScoreFn score = [&](const std::string& id) { return pack.score(id); };
+    qv::guides::ColourFn colour = [&](const std::string& id) { return qv::guides::grade_band_colour(pack.score(id)); };
+
+    if (kind == "detail") {
+        auto map = qv::guides::county_detail(county, colour, map_towns(pack.towns("county_fips", county, 10)), *w);
+        if (!map) return print(std::unexpected(map.error()));
+        if (!*map) return print_art(std::optional<std::string>(), "county " + county);
+        std::cerr << "aspect " << qv::guides::shortest((*map)->aspect) << "\n";
+        for (const auto& t : (*map)->towns) {
+            std::cerr << t.name << " " << qv::guides::fixed(t.x, 3) << " " << qv::guides::fixed(t.y, 3) << "\n";
+        }
+        std::cout << (*map)->svg << "\n";
+        return 0;
+    }
+    if (kind == "cover-zoom") {
+        return print_art(qv::guides::cover_zoom_svg(state, county, colour,
+                                                    map_towns(pack.towns("county_fips", county, 10)), *w,
+                                                    *w * 330 / 520),
+                         "state " + state + " or county " + county);
+    }
+    if (kind == "state-cover") {
+        auto cover = qv::guides::state_cover_svg(state, score, pack.capital(abbr), *w);
+        if (!cover) return print(std::unexpected(cover.error()));
+        return print_art(*cover ? std::optional<std::string>((*cover)->svg) : std::nullopt, "state " + state);
+    }
+    if (kind == "county-cover") {
+        return print_art(qv::guides::county_cover_svg(state, county, score, pack.towns("county_fips", county, 12),
+                                                      qv::guides::load_imagery("c-" + county), *w),
+                         "state " + state + " or county " + county);
+    }
+    if (kind == "above-county" || kind == "above-state") {
+        const bool by_county = kind == "above-county";
+        auto towns = by_county ? pack.towns("county_fips", county, 30) : pack.towns("state", abbr, 40);
+        auto imagery = qv::guides::load_imagery(by_county ? "c-" + county : "s-" + abbr);
+        return print_art(qv::guides::above_view_svg(state,
+                                                    by_county ? std::optional<std::string_view>(county) : std::nullopt,
+                                                    score, towns, pack.ranked(), imagery, *w),
+                         by_county ? "county " + county : "state " + state);
+    }
+    qv::guides::LabelFn label = [&](const std::string& id) {
+        auto name = pack.names.find(id);
+        return name == pack.names.end() ? std::nullopt : std::optional<std::string>(name->second);
+    };
+    auto art = qv::guides::county_art_svg(state, score, label, *w);
+    if (!art) return print(std::unexpected(art.error()));
+    if (*art) std::cerr << ((*art)->landscape ? "landscape\n" : "portrait\n");
+    return print_art(*art ? std::optional<std::string>((*art)->svg) : std::nullopt, "state " + state);
+}
+
+}  // namespace
 
 int map_svg_command(const std::vector<std::string>& all) {
     std::vector<std::string> args = all;
@@ -143,14 +295,14 @@ int map_svg_command(const std::vector<std::string>& all) {
         if (args.size() != 3) return usage_error("map-svg score-focus takes STATE WIDTH");
         auto w = width(args[2]);
         if (!w) return usage_error("WIDTH must be a positive number");
-        auto colours = score_colours(args[1]);
+        FreePack pack;
+        pack.load_counties(args[1]);
         qv::guides::ColourFn colour = [&](const std::string& id) {
-            auto found = colours.find(id);
-            return found == colours.end() ? std::string("#efe9dc") : found->second;
+            return qv::guides::grade_band_colour(pack.score(id));
         };
         return print(qv::guides::score_focus_svg(args[1], colour, std::nullopt, *w));
     }
-    return usage_error("unknown kind of map " + kind);
+    return art_command(kind, args);
 }
 
 }  // namespace qvdev
