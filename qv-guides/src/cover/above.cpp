@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../draw.hpp"
 #include "qv/guides/geo/projection.hpp"
 
 namespace qv::guides {
 namespace {
-
-void point_one(std::string& out, Point p) {
-    append_fixed(out, p.x, 1);
-    out += ',';
-    append_fixed(out, p.y, 1);
-}
 
 double distance(Point a, Point b) {
     double dx = a.x - b.x;
@@ -76,17 +71,17 @@ void sketch_arrow_svg(std::string& out, Point a, Point p, std::uint64_t seed, st
     std::string attrs = "\" fill=\"none\" stroke=\"" + std::string(colour) +
                         "\" stroke-width=\"2.4\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>";
     out += "<path d=\"M";
-    point_one(out, a);
+    draw::append_point(out, a);
     out += " Q";
-    point_one(out, c);
+    draw::append_point(out, c);
     out += ' ';
-    point_one(out, e);
+    draw::append_point(out, e);
     out += attrs + "<path d=\"M";
-    point_one(out, h1);
+    draw::append_point(out, h1);
     out += " L";
-    point_one(out, e);
+    draw::append_point(out, e);
     out += " L";
-    point_one(out, h2);
+    draw::append_point(out, h2);
     out += attrs;
 }
 
@@ -114,11 +109,11 @@ void ideal_avoid_marks_svg(std::string& out, const std::vector<Point>& ideal, co
             double y = avoid[i].y;
             auto stroke = [&](Point p1, Point p2, Point p3) {
                 out += "<path d=\"M";
-                point_one(out, p1);
+                draw::append_point(out, p1);
                 out += " Q";
-                point_one(out, p2);
+                draw::append_point(out, p2);
                 out += ' ';
-                point_one(out, p3);
+                draw::append_point(out, p3);
                 out += "\" fill=\"none\" stroke=\"#C8553D\" stroke-width=\"3.6\" stroke-linecap=\"round\"/>";
             };
             stroke({x - 9 + j[1], y - 9 + j[2]}, {x + j[3], y + j[4]}, {x + 9 + j[5], y + 8.1 + j[6]});

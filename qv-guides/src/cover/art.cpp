@@ -6,22 +6,11 @@
 #include <utility>
 
 #include "qv/base64.hpp"
+#include "../draw.hpp"
 #include "qv/guides/geo/projection.hpp"
 
 namespace qv::guides {
 namespace {
-
-void point_one(std::string& out, Point p) {
-    append_fixed(out, p.x, 1);
-    out += ',';
-    append_fixed(out, p.y, 1);
-}
-
-std::size_t scalar_count(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
 
 struct Rect {
     double left, top, right, bottom;
@@ -116,7 +105,7 @@ std::string fitted_rings_path_data(const Rings& shape, const ArtFrame& frame) {
         for (const Point& p : ring) {
             d += first ? 'M' : 'L';
             first = false;
-            point_one(d, frame.map(p));
+            draw::append_point(d, frame.map(p));
         }
         d += 'Z';
     }
@@ -214,7 +203,7 @@ std::string town_markers_svg(const std::vector<Town>& towns, const ArtFrame& fra
         double X = at.x;
         double Y = at.y;
         if (!(box.x0 + 8 < X && X < box.x1 - 8 && box.y0 + 8 < Y && Y < box.y1 - 8)) continue;
-        double w = static_cast<double>(scalar_count(town.name)) * s * 0.56 + 10;
+        double w = static_cast<double>(draw::char_count(town.name)) * s * 0.56 + 10;
         double h = s + 7;
         double lx = X + 10 + w < box.x1 - 4 ? X + 9 : X - 9 - w;
         Rect label{lx - 2, Y - h / 2 - 2, lx + w + 2, Y + h / 2 + 2};

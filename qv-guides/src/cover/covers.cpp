@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../draw.hpp"
 #include "qv/guides/geo/projection.hpp"
 
 namespace qv::guides {
@@ -25,25 +26,12 @@ void path(std::string& out, const std::string& d, std::string_view rest) {
     out += "/>";
 }
 
-std::size_t scalar_count(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 ShapeBounds bounds_union(ShapeBounds a, const ShapeBounds& b) {
     a.x0 = std::min(a.x0, b.x0);
     a.y0 = std::min(a.y0, b.y0);
     a.x1 = std::max(a.x1, b.x1);
     a.y1 = std::max(a.y1, b.y1);
     return a;
-}
-
-template <class T, class F>
-Result<std::optional<T>> with_current(F&& draw) {
-    auto shapes = current_topology();
-    if (!shapes) return std::unexpected(shapes.error());
-    return draw(**shapes);
 }
 
 constexpr double kDegree = 0.017453292519943295;
@@ -155,7 +143,7 @@ std::optional<StateCover> state_cover_svg(const MapShapes& shapes, std::string_v
 
     if (capital) {
         Point at = frame.map(project_point(capital->lng, capital->lat));
-        double w = static_cast<double>(scalar_count(capital->name)) * 13 * 0.56 + 12;
+        double w = static_cast<double>(draw::char_count(capital->name)) * 13 * 0.56 + 12;
         double plate = at.x + 14 + w < 690 ? at.x + 13 : at.x - 13 - w;
         body += "<rect";
         attr1(body, "x", plate);
@@ -176,7 +164,7 @@ std::optional<StateCover> state_cover_svg(const MapShapes& shapes, std::string_v
 
 Result<std::optional<StateCover>> state_cover_svg(std::string_view state_id, const ScoreFn& score,
                                                   const std::optional<Capital>& capital, double width) {
-    return with_current<StateCover>(
+    return draw::with_current<StateCover>(
         [&](const MapShapes& s) { return state_cover_svg(s, state_id, score, capital, width); });
 }
 
@@ -239,7 +227,7 @@ std::optional<std::string> county_cover_svg(const MapShapes& shapes, std::string
 Result<std::optional<std::string>> county_cover_svg(std::string_view state_id, std::string_view county_id,
                                                     const ScoreFn& score, const std::vector<Town>& towns,
                                                     const std::optional<Imagery>& imagery, double width) {
-    return with_current<std::string>(
+    return draw::with_current<std::string>(
         [&](const MapShapes& s) { return county_cover_svg(s, state_id, county_id, score, towns, imagery, width); });
 }
 
@@ -298,7 +286,7 @@ std::optional<CountyArt> county_art_svg(const MapShapes& shapes, std::string_vie
 
 Result<std::optional<CountyArt>> county_art_svg(std::string_view state_id, const ScoreFn& score,
                                                 const LabelFn& label, double width) {
-    return with_current<CountyArt>([&](const MapShapes& s) { return county_art_svg(s, state_id, score, label, width); });
+    return draw::with_current<CountyArt>([&](const MapShapes& s) { return county_art_svg(s, state_id, score, label, width); });
 }
 
 }  // namespace qv::guides

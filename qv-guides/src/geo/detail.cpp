@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../draw.hpp"
 #include "qv/guides/cover/art.hpp"
 #include "qv/guides/geo/projection.hpp"
 #include "qv/guides/geo/svg.hpp"
@@ -32,13 +33,6 @@ void open_svg(std::string& out, double x0, double y0, double vw, double vh, int 
 // 0 up to 100 people, one step per tenfold, 4 from a million on.
 double town_steps(double population) {
     return std::min(4.0, std::max(0.0, std::log10(std::max(population, 1.0)) - 2));
-}
-
-template <class T, class F>
-Result<std::optional<T>> with_current(F&& draw) {
-    auto shapes = current_topology();
-    if (!shapes) return std::unexpected(shapes.error());
-    return draw(**shapes);
 }
 
 }  // namespace
@@ -94,16 +88,7 @@ std::optional<CountyDetailMap> county_detail(const MapShapes& shapes, std::strin
     double n = 1.6 * k;
     for (const auto* state : sorted_shapes_with_prefix(shapes.states, "")) {
         if (!county_id.starts_with(state->first)) continue;
-        std::string d = rings_path_data(state->second);
-        out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"#10140f\" stroke-opacity=\"0.16\" stroke-width=\"";
-        append_fixed(out, 1.9 * n, 2);
-        out += "\" stroke-linejoin=\"round\" transform=\"translate(";
-        append_fixed(out, 0.45 * n, 2);
-        out += ' ';
-        append_fixed(out, 0.7 * n, 2);
-        out += ")\"/><path d=\"" + d + "\" fill=\"none\" stroke=\"#c8553d\" stroke-width=\"";
-        append_fixed(out, n, 2);
-        out += "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>";
+        draw::state_outline(out, rings_path_data(state->second), n);
     }
 
     std::string d = rings_path_data(county->second);
@@ -135,7 +120,7 @@ std::optional<CountyDetailMap> county_detail(const MapShapes& shapes, std::strin
 
 Result<std::optional<CountyDetailMap>> county_detail(std::string_view county_id, const ColourFn& fill,
                                                      const std::vector<MapTown>& towns, double width) {
-    return with_current<CountyDetailMap>(
+    return draw::with_current<CountyDetailMap>(
         [&](const MapShapes& s) { return county_detail(s, county_id, fill, towns, width); });
 }
 
@@ -229,16 +214,8 @@ std::optional<std::string> cover_zoom_svg(const MapShapes& shapes, std::string_v
                "\"/>";
     }
     std::string sd = rings_path_data(state->second);
-    double o = 1.4 / k1;
-    out += "<path d=\"" + sd + "\" fill=\"none\" stroke=\"#10140f\" stroke-opacity=\"0.16\" stroke-width=\"";
-    append_fixed(out, 1.9 * o, 2);
-    out += "\" stroke-linejoin=\"round\" transform=\"translate(";
-    append_fixed(out, 0.45 * o, 2);
-    out += ' ';
-    append_fixed(out, 0.7 * o, 2);
-    out += ")\"/><path d=\"" + sd + "\" fill=\"none\" stroke=\"#c8553d\" stroke-width=\"";
-    append_fixed(out, o, 2);
-    out += "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/><rect x=\"";
+    draw::state_outline(out, sd, 1.4 / k1);
+    out += "<rect x=\"";
     append_fixed(out, cb.x0, 2);
     out += "\" y=\"";
     append_fixed(out, cb.y0, 2);
@@ -286,7 +263,7 @@ std::optional<std::string> cover_zoom_svg(const MapShapes& shapes, std::string_v
 Result<std::optional<std::string>> cover_zoom_svg(std::string_view state_id, std::string_view county_id,
                                                   const ColourFn& colour, const std::vector<MapTown>& towns,
                                                   double width, double height) {
-    return with_current<std::string>(
+    return draw::with_current<std::string>(
         [&](const MapShapes& s) { return cover_zoom_svg(s, state_id, county_id, colour, towns, width, height); });
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "../draw.hpp"
 #include "qv/guides/cover/art.hpp"
 #include "qv/guides/geo/svg.hpp"
 
@@ -30,20 +31,6 @@ void open_svg(std::string& out) {
     out += "<svg xmlns=\"";
     out += kSvgNs;
     out += '"';
-}
-
-// The outline pair of a state: a soft dark shadow under the red line, both
-// sized from the line width a.
-void state_outline(std::string& out, const std::string& d, double a) {
-    out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"#10140f\" stroke-opacity=\"0.16\" stroke-width=\"";
-    append_fixed(out, 1.9 * a, 2);
-    out += "\" stroke-linejoin=\"round\" transform=\"translate(";
-    append_fixed(out, 0.45 * a, 2);
-    out += ' ';
-    append_fixed(out, 0.7 * a, 2);
-    out += ")\"/><path d=\"" + d + "\" fill=\"none\" stroke=\"#c8553d\" stroke-width=\"";
-    append_fixed(out, a, 2);
-    out += "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>";
 }
 
 template <class F>
@@ -75,7 +62,7 @@ std::string us_locator_svg(const MapShapes& shapes, std::string_view state_id, d
     if (auto picked = shapes.states.find(std::string(state_id)); picked != shapes.states.end()) {
         std::string d = rings_path_data(picked->second);
         out += "<path d=\"" + d + "\" fill=\"#9aa98a\"/>";
-        state_outline(out, d, 2.6);
+        draw::state_outline(out, d, 2.6);
     }
     out += "</svg>";
     return out;
@@ -163,7 +150,7 @@ std::string focus_map_svg(const MapShapes& shapes, std::string_view state_id, st
                "\" fill-opacity=\"" + (focus ? "0.75" : "1") +
                "\" stroke=\"#1d2a22\" stroke-opacity=\"0.35\" stroke-width=\"" + line + "\"/>";
     }
-    state_outline(out, d, 1.7 * k);
+    draw::state_outline(out, d, 1.7 * k);
     if (auto focus = shapes.counties.find(std::string(county_id)); focus != shapes.counties.end()) {
         if (auto anchor = largest_ring_centroid(focus->second)) out += map_pin_svg(anchor->x, anchor->y, 5.5 * k);
     }
@@ -215,7 +202,7 @@ std::string score_focus_svg(const MapShapes& shapes, std::string_view state_id, 
                "\" fill-opacity=\"0.88\" stroke=\"#1d2a22\" stroke-opacity=\"0.35\" stroke-width=\"" + county_line +
                "\" stroke-linejoin=\"round\"/>";
     }
-    state_outline(out, rings_path_data(state->second), 3.6 * s);
+    draw::state_outline(out, rings_path_data(state->second), 3.6 * s);
 
     if (focus_county && !shapes.counties.empty()) {
         if (auto focus = shapes.counties.find(std::string(*focus_county)); focus != shapes.counties.end()) {
