@@ -146,7 +146,7 @@ TEST(CountyDetail, TownsDotsAndLabels) {
     EXPECT_TRUE(county_detail(edge, "1", kGrey, {{"Edge", 7, kLat, kLng}}, 144)->towns.empty());
 }
 
-TEST(CoverZoom, WorkedExample) {
+TEST(CoverZoom, InsetZoomFrameAndLines) {
     MapShapes shapes;
     shapes.states = {{"1", box(100, 50, 400, 250)}};
     shapes.counties = {{"1002", box(200, 100, 240, 130)}, {"1001", box(100, 50, 200, 250)}, {"2001", box(0, 0, 1, 1)}};
