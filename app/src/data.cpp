@@ -14,26 +14,6 @@ namespace {
 
 sqlite3* conn(OpenPack& pack) { return pack.conn.get(); }
 
-bool is_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-std::size_t sequence_length(unsigned char lead) {
-    return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-}
-
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t len) {
-    const auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
-    switch (len) {
-        case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-        case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-        case 4: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-        default: return b(0);
-    }
-}
-
 std::string without_percent(std::string_view s) {
     std::string out;
     for (char c : s) {
@@ -93,23 +73,6 @@ constexpr std::string_view kStateCountyColumns =
     "disasters_10y, pfas_sites, lean, thow_status, composting_status, min_sq_ft, score_overall, settlement, rucc";
 
 }  // namespace
-
-std::string trim_unicode_space(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const std::size_t len = std::min(sequence_length(static_cast<unsigned char>(text[begin])), text.size() - begin);
-        if (!is_unicode_space(decode_at(text, begin, len))) break;
-        begin += len;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-        if (!is_unicode_space(decode_at(text, start, end - start))) break;
-        end = start;
-    }
-    return std::string(text.substr(begin, end - begin));
-}
 
 std::string real_to_text(double value) {
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";

@@ -8,6 +8,7 @@
 #include "qv/app/state.hpp"
 #include "qv/error.hpp"
 #include "qv/rows.hpp"
+#include "qv/utf8.hpp"
 
 namespace qv::app {
 
@@ -27,7 +28,7 @@ Result<Json> county_metrics(AppState& state, const std::string& metric);
 Result<Json> county_categories(AppState& state, const std::string& field);
 
 // Helpers with rules of their own, exposed for their tests.
-std::string trim_unicode_space(std::string_view text);
+using qv::trim_unicode_space;
 std::string real_to_text(double value);            // shortest, never in exponent form
 std::string quote_identifier(std::string_view name);  // "name" with inner quotes doubled
 
