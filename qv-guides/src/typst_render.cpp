@@ -74,12 +74,16 @@ Result<void> dump_world(std::string_view main, const std::vector<VirtualFile>& f
 
 }  // namespace
 
-Result<RenderedPdf> render_typst_pdf(std::string_view main, const std::vector<VirtualFile>& files,
-                                     RenderTiming& timing) {
+Result<void> dump_document_world(std::string_view main, const std::vector<VirtualFile>& files) {
     for (const VirtualFile& f : files) {
         if (!valid_world_name(f.name)) return fail("typesetting failed: invalid file name \"" + f.name + "\"");
     }
-    if (auto dumped = dump_world(main, files); !dumped) return std::unexpected(dumped.error());
+    return dump_world(main, files);
+}
+
+Result<RenderedPdf> render_typst_pdf(std::string_view main, const std::vector<VirtualFile>& files,
+                                     RenderTiming& timing) {
+    if (auto dumped = dump_document_world(main, files); !dumped) return std::unexpected(dumped.error());
 
     // Only the last file of each name can be read; send just those.
     std::unordered_map<std::string_view, std::size_t> last;

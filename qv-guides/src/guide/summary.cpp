@@ -131,3 +131,75 @@ Result<TextMap> metric_colour_map(const Json& rows, const StateMetric& metric) {
 }
 
 }  // namespace qv::guides
+
+namespace qv::guides {
+namespace {
+
+constexpr std::array<std::string_view, 69> kRegionCodes = {
+    "bc", "ab", "sk", "mb", "on", "qc", "nb", "ns", "pe", "nl", "yt", "nt", "nu", "al", "ak", "az", "ar", "ca",
+    "co", "ct", "de", "dc", "fl", "ga", "hi", "id", "il", "in", "ia", "ks", "ky", "la", "me", "md", "ma", "mi",
+    "mn", "ms", "mo", "mt", "ne", "nv", "nh", "nj", "nm", "ny", "nc", "nd", "oh", "ok", "or", "pa", "ri", "sc",
+    "sd", "tn", "tx", "ut", "vt", "va", "wa", "wv", "wi", "wy", "pr", "vi", "gu", "as", "mp"};
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool keep_source(const Json& row, std::string_view abbr, bool nasa_power_used) {
+    auto it = row.find("id");
+    if (it == row.end() || !it->is_string()) return true;
+    const std::string& id = it->get_ref<const std::string&>();
+    if (id.size() < 4) return true;
+    const bool lower2 = id[0] >= 'a' && id[0] <= 'z' && id[1] >= 'a' && id[1] <= 'z';
+    if (lower2 && id[2] == '-') {
+        const std::string_view prefix = std::string_view(id).substr(0, 2);
+        if (std::find(kRegionCodes.begin(), kRegionCodes.end(), prefix) == kRegionCodes.end()) return true;
+        return abbr.size() == 2 && lower_ascii(abbr[0]) == prefix[0] && lower_ascii(abbr[1]) == prefix[1];
+    }
+    if (id == "nasa-power") return nasa_power_used;
+    return true;
+}
+
+}  // namespace
+
+Json filter_sources(Json rows, std::string_view abbr, const Json& counties) {
+    bool nasa = false;
+    for (const Json& c : counties) {
+        auto it = c.find("climate_source");
+        if (it != c.end() && it->is_string() && it->get_ref<const std::string&>() == "nasa-power") {
+            nasa = true;
+            break;
+        }
+    }
+    Json out = Json::array();
+    for (Json& row : rows) {
+        if (keep_source(row, abbr, nasa)) out.push_back(std::move(row));
+    }
+    return out;
+}
+
+Result<Json> national_median(sqlite3* db, std::string_view column) {
+    const std::string name(column);
+    sqlite3_stmt* raw = nullptr;
+    const std::string sql = "SELECT " + name + " FROM counties WHERE " + name + " IS NOT NULL";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK || raw == nullptr) {
+        sqlite3_finalize(raw);
+        return Json(nullptr);
+    }
+    Stmt st(raw);
+    std::vector<double> values;
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) return std::unexpected(db_error(db));
+        const int type = sqlite3_column_type(raw, 0);
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+            return fail("invalid column type at index 0, name " + name + ": not a number");
+        }
+        values.push_back(sqlite3_column_double(raw, 0));
+    }
+    if (values.empty()) return Json(nullptr);
+    if (auto sorted = sort_values_ascending(values); !sorted) return std::unexpected(sorted.error());
+    const double m = values[values.size() / 2];
+    return std::isfinite(m) ? Json(m) : Json(nullptr);
+}
+
+}  // namespace qv::guides

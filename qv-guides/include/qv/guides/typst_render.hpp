@@ -27,6 +27,10 @@ struct RenderedPdf {
 // the system's text when the QV_GUIDE_DUMP dump cannot be written.
 Result<RenderedPdf> render_typst_pdf(std::string_view main, const std::vector<VirtualFile>& files);
 
+// What render_typst_pdf does before typesetting: refuses file names that would
+// leave the world and, when QV_GUIDE_DUMP names a folder, writes the world there.
+Result<void> dump_document_world(std::string_view main, const std::vector<VirtualFile>& files);
+
 // The same, also reporting how long the engine itself took (compile and export).
 struct RenderTiming {
     double engine_seconds = 0;

@@ -46,3 +46,15 @@ std::array<StateMetric, 6> state_metrics(Edition edition);
 Result<TextMap> metric_colour_map(const Json& rows, const StateMetric& metric);
 
 }  // namespace qv::guides
+
+namespace qv::guides {
+
+// The sources a guide lists: a region's own sources only in that region's
+// guides, the climatology source only where a county of the state uses it.
+Json filter_sources(Json rows, std::string_view abbr, const Json& counties);
+
+// The upper middle value of a county column over the whole pack; null when
+// the pack lacks the column or holds no value in it.
+Result<Json> national_median(sqlite3* db, std::string_view column);
+
+}  // namespace qv::guides

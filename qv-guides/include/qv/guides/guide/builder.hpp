@@ -1,0 +1,38 @@
+#pragma once
+// The guide of one state, or of one county within its state, from the open
+// pack: its data document, its pictures and icons, typeset with the
+// template of the pack's national edition.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "qv/error.hpp"
+#include "qv/guides/edition.hpp"
+#include "qv/guides/typst_render.hpp"
+#include "qv/sqlite.hpp"
+
+namespace qv::guides {
+
+struct GuideFiles {
+    Edition edition = Edition::US;
+    std::vector<VirtualFile> files;  // the pictures in order, "data.json" last
+};
+
+// Where the time of a build went, for the benchmark.
+struct GuideTimings {
+    double queries = 0;   // reading the pack and working out values
+    double pictures = 0;  // the map, art and icon writers
+    double json = 0;      // writing the data document
+};
+
+// Everything the template reads. Sets the calling thread's edition; reads
+// only. Fails with one message text.
+Result<GuideFiles> build_guide_files(sqlite3* db, std::string_view code, GuideTimings* timings = nullptr);
+
+// The compiled-in template of an edition, when there is one.
+std::optional<std::string_view> edition_template(Edition edition);
+
+// The guide as a PDF; the caller holds the open-pack lock for the whole call.
+Result<RenderedPdf> guide_pdf(sqlite3* db, std::string_view code);
+
+}  // namespace qv::guides
