@@ -2,6 +2,7 @@
 
 #include "qv/app/command_table.hpp"
 #include "qv/app/commands.hpp"
+#include "qv/app/export_guide.hpp"
 #include "qv/app/runtime.hpp"
 
 namespace qv::app {
@@ -69,6 +70,13 @@ CommandTable build_table() {
     t["zdop_stages"] = at_once([](AppState& s, const CommandRequest&) { return reply_of(zdop_stages(s)); });
     t["county_metrics"] = with_string("metric", county_metrics);
     t["county_categories"] = with_string("field", county_categories);
+    t["export_guide"] = {RunMode::Task, [](const CommandContext& ctx, const CommandRequest& r) {
+                             auto sku = string_arg(r, "sku");
+                             if (!sku) return CommandReply::error(sku.error().message);
+                             auto path = string_arg(r, "path");
+                             if (!path) return CommandReply::error(path.error().message);
+                             return reply_of(export_guide(ctx.state, *sku, *path));
+                         }};
     return t;
 }
 

@@ -1,0 +1,31 @@
+#include "qv/app/export_guide.hpp"
+
+#include "qv/app/pack_store.hpp"
+#include "qv/file.hpp"
+#include "qv/guides/guide/builder.hpp"
+#include "qv/guides/sku.hpp"
+
+namespace qv::app {
+
+Result<guides::RenderedPdf> build_guide_data(AppState& state, const std::string& sku) {
+    return with_pack_slot(state, [&](std::optional<OpenPack>& slot) -> Result<guides::RenderedPdf> {
+        if (!slot) return fail(std::string(kNoPackOpen));
+        auto pdf = guides::guide_pdf(slot->conn.get(), sku);
+        if (!pdf) return fail(pdf.error().message);
+        return pdf;
+    });
+}
+
+Result<Json> export_guide(AppState& state, const std::string& sku, const std::string& path) {
+    if (auto target = guides::parse_guide_sku(sku); !target) return fail(target.error().message);
+    auto pdf = build_guide_data(state, sku);
+    if (!pdf) return std::unexpected(pdf.error());
+    // The path as given: no folder is created.
+    if (auto written = write_file_atomic(path, pdf->bytes); !written) return fail(written.error().message);
+    Json result = Json::object();
+    result["pages"] = pdf->pages;
+    result["path"] = path;
+    return result;
+}
+
+}  // namespace qv::app

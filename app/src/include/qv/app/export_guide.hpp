@@ -1,0 +1,19 @@
+#pragma once
+// export_guide: the printable guide of one state or county of the open pack,
+// written as a PDF to the path the interface chose.
+#include <string>
+
+#include "qv/app/state.hpp"
+#include "qv/error.hpp"
+#include "qv/guides/typst_render.hpp"
+#include "qv/rows.hpp"
+
+namespace qv::app {
+
+// Holds the open-pack lock, on the calling thread, for the whole build.
+Result<guides::RenderedPdf> build_guide_data(AppState& state, const std::string& sku);
+
+// {"pages", "path"}; the file is written through a temporary file beside it.
+Result<Json> export_guide(AppState& state, const std::string& sku, const std::string& path);
+
+}  // namespace qv::app
