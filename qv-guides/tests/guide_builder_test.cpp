@@ -263,6 +263,7 @@ TEST(GuideBuilder, AreaIdsAndEditions) {
     EXPECT_EQ(d["counties"][0]["zoning"], Json::array());
     EXPECT_EQ(d["state_zoning"], Json::array());
     EXPECT_EQ(d["rule_sources"], 0);
+    EXPECT_EQ(d["state_glossary"], Json::array());  // Travis's "DNR" is not this state's
     EXPECT_TRUE(d["state_rank"].is_null());
 
     // A territory without fips takes its code; lower case is upper-cased.
