@@ -82,8 +82,10 @@ bool has_column(const std::vector<std::string>& columns, std::string_view name) 
     return false;
 }
 
+// A NULL list is unknown, not "no hazards": it stays null (and uncounted) so a
+// pack without hazard data does not paint every county as hazard-free.
 constexpr std::string_view kHazardsCount =
-    "CASE WHEN hazards IS NULL OR hazards = '' THEN 0 "
+    "CASE WHEN hazards IS NULL THEN NULL WHEN hazards = '' THEN 0 "
     "ELSE length(hazards) - length(replace(hazards, ',', '')) + 1 END";
 
 constexpr std::string_view kStateCountyColumns =

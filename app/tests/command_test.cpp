@@ -90,7 +90,11 @@ TEST(Dispatch, NamesMatchExactly) {
         EXPECT_FALSE(called) << name;
     }
     EXPECT_EQ(text(app.call("Get_County", {{"fips", "48001"}})), "error: Command Get_County not found");
-    EXPECT_EQ(command_table().size(), 11u);
+    std::string names;
+    for (const auto& [name, entry] : command_table()) names += name + (entry.run == RunMode::AtOnce ? " " : "(task) ");
+    EXPECT_EQ(names,
+              "county_categories county_metrics get_county get_state import_pack_file library_status list_states "
+              "list_systems open_pack search zdop_stages ");
 }
 
 // Commands that run as tasks: the handler returns before the body runs, the

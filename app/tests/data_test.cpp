@@ -164,7 +164,7 @@ TEST_F(Data, CountyMetrics) {
     EXPECT_EQ(hz["values"]["48001"].dump(), "3.0");  // flood,fire,drought
     EXPECT_EQ(hz["values"]["48003"].dump(), "0.0");  // empty
     EXPECT_EQ(hz["values"]["48005"].dump(), "2.0");  // trailing comma
-    EXPECT_EQ(hz["values"]["48007"].dump(), "0.0");  // NULL
+    EXPECT_EQ(hz["values"]["48007"], nullptr);       // NULL: unknown, not zero
 
     // Text and NULL values are passed on and not counted.
     const Json lean = ok("county_metrics", {{"metric", "lean"}});
@@ -200,7 +200,7 @@ TEST(DataMetrics, EdgeValues) {
               R"({"max":null,"metric":"v","min":7.0,"values":{"1":7.0,"2":8.0}})");
     // The computed metric comes first, even when the table has such a column.
     EXPECT_EQ(text(app.call("county_metrics", {{"metric", "hazards_count"}})),
-              R"({"max":2.0,"metric":"hazards_count","min":0.0,"values":{"1":2.0,"2":1.0}})");
+              R"({"max":2.0,"metric":"hazards_count","min":1.0,"values":{"1":2.0,"2":1.0}})");
 
     TestApp empty;
     empty.install(2026, "CREATE TABLE states(x); CREATE TABLE cities(x); CREATE TABLE counties(fips, v);");

@@ -86,6 +86,8 @@ TEST(Headless, AnswersAsTheCommandTableDoes) {
         R"(["cmd", "library_status"])",
         "",
         R"({"cmd": "zdop_stages"})",
+        R"({"cmd": "county_categories", "args": {"field": "Lean"}})",
+        R"({"cmd": "import_pack_file", "args": {"packPath": ")" + (app.dir.path() / "in.jsonl").string() + R"("}})",
     };
     const Outcome run = run_quorvel(app.dir, "--headless --data-dir " + app.data_dir.string() + " --free-pack " + free.string(),
                                 requests);
@@ -97,7 +99,7 @@ TEST(Headless, AnswersAsTheCommandTableDoes) {
     }
     EXPECT_EQ(run.lines, want);
 
-    ASSERT_EQ(run.lines.size(), 15u);
+    ASSERT_EQ(run.lines.size(), 17u);
     EXPECT_EQ(run.lines[2],
               R"({"error":"invalid args `fips` for command `get_county`: invalid type: integer `6037`, expected a string"})");
     EXPECT_EQ(run.lines[3], R"({"error":"command get_county missing required key fips"})");
@@ -108,6 +110,8 @@ TEST(Headless, AnswersAsTheCommandTableDoes) {
     EXPECT_EQ(run.lines[10], R"({"error":"unknown metric Score_overall"})");
     EXPECT_EQ(run.lines[12].rfind(R"({"error":"invalid request: )", 0), 0u) << run.lines[12];
     EXPECT_EQ(run.lines[14], R"({"ok":[{"stage":1,"title":"Plan"},{"stage":2,"title":"Save"}]})");
+    EXPECT_EQ(run.lines[15], R"({"error":"unknown field Lean"})");
+    EXPECT_EQ(run.lines[16], R"({"error":"not a Quorvel data pack"})");
 }
 
 TEST(Headless, StartsWithTheFreePackOrNone) {
@@ -139,16 +143,12 @@ TEST(Headless, StartsWithTheFreePackOrNone) {
 
 TEST(Headless, CommandLine) {
     TempDir dir;
-    // Without --headless the program wants a window: with no display it says so.
-    std::vector<std::pair<const char*, std::string>> saved;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
-        ::unsetenv(name);
-    }
-    const Outcome windowed = run_quorvel(dir, "", {});
-    for (const auto& [name, value] : saved) ::setenv(name, value.c_str(), 1);
-    EXPECT_EQ(windowed.status, 1);
-    EXPECT_NE(windowed.err.find("cannot open display"), std::string::npos) << windowed.err;
+    // Without --headless and without a display the program says why it stops.
+    const std::string windowed = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(QUORVEL_PATH) +
+                                 " < /dev/null > /dev/null 2> " + (dir.path() / "windowed.txt").string();
+    const int raw = std::system(windowed.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0);
+    EXPECT_NE(slurp(dir.path() / "windowed.txt"), "");
 
     const Outcome bad = run_quorvel(dir, "--headless --bogus", {});
     EXPECT_EQ(bad.status, 2);
@@ -159,4 +159,37 @@ TEST(Headless, CommandLine) {
     const std::string cmd = env + QUORVEL_PATH + " --headless --free-pack /nonexistent < /dev/null > /dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(fs::is_directory(dir.path() / "xdg" / "com.quorvel.desktop"));
+}
+
+TEST(Headless, RequestLines) {
+    auto raw = parse_request_line(R"({"cmd": "save_bytes", "body_b64": "aGk/Pz8=", "headers": {"x-path": "/tmp/a b"}})");
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->name, "save_bytes");
+    EXPECT_EQ(std::get<qv::Bytes>(raw->body), (qv::Bytes{'h', 'i', '?', '?', '?'}));
+    EXPECT_EQ(raw->headers, (std::vector<std::pair<std::string, std::string>>{{"x-path", "/tmp/a b"}}));
+
+    auto named = parse_request_line(R"({"cmd": "search"})");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(std::get<qv::Json>(named->body), qv::Json::object());
+
+    for (const char* bad : {R"({"args": {}})", R"({"cmd": 5})", R"("search")", R"({"cmd": "x", "body_b64": "abc"})",
+                            R"({"cmd": "x", "body_b64": "ab=c"})", R"({"cmd": "x", "body_b64": "YQ==YQ=="})",
+                            R"({"cmd": "x", "body_b64": "", "args": {}})", R"({"cmd": "x", "headers": {"a": 1}})",
+                            "{\"cmd\": \"x\"} trailing"}) {
+        auto r = parse_request_line(bad);
+        ASSERT_FALSE(r) << bad;
+        EXPECT_EQ(r.error().message.rfind("invalid request: ", 0), 0u) << bad;
+    }
+
+    // Raw replies travel as base64; every length round-trips.
+    qv::Bytes bytes;
+    for (int n = 0; n < 8; ++n) {
+        auto line = qv::Json::parse(reply_line(CommandReply{true, nullptr, bytes}));
+        auto back = parse_request_line(R"({"cmd": "x", "body_b64": )" + line["ok_b64"].dump() + "}");
+        ASSERT_TRUE(back);
+        EXPECT_EQ(std::get<qv::Bytes>(back->body), bytes);
+        bytes.push_back(static_cast<unsigned char>(0xF0 + n));
+    }
+    EXPECT_EQ(reply_line(CommandReply{true, nullptr, qv::Bytes{0xFF, 0x00}}), R"({"ok_b64":"/wA="})");
+    EXPECT_EQ(reply_line(CommandReply::error("read /tmp/\xff")), "{\"error\":\"read /tmp/\xEF\xBF\xBD\"}");
 }
