@@ -106,8 +106,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (navigation_allowed(uri ? uri : "")) return FALSE;
-        // The page's own blobs (a link with "download"): saved, never shown.
-        if (std::string_view(uri ? uri : "").starts_with("blob:qv://localhost/")) {
+        // The page's own blobs and data addresses (a link with "download"):
+        // saved, never shown.
+        const std::string_view target = uri ? uri : "";
+        if (target.starts_with("blob:qv://localhost/") || target.starts_with("data:")) {
             webkit_policy_decision_download(decision);
             return TRUE;
         }
@@ -132,6 +134,24 @@ gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointe
     return TRUE;
 }
 
+// The interface's own icon; without an image loader for it the window keeps
+// the desktop's default.
+void set_icon(GtkWindow* window, const Assets& assets) {
+    const AssetEntry* entry = assets.find("/icon.svg");
+    if (!entry) return;
+    auto bytes = assets.bytes(*entry);
+    if (!bytes) return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    gdk_pixbuf_loader_set_size(loader, 128, 128);
+    if (gdk_pixbuf_loader_write(loader, bytes->data(), bytes->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(window, icon);
+    } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+}
+
 }  // namespace
 
 Window::Window(App& app, WindowConfig config) : app_(app), config_(std::move(config)) {}
@@ -148,6 +168,7 @@ std::unique_ptr<Window> Window::create(App& app, const WindowConfig& config) {
     hints.min_height = config.min_height;
     gtk_window_set_geometry_hints(w->window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(w->window_, GTK_WIN_POS_CENTER);
+    set_icon(w->window_, app.assets());
     gtk_widget_realize(win);
     return w;
 }

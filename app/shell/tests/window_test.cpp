@@ -169,6 +169,9 @@ TEST_F(WindowTest, DownloadsLandInTheDownloadsFolder) {
     auto r = run_in_page(*app, {
         "const a = document.createElement('a'); a.href = URL.createObjectURL(new Blob(['x,y\\n']));"
         " a.download = 'plan.csv'; document.body.append(a); a.click();"
+        " await new Promise((r) => setTimeout(r, 700));"
+        " const b = document.createElement('a'); b.href = 'data:image/png;base64,iVBORw0KGgo=';"
+        " b.download = 'map.png'; document.body.append(b); b.click();"
         " await new Promise((r) => setTimeout(r, 1500)); return location.href;",
     });
     ASSERT_EQ(r.size(), 1u);
@@ -176,6 +179,9 @@ TEST_F(WindowTest, DownloadsLandInTheDownloadsFolder) {
     std::ifstream in(downloads / "plan.csv");
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "x,y\n");
+    std::ifstream png(downloads / "map.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
 }  // namespace
