@@ -304,12 +304,22 @@ void Window::prepare() {
                      }),
                      this);
     // A crashed page process takes the interface with it: load it again.
+    // (Not more than three times a minute, so that a page that always
+    // crashes does not keep the machine busy.)
     g_signal_connect(view_, "web-process-terminated",
-                     G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self) {
+                         auto* w = static_cast<Window*>(self);
+                         const gint64 now = g_get_monotonic_time();
+                         std::erase_if(w->crashes_, [now](gint64 t) { return now - t > 60 * G_USEC_PER_SEC; });
+                         w->crashes_.push_back(now);
+                         if (w->crashes_.size() > 3) {
+                             std::cerr << "quorvel: the page process keeps ending; not reloading again" << std::endl;
+                             return;
+                         }
                          std::cerr << "quorvel: the page process ended; reloading the interface" << std::endl;
                          webkit_web_view_reload(view);
                      }),
-                     nullptr);
+                     this);
 
     app_.events().attach_page(config_.label, config_.label, [this](std::string_view event, const Json& payload,
                                                     const std::vector<std::int64_t>& handlers) {

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "qv/error.hpp"
 #include "qv/shell/app.hpp"
@@ -65,6 +67,7 @@ private:
     WebKitWebView* view_ = nullptr;
     bool loaded_ = false;
     std::vector<std::function<void()>> on_loaded_;
+    std::vector<std::int64_t> crashes_;  // when the page process ended, monotonic microseconds
 };
 
 // Window mode: GTK, the plugins' setup, the window "main", the setup hook,
