@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "app_fixture.hpp"
@@ -268,6 +269,43 @@ TEST(Program, ServeRefusesABadPort) {
     int status = ::pclose(p);
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_NE(out.find("--serve needs a port from 0 to 65535"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pages, TheThreePagesCarryTheirMetadata) {
+    qv::shell::Assets assets(qv::generated::ui_assets());
+    auto page = [&](std::string_view key) {
+        const auto* e = assets.find(key);
+        if (!e) return std::string();
+        auto bytes = assets.bytes(*e);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    };
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"/index.html",
+         {"<html lang=\"en\" data-theme=\"light\">", "<title>Quorvel · Ondrel Map, plans and off-grid systems</title>",
+          "name=\"theme-color\" content=\"#efe9dc\"", "name=\"color-scheme\" content=\"light dark\"",
+          "href=\"/icon.svg\"",
+          "content=\"Find where you can live freely: a county-by-county Ondrel Map of zoning, land, water and climate, a "
+          "master plan, a 3D homestead simulator, listings and community.\"",
+          "content=\"Quorvel · Plan your freer life in 3D\"", "og:image:width\" content=\"1200\"",
+          "og:image:height\" content=\"630\"", "(max-width: 760px) and (pointer: coarse)", "\"quorvel.theme.v2\"",
+          "<div id=\"app\" class=\"app\"></div>"}},
+        {"/mobile.html",
+         {"maximum-scale=1", "user-scalable=no", "viewport-fit=cover", "name=\"format-detection\" content=\"telephone=no\"",
+          "name=\"mobile-web-app-capable\" content=\"yes\"", "<title>Quorvel</title>", "\"quorvel.theme.v2\"",
+          "nonce=\"__QV_STYLE_NONCE__\"", "background: #efe9dc", "background: #18231c"}},
+        {"/sim.html", {"<title>Ondrel Simulator</title>", "<div id=\"sim\""}},
+    };
+    for (const auto& [key, parts] : expected) {
+        const std::string html = page(key);
+        ASSERT_FALSE(html.empty()) << key;
+        for (const auto& part : parts) EXPECT_NE(html.find(part), std::string::npos) << key << ": " << part;
+    }
+    // The files the pages name are in the table.
+    for (auto key : {"/icon.svg", "/img/social-card.png"}) EXPECT_NE(assets.find(key), nullptr) << key;
 }
 
 }  // namespace
