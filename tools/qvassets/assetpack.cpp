@@ -66,7 +66,9 @@ Bytes brotli_stored_stream(ByteView raw) {
     return w.take();
 }
 
-Result<Bytes> compress_asset(ByteView raw, int quality, bool text) {
+namespace {
+
+Result<Bytes> brotli(ByteView raw, int quality, bool text) {
     Bytes out(BrotliEncoderMaxCompressedSize(raw.size()) + 64);
     std::size_t size = out.size();
     if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
@@ -74,7 +76,22 @@ Result<Bytes> compress_asset(ByteView raw, int quality, bool text) {
         return fail("brotli compression failed");
     }
     out.resize(size);
-    if (out.size() >= raw.size()) return brotli_stored_stream(raw);
+    return out;
+}
+
+}  // namespace
+
+Result<Bytes> compress_asset(ByteView raw, int quality, bool text) {
+    // Pictures, fonts and models that are compressed already hardly shrink:
+    // a fast probe spares them the slow high-quality pass.
+    if (raw.size() > (std::size_t{64} << 10) && quality > 1) {
+        auto probe = brotli(raw, 1, text);
+        if (!probe) return probe;
+        if (probe->size() * 50 >= raw.size() * 49) return brotli_stored_stream(raw);
+    }
+    auto out = brotli(raw, quality, text);
+    if (!out) return out;
+    if (out->size() >= raw.size()) return brotli_stored_stream(raw);
     return out;
 }
 

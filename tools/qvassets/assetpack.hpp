@@ -15,7 +15,8 @@ namespace qv::assets {
 Bytes brotli_stored_stream(ByteView raw);
 
 // One brotli stream for the file: compressed at the quality, or stored when
-// compression does not make it smaller.
+// compression does not make it smaller (for files over 64 KiB: when a fast
+// pass saves less than 2 %).
 Result<Bytes> compress_asset(ByteView raw, int quality, bool text);
 
 // The contents of the page's inline script elements (those without src), in

@@ -50,11 +50,21 @@ TEST(AssetPack, CompressesTextAndStoresWhatDoesNotShrink) {
     EXPECT_LT(packed->size(), raw.size() / 10);
     EXPECT_EQ(decode(*packed, raw.size()), raw);
 
-    Bytes random = noise(5000, 7);
-    auto stored = qv::assets::compress_asset(random, 11, false);
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(*stored, qv::assets::brotli_stored_stream(random));
-    EXPECT_EQ(decode(*stored, random.size()), random);
+    for (std::size_t n : {std::size_t{5000}, std::size_t{300000}}) {
+        Bytes random = noise(n, 7);
+        auto stored = qv::assets::compress_asset(random, 11, false);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(*stored, qv::assets::brotli_stored_stream(random));
+        EXPECT_EQ(decode(*stored, random.size()), random);
+    }
+    // A large file that does shrink is compressed at the asked quality.
+    std::string big;
+    while (big.size() < 200000) big += text;
+    Bytes large(big.begin(), big.end());
+    auto packed_large = qv::assets::compress_asset(large, 9, true);
+    ASSERT_TRUE(packed_large);
+    EXPECT_LT(packed_large->size(), large.size() / 50);
+    EXPECT_EQ(decode(*packed_large, large.size()), large);
 }
 
 TEST(AssetPack, FindsInlineScriptsOnly) {
