@@ -74,6 +74,7 @@ protected:
             return {};
         });
         a->add_plugin(qv::shell::make_opener_plugin());
+        a->add_plugin(qv::shell::make_process_plugin());
         return a;
     }
     static Json ok(Json v) { return Json{{"ok", std::move(v)}}; }
@@ -153,6 +154,12 @@ TEST_F(WindowTest, ThePageCannotLeaveOrRunForeignScript) {
     EXPECT_EQ(r[1], ok(true));
     EXPECT_EQ(r[2], ok(true));
     EXPECT_EQ(r[3], ok("blocked"));
+}
+
+TEST_F(WindowTest, RestartEndsTheLoopAndAsksForANewStart) {
+    EXPECT_FALSE(app->restart_requested());
+    run_in_page(*app, {"return await __QUORVEL__.invoke('plugin:process|restart');", "return 'still running';"});
+    EXPECT_TRUE(app->restart_requested());
 }
 
 TEST_F(WindowTest, LocalStorageSurvivesARestart) {
