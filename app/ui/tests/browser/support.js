@@ -55,7 +55,7 @@ export function fakeBridgeScript(handlers) {
     const listeners = new Map();
     window.__calls = calls;
     window.__emit = (name, payload) => (listeners.get(name) || []).forEach((f) => f(payload));
-    Object.defineProperty(window, '__QV_BRIDGE__', { value: Object.freeze({
+    Object.defineProperty(window, '__QUORVEL__', { value: Object.freeze({
       ipcBase: 'ipc://localhost/',
       invoke(cmd, args) {
         calls.push([cmd, args]);

@@ -1,19 +1,19 @@
 // The app shell of the desktop page: rail, top bar, help dock, view area,
 // theme, routing, pack pill and shortcuts.
-import '../styles/index.css';
-import { bus, navigate } from '../kit/bus.js';
-import { clearChildren, h } from '../kit/dom.js';
-import { BRAIN_TRUST_DRAWING, HELP_DRAWING, icon, iconElement, svgMarkup } from '../kit/icons.js';
-import { store } from '../kit/store.js';
-import { libraryStatus } from '../data/commands.js';
-import { isDesktop } from '../data/mode.js';
-import { isPhoneLayout } from '../data/shell.js';
-import { readFeatures } from './features.js';
-import { pillState } from './pill.js';
-import { createRouter } from './router.js';
-import { buildRoutes, RAIL_ITEMS, shortcutAction } from './routes.js';
-import { onProvide, slot } from './slots.js';
-import { LAZY_VIEWS, VIEWS } from './views.js';
+import './styles/index.css';
+import { bus, navigate } from './kit/bus.js';
+import { clearChildren, h } from './kit/dom.js';
+import { BRAIN_TRUST_DRAWING, HELP_DRAWING, icon, iconElement, svgMarkup } from './kit/icons.js';
+import { store } from './kit/store.js';
+import { libraryStatus } from './data/commands.js';
+import { isDesktop } from './data/mode.js';
+import { isPhoneLayout } from './data/shell.js';
+import { readFeatures } from './app/features.js';
+import { pillState } from './app/pill.js';
+import { createRouter } from './app/router.js';
+import { buildRoutes, RAIL_ITEMS, shortcutAction } from './app/routes.js';
+import { onProvide, slot } from './app/slots.js';
+import { LAZY_VIEWS, VIEWS } from './app/views.js';
 
 const THEME_KEY = 'quorvel.theme.v2';
 
@@ -180,7 +180,7 @@ function start() {
   router.render();
   slot('startPlanSync')?.();
   if (isDesktop && !isPhoneLayout()) {
-    import('../library/updater.js').then((m) => m.initUpdater()).catch((err) => console.error(err));
+    import('./library/updater.js').then((m) => m.initUpdater()).catch((err) => console.error(err));
   }
 }
 
