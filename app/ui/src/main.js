@@ -16,6 +16,8 @@ import { onProvide, slot } from './app/slots.js';
 import { LAZY_VIEWS, VIEWS } from './app/views.js';
 
 const THEME_KEY = 'quorvel.theme.v2';
+// The shortcut key is Command on a Mac and Control elsewhere.
+const MAC = /Mac OS X|Macintosh/.test(navigator.userAgent);
 
 function currentTheme() {
   return document.documentElement.dataset.theme === 'dark' ? 'dark' : 'light';
@@ -108,7 +110,7 @@ function buildTopbar() {
   const bar = h('header', { class: 'topbar' },
     title,
     slotButton('openSearch', { class: 'topbar-search' },
-      iconElement('search', 16), h('span', null, 'Search states and counties'), h('kbd', null, '⌘K')),
+      iconElement('search', 16), h('span', null, 'Search states and counties'), h('kbd', null, MAC ? '⌘K' : 'Ctrl K')),
     h('div', { class: 'topbar-right' },
       slotButton('openFeedback', { class: 'topbar-feedback', title: 'Report a bug, suggest a feature or ask us a question' },
         iconElement('thread', 16), h('span', null, 'Feedback')),

@@ -54,7 +54,7 @@ export function fakeBridgeScript(handlers) {
     const calls = [];
     const listeners = new Map();
     window.__calls = calls;
-    window.__emit = (name, payload) => (listeners.get(name) || []).forEach((f) => f(payload));
+    window.__emit = (name, payload) => (listeners.get(name) || []).forEach((f) => f({ event: name, id: 1, payload }));
     Object.defineProperty(window, '__QUORVEL__', { value: Object.freeze({
       ipcBase: 'ipc://localhost/',
       invoke(cmd, args) {

@@ -1,7 +1,9 @@
 // The built web edition in Chromium: no bridge, sample data.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { distWeb, launch, screenshot, serveStatic } from './support.js';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { distWeb, launch, screenshot, serveStatic, UI_DIR } from './support.js';
 
 let browser;
 let server;
@@ -30,6 +32,7 @@ test('web mode: sample pill, Library lists the sample years with install disable
   await page.waitForSelector('.pack-card');
   assert.equal(await page.textContent('.pack-pill'), 'Sample data');
   assert.equal(await page.textContent('.topbar-title'), 'Library');
+  assert.equal(await page.textContent('.topbar-search kbd'), 'Ctrl K');
   assert.deepEqual(await page.locator('.pack-card').evaluateAll((cards) => cards.map((c) => [
     c.querySelector('.pack-yy').textContent, c.querySelector('.pack-name').textContent,
     c.querySelector('.pack-id').textContent, c.querySelector('button').textContent])),
@@ -122,5 +125,6 @@ test('web mode: the sample files are in the web build only', async () => {
   const states = await page.evaluate(() => fetch('/sample/states.json').then((r) => r.json()));
   assert.equal(states.length, 51);
   assert.ok(states.every((s) => s.sample === true));
+  assert.equal(existsSync(join(UI_DIR, 'dist/sample')), false, 'the desktop assets carry no samples');
   await ctx.close();
 });
