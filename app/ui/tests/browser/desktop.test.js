@@ -17,12 +17,13 @@ after(async () => {
   await server?.close();
 });
 
-async function open(handlers, path = '/#/library', { clock = false } = {}) {
+async function open(handlers, path = '/#/library', { clock = false, init = '' } = {}) {
   const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   if (clock) await page.clock.install();
+  if (init) await page.addInitScript(init);
   await page.addInitScript(fakeBridgeScript(handlers));
   await page.goto(server.url + path);
   await page.waitForSelector('.rail');
@@ -74,11 +75,9 @@ const SETUP = (picked) => `window.lib = { packs: [{ year: 2025, pack_id: 'us-202
   window.picked = ${JSON.stringify(picked)};`;
 
 async function openLibrary(picked) {
-  const r = await open(LIBRARY);
-  await r.page.evaluate(SETUP(picked));
-  await r.page.evaluate(() => { location.hash = '#/plan'; });
-  await r.page.evaluate(() => { location.hash = '#/library'; });
+  const r = await open(LIBRARY, '/#/library', { init: SETUP(picked) });
   await r.page.waitForSelector('.pack-card');
+  await pill(r.page, '2026 pack');
   return r;
 }
 
