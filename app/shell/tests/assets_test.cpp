@@ -98,7 +98,7 @@ TEST(Assets, PagesGetThePolicyWithScriptHashes) {
     auto hash = [](std::string_view s) { return qv::assets::csp_sha256_source(qv::as_bytes(s)); };
     std::string script_src = "script-src 'self' 'wasm-unsafe-eval' " +
                              hash("export const answer = 42;\n") + " " +
-                             hash("document.documentElement.dataset.ready = \"1\";") + " " + hash("window.second = 2;");
+                             hash("document.documentElement.dataset.bridge = typeof window.__QUORVEL__;") + " " + hash("window.early = []; window.__QUORVEL__.listen(\"early\", (e) => window.early.push(e.payload));");
     EXPECT_EQ(csp,
               "default-src 'self'; img-src 'self' data: blob: https:; media-src 'self' blob: data:; "
               "style-src 'self' 'unsafe-inline'; font-src 'self' data:; "

@@ -1,0 +1,64 @@
+#pragma once
+// Worker threads for the commands that run as tasks, and a separate pool for
+// blocking work that a task hands off and waits for.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace qv::app {
+
+// Threads start on first use, up to max_threads, a new one only when none is
+// idle. The destructor runs every job already queued, then joins.
+class ThreadPool {
+public:
+    explicit ThreadPool(std::size_t max_threads);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    void post(std::function<void()> job);
+    std::size_t thread_count() const;
+
+private:
+    void work();
+
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> threads_;
+    std::size_t max_threads_;
+    std::size_t idle_ = 0;
+    bool stopping_ = false;
+};
+
+class Runtime {
+public:
+    explicit Runtime(std::size_t workers = 0, std::size_t blocking = 64);
+
+    // Starts a task on a worker thread.
+    void spawn(std::function<void()> task);
+
+    // Runs fn on the blocking pool; the future gives its result.
+    template <class F>
+    auto spawn_blocking(F&& fn) -> std::future<std::invoke_result_t<F>> {
+        using R = std::invoke_result_t<F>;
+        auto job = std::make_shared<std::packaged_task<R()>>(std::forward<F>(fn));
+        auto result = job->get_future();
+        blocking_.post([job] { (*job)(); });
+        return result;
+    }
+
+private:
+    // Blocking pool first, so it is destroyed last: a task draining at
+    // shutdown may still hand work to it.
+    ThreadPool blocking_;
+    ThreadPool workers_;
+};
+
+}  // namespace qv::app
