@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -138,9 +139,16 @@ TEST(Headless, StartsWithTheFreePackOrNone) {
 
 TEST(Headless, CommandLine) {
     TempDir dir;
+    // Without --headless the program wants a window: with no display it says so.
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+        ::unsetenv(name);
+    }
     const Outcome windowed = run_quorvel(dir, "", {});
+    for (const auto& [name, value] : saved) ::setenv(name, value.c_str(), 1);
     EXPECT_EQ(windowed.status, 1);
-    EXPECT_NE(windowed.err.find("no window"), std::string::npos) << windowed.err;
+    EXPECT_NE(windowed.err.find("cannot open display"), std::string::npos) << windowed.err;
 
     const Outcome bad = run_quorvel(dir, "--headless --bogus", {});
     EXPECT_EQ(bad.status, 2);

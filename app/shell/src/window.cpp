@@ -1,5 +1,6 @@
 #include "qv/shell/window.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -472,9 +473,19 @@ Result<bool> run_window(App& app, const SetupHook& setup, const std::function<vo
                          return TRUE;
                      }),
                      loop);
+    // Closing from the terminal or the session ends the loop cleanly, so the
+    // page's website data is written out.
+    std::vector<guint> signals;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        signals.push_back(g_unix_signal_add(sig, [](gpointer l) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(l));
+            return G_SOURCE_CONTINUE;
+        }, loop));
+    }
     window->open();
     if (on_open) on_open(*window);
     g_main_loop_run(loop);
+    for (guint id : signals) g_source_remove(id);
     app.set_quit(nullptr);
     g_main_loop_unref(loop);
     app.set_window(nullptr);
