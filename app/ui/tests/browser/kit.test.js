@@ -1,7 +1,7 @@
 // The kit and the router in Chromium, loaded as source modules.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, serveStatic, UI_DIR } from './support.js';
+import { fakeBridgeScript, launch, serveStatic, UI_DIR } from './support.js';
 
 let browser;
 let server;
@@ -200,5 +200,70 @@ test('router: the newest render wins, late views are cleaned up, failures show i
   ]);
   assert.deepEqual(r.titles, ['Ondrel Map', 'Plan', 'Explore', 'Guides', 'Library']);
   assert.equal(r.inner, 'view-inner');
+  await page.close();
+});
+
+test('shell wrappers: the phone layout never opens a dialog; dialogs answer paths or null', async () => {
+  page = await browser.newPage();
+  await page.addInitScript(fakeBridgeScript(`{
+    export_path: (a) => '/home/me/Documents/Guides/' + a.name,
+    'plugin:dialog|save': () => null,
+    'plugin:dialog|open': (a, w) => w.openAnswer,
+    'plugin:app|version': () => { throw 'not admitted'; },
+  }`));
+  await page.goto(`${server.url}/tests/browser/blank.html`);
+  const r = await page.evaluate(async () => {
+    const shell = await import('/src/data/shell.js');
+    const out = {};
+    out.desktopSave = await shell.pickSavePath('plan.pdf');
+    document.documentElement.classList.add('m');
+    out.phone = shell.isPhoneLayout();
+    out.phoneSave = await shell.pickSavePath('guide.pdf');
+    document.documentElement.classList.remove('m');
+    const picks = [];
+    for (const answer of ['/a.qvpack', ['/b.qvpack'], ['/c', '/d'], null]) {
+      window.openAnswer = answer;
+      picks.push(await shell.pickOpenFile('Quorvel data pack', ['qvpack']));
+    }
+    out.picks = picks;
+    out.version = await shell.appVersion();
+    out.platform = shell.platformName();
+    out.calls = window.__calls.map((c) => c[0]);
+    return out;
+  });
+  assert.equal(r.desktopSave, null);
+  assert.equal(r.phone, true);
+  assert.equal(r.phoneSave, '/home/me/Documents/Guides/guide.pdf');
+  assert.deepEqual(r.picks, ['/a.qvpack', '/b.qvpack', null, null]);
+  assert.equal(r.version, '0.1.8');
+  assert.equal(r.platform, 'linux');
+  assert.deepEqual(r.calls.slice(0, 2), ['plugin:dialog|save', 'export_path']);
+  await page.close();
+});
+
+test('shell wrappers in web mode', async () => {
+  await freshPage();
+  await page.route('**/sample/states.json', (route) => route.fulfill({ status: 404, body: 'missing' }));
+  const r = await page.evaluate(async () => {
+    const shell = await import('/src/data/shell.js');
+    const data = await import('/src/data/commands.js');
+    const failed = async (p) => p.then(() => 'ok', (e) => e.message);
+    return {
+      save: await shell.pickSavePath('plan.pdf'),
+      open: await shell.pickOpenFile('Quorvel data pack', ['qvpack']),
+      openPath: await failed(shell.openPath('/x.pdf')),
+      platform: shell.platformName(),
+      version: await shell.appVersion(),
+      importFile: await failed(data.importPackFile('/x.qvpack')),
+      plan: await failed(data.exportPlan('{}', '/x.pdf')),
+      guide: await failed(data.systemsGuide('solar')),
+      missingSample: await failed(data.listStates()),
+    };
+  });
+  assert.deepEqual(r, {
+    save: '~/Downloads/plan.pdf', open: null, openPath: 'Files open in the desktop app', platform: 'web', version: '0.1.8',
+    importFile: 'Installing from a file only works in the desktop app.', plan: 'PDF export runs in the Quorvel app.',
+    guide: 'Systems guides open in the desktop app', missingSample: 'Could not load sample/states.json',
+  });
   await page.close();
 });
