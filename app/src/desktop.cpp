@@ -1,5 +1,6 @@
 #include "qv/app/desktop.hpp"
 
+#include <glib-unix.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "qv/app/runtime.hpp"
 #include "qv/app/startup.hpp"
 #include "qv/shell/plugins.hpp"
+#include "qv/shell/serve.hpp"
 #include "qv/shell/window.hpp"
 #include "ui_assets.hpp"
 
@@ -156,18 +158,16 @@ std::vector<std::string> own_command_line() {
     return args;
 }
 
-// Registrations in their order: the plugins, then (inside run_window) the
-// setup hook and the command handler.
-void register_plugins(shell::App& app) {
+}  // namespace
+
+void register_plugins(shell::App& app, std::shared_ptr<shell::DialogBackend> dialogs) {
     app.add_plugin(shell::make_app_plugin());
     app.add_plugin(shell::make_event_plugin());
     app.add_plugin(std::make_unique<shell::DeepLinkPlugin>());
     app.add_plugin(shell::make_opener_plugin());
-    app.add_plugin(shell::make_dialog_plugin(shell::make_gtk_dialogs()));
+    app.add_plugin(shell::make_dialog_plugin(std::move(dialogs)));
     app.add_plugin(shell::make_process_plugin());
 }
-
-}  // namespace
 
 int run_app() {
     const auto args = own_command_line();
@@ -177,8 +177,20 @@ int run_app() {
     {
         Runtime runtime;
         shell::App app(context, dispatch_command, &runtime);
-        register_plugins(app);
-        auto run = shell::run_window(app, [](shell::App& a) { return setup_app(a); });
+        register_plugins(app, shell::make_gtk_dialogs());
+        // The folder of step 2 of the setup hook, resolved early so that the
+        // web view can start beside the hook.
+        auto data_dir = default_data_dir();
+        if (!data_dir) {
+            std::cerr << "error while running Quorvel: " << data_dir.error().describe() << std::endl;
+            return 1;
+        }
+        app.set_app_data_dir(*data_dir);
+        // The setup hook and the command handler (given to App) follow; the
+        // window runs them in that order.
+        SetupOptions options;
+        options.data_dir = *data_dir;
+        auto run = shell::run_window(app, [&options](shell::App& a) { return setup_app(a, options); });
         if (!run) {
             std::cerr << "error while running Quorvel: " << run.error().describe() << std::endl;
             return 1;
@@ -193,6 +205,79 @@ int run_app() {
         std::cerr << "quorvel: cannot restart: " << std::strerror(errno) << std::endl;
         return 1;
     }
+    return 0;
+}
+
+int run_serve(int argc, char** argv) {
+    constexpr std::string_view kUsage = "usage: quorvel --serve PORT [--data-dir DIR] [--free-pack FILE]";
+    std::optional<std::uint16_t> port;
+    SetupOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (arg == "--serve") {
+            auto v = value();
+            char* end = nullptr;
+            long n = v ? std::strtol(v->c_str(), &end, 10) : -1;
+            if (!v || v->empty() || *end != '\0' || n < 0 || n > 65535) {
+                std::cerr << "quorvel: --serve needs a port from 0 to 65535\n" << kUsage << std::endl;
+                return 2;
+            }
+            port = static_cast<std::uint16_t>(n);
+        } else if (arg == "--data-dir" || arg == "--free-pack") {
+            auto v = value();
+            if (!v) {
+                std::cerr << "quorvel: " << arg << " needs a value\n" << kUsage << std::endl;
+                return 2;
+            }
+            (arg == "--data-dir" ? options.data_dir : options.free_pack) = fs::path(*v);
+        } else {
+            std::cerr << "quorvel: unknown option " << arg << "\n" << kUsage << std::endl;
+            return 2;
+        }
+    }
+    if (!port) {
+        std::cerr << kUsage << std::endl;
+        return 2;
+    }
+
+    shell::Context context =
+        build_context_on_big_stack([] { return build_context(qv::generated::ui_assets()); });
+    Runtime runtime;
+    shell::App app(context, dispatch_command, &runtime);
+    auto dialogs = std::make_shared<shell::ScriptedDialogs>();
+    register_plugins(app, dialogs);
+    if (auto r = app.setup_plugins(); !r) {
+        std::cerr << "error while running Quorvel: " << r.error().describe() << std::endl;
+        return 1;
+    }
+    if (auto r = setup_app(app, options); !r) {
+        std::cerr << "error while running Quorvel: " << r.error().describe() << std::endl;
+        return 1;
+    }
+    auto server = shell::HttpServer::start(app, *port, {}, dialogs);
+    if (!server) {
+        std::cerr << "quorvel: " << server.error().describe() << std::endl;
+        return 1;
+    }
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    std::vector<guint> signals;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        signals.push_back(g_unix_signal_add(sig, [](gpointer l) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(l));
+            return G_SOURCE_CONTINUE;
+        }, loop));
+    }
+    app.set_quit([loop] { g_main_loop_quit(loop); });
+    std::cout << "serving " << (*server)->address() << std::endl;
+    g_main_loop_run(loop);
+    for (guint id : signals) g_source_remove(id);
+    app.set_quit(nullptr);
+    server->reset();
+    g_main_loop_unref(loop);
     return 0;
 }
 

@@ -5,7 +5,9 @@
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--headless") return qv::app::run_headless(argc, argv);
+        const std::string_view arg = argv[i];
+        if (arg == "--headless") return qv::app::run_headless(argc, argv);
+        if (arg == "--serve") return qv::app::run_serve(argc, argv);
     }
     return qv::app::run_app();
 }

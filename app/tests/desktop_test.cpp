@@ -194,3 +194,80 @@ TEST(Program, WithoutADisplayItSaysSoAndFails) {
 }
 
 }  // namespace
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <regex>
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+};
+
+Child spawn(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    return {pid, ::fdopen(fds[0], "r")};
+}
+
+std::string first_line(const Child& c) {
+    char buf[512] = {};
+    if (!std::fgets(buf, sizeof buf, c.out)) return {};
+    std::string line = buf;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+int stop(Child& c) {
+    ::kill(c.pid, SIGTERM);
+    int status = 0;
+    ::waitpid(c.pid, &status, 0);
+    std::fclose(c.out);
+    return status;
+}
+
+TEST(Program, ServePrintsOneAddressWithAFreshToken) {
+    TempDir dir;
+    std::vector<std::string> lines;
+    for (int run = 0; run < 2; ++run) {
+        Child c = spawn({QUORVEL_PATH, "--serve", "0", "--data-dir", (dir.path() / "data").string(), "--free-pack",
+                         (dir.path() / "none.sqlite").string()});
+        ASSERT_GT(c.pid, 0);
+        lines.push_back(first_line(c));
+        int status = stop(c);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const std::regex line("serving http://127\\.0\\.0\\.1:([0-9]+)/\\?token=([0-9a-f]{64})");
+    std::smatch a, b;
+    ASSERT_TRUE(std::regex_match(lines[0], a, line)) << lines[0];
+    ASSERT_TRUE(std::regex_match(lines[1], b, line)) << lines[1];
+    EXPECT_NE(a[2], b[2]);
+}
+
+TEST(Program, ServeRefusesABadPort) {
+    std::string cmd = std::string(QUORVEL_PATH) + " --serve 70000 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    int status = ::pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(out.find("--serve needs a port from 0 to 65535"), std::string::npos) << out;
+}
+
+}  // namespace

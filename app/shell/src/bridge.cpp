@@ -118,16 +118,17 @@ std::string http_bridge_script() {
   } catch (e) {}
   const DOC = crypto.randomUUID();
   const HEADERS = () => [["X-Qv-Token", token], ["X-Qv-Page", DOC]];
-  const SIGNAL_READY = () => {
-    const source = new EventSource("/__events?token=" + encodeURIComponent(token) + "&page=" + DOC);
-    source.onmessage = (m) => {
+  // Events wait for this page on the server; each poll takes what is there.
+  const SIGNAL_READY = async () => {
+    for (;;) {
       try {
-        const e = JSON.parse(m.data);
-        window.__QUORVEL_DELIVER__(e.event, e.payload, e.handlers);
+        const res = await fetch("/__events?page=" + DOC, { headers: new Headers(HEADERS()), cache: "no-store" });
+        if (res.status === 403) return;
+        for (const e of await res.json()) window.__QUORVEL_DELIVER__(e.event, e.payload, e.handlers);
       } catch (err) {
-        console.error(err);
+        await new Promise((r) => setTimeout(r, 1000));
       }
-    };
+    }
   };)js") + kCore + "})();\n";
 }
 

@@ -12,6 +12,7 @@ struct Run {
     App* app;
     Window* window = nullptr;
     const std::vector<std::string>* bodies;
+    const std::function<void(Window&)>* before_close;
     std::vector<Json> results;
     std::size_t next = 0;
 };
@@ -36,6 +37,7 @@ void on_result(GObject* view, GAsyncResult* res, gpointer data) {
 
 void step(Run* run) {
     if (run->next >= run->bodies->size()) {
+        if (*run->before_close) (*run->before_close)(*run->window);
         run->app->exit_loop(false);
         return;
     }
@@ -51,8 +53,9 @@ void step(Run* run) {
 }  // namespace
 
 std::vector<Json> run_in_page(App& app, const std::vector<std::string>& bodies,
-                              const std::function<void(Window&)>& on_open, const SetupHook& setup) {
-    Run run{&app, nullptr, &bodies, {}, 0};
+                              const std::function<void(Window&)>& on_open, const SetupHook& setup,
+                              const std::function<void(Window&)>& before_close) {
+    Run run{&app, nullptr, &bodies, &before_close, {}, 0};
     guint timeout = 0;
     auto result = run_window(app, setup ? setup : SetupHook([](App&) -> Result<void> { return {}; }),
                              [&](Window& w) {

@@ -14,7 +14,8 @@ namespace qv::shell::testing {
 // {"ok": value} or {"error": text}.
 std::vector<Json> run_in_page(App& app, const std::vector<std::string>& bodies,
                               const std::function<void(Window&)>& on_open = nullptr,
-                              const SetupHook& setup = nullptr);
+                              const SetupHook& setup = nullptr,
+                              const std::function<void(Window&)>& before_close = nullptr);
 
 // The page's pixels as a PNG file.
 bool save_snapshot(Window& window, const std::string& png_path);

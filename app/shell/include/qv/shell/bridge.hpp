@@ -11,7 +11,7 @@ namespace qv::shell {
 std::string window_bridge_script();
 
 // For pages served over HTTP by `quorvel --serve`: fetch to
-// /__ipc/<command> with the token from the page's address; events over
+// /__ipc/<command> with the token from the page's address; events by polling
 // /__events.
 std::string http_bridge_script();
 

@@ -36,8 +36,10 @@ public:
     GtkWindow* gtk() const { return window_; }
     WebKitWebView* view() const { return view_; }
 
-    // The web view with its schemes and bridge, loading the configured page;
-    // then the window is shown.
+    // The web view with its schemes and bridge, its process started on an
+    // empty page; needs the application-data folder (website data).
+    void prepare();
+    // Loads the configured page (preparing first if need be) and shows the window.
     void open();
 
     std::optional<MonitorInfo> current_monitor() const;

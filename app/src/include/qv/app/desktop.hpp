@@ -9,6 +9,7 @@
 #include "qv/error.hpp"
 #include "qv/shell/app.hpp"
 #include "qv/shell/asset_table.hpp"
+#include "qv/shell/plugins.hpp"
 
 namespace qv::app {
 
@@ -53,7 +54,16 @@ struct SetupOptions {
 // fitted, deep links forwarded. An error stops the program.
 Result<void> setup_app(shell::App& app, const SetupOptions& options = {});
 
+// The plugins in their order of registration (the single-instance plugin
+// comes first once it exists): app and event (the shell's own), deep link,
+// opener, dialog, process.
+void register_plugins(shell::App& app, std::shared_ptr<shell::DialogBackend> dialogs);
+
 // The process entry of the windowed program; answers the exit status.
 int run_app();
+
+// quorvel --serve PORT [--data-dir DIR] [--free-pack FILE]: the assets and
+// the command table over HTTP on 127.0.0.1 for development and browser tests.
+int run_serve(int argc, char** argv);
 
 }  // namespace qv::app
