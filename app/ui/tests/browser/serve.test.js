@@ -13,15 +13,7 @@ const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
 const PROGRAM = join(BUILD, 'app/quorvel');
 const QVPACK = join(BUILD, 'tools/qvpack/qvpack');
 
-function serveSupported() {
-  if (!existsSync(PROGRAM)) return false;
-  try {
-    return execFileSync(PROGRAM, ['--help'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).includes('--serve');
-  } catch (e) {
-    return String(e.stdout ?? '').includes('--serve') || String(e.stderr ?? '').includes('--serve');
-  }
-}
-const skip = serveSupported() ? false : 'this build has no `quorvel --serve`';
+const skip = existsSync(PROGRAM) ? false : `no program at ${PROGRAM}`;
 
 // Names and codes only: enough for the pack store to open and count.
 const SCHEMA = `
@@ -123,6 +115,57 @@ test('served: the theme survives a restart of the program', { skip }, async () =
   await page.goto(s.url);
   await page.waitForSelector('.rail');
   assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
+  await ctx.close();
+  await s.stop();
+});
+
+// The next answer of the program's file dialog, as a test sets it.
+async function answerDialog(url, answer) {
+  const u = new URL(url);
+  const r = await fetch(`${u.origin}/__serve/dialog`, {
+    method: 'POST', headers: { 'X-Qv-Token': u.searchParams.get('token') }, body: JSON.stringify(answer),
+  });
+  assert.equal(r.status, 200);
+}
+
+test('served: the Library installs a pack file picked with the dialog', { skip }, async () => {
+  const data = mkdtempSync(join(tmp, 'data-'));
+  const s = await serve(['--data-dir', data, '--free-pack', join(tmp, 'free.sqlite')]);
+  const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(s.url + '#/library');
+  await page.waitForSelector('.pack-card');
+  assert.deepEqual(await page.locator('.pack-card').evaluateAll((cs) => cs.map((c) => [c.dataset.year, c.querySelector('button').textContent])),
+    [['2026', 'Install']]);
+  const install = page.getByRole('button', { name: 'Install from file…' });
+
+  // Cancelled: nothing happens.
+  await install.click();
+  await page.waitForTimeout(500);
+  assert.equal(await page.locator('.toast').count(), 0);
+
+  await answerDialog(s.url, join(tmp, 'notes.qvpack'));
+  await install.click();
+  await page.waitForSelector('.toast-error');
+  assert.equal(await page.textContent('.toast-error .toast-text'), 'not a Quorvel data pack');
+
+  await answerDialog(s.url, join(tmp, 'us-2026.qvpack'));
+  await install.click();
+  await page.waitForSelector('.toast-ok');
+  assert.equal(await page.textContent('.toast-ok .toast-text'), '2026 pack installed: 2 counties, 1 cities');
+  await pillText(page, '2026 pack');
+  await page.waitForFunction(() => document.querySelector('.pack-card .pack-status')?.textContent.startsWith('Active'));
+  assert.equal(await page.textContent('.pack-card button'), 'Open');
+  await screenshot(page, 'served-installed');
+
+  // Opening the installed pack again answers its counts.
+  await page.locator('.toast').evaluateAll((ts) => ts.forEach((t) => t.remove()));
+  await page.click('.pack-card button');
+  await page.waitForSelector('.toast-ok');
+  assert.equal(await page.textContent('.toast-ok .toast-text'), '2026 pack open: 2 counties, 1 cities');
+  assert.deepEqual(errors, []);
   await ctx.close();
   await s.stop();
 });
