@@ -28,17 +28,29 @@ function webSamples(enabled) {
   };
 }
 
-// A page enters the build once the module it loads exists; the phone shell and
-// the simulator page arrive with their own views.
+// A page is bundled once the module it loads exists; the phone shell and the
+// simulator page arrive with their own views. Until then the page ships as it
+// is, so the program still serves it and its missing module fails loudly.
+function missingModules(page) {
+  const modules = [...readFileSync(resolve(root, page), 'utf8').matchAll(/<script[^>]*type="module"[^>]*src="\/([^"]+)"/g)];
+  return modules.map((m) => m[1]).filter((src) => !existsSync(resolve(root, src)));
+}
+
 function buildablePages() {
-  return PAGES.filter((page) => {
-    const file = resolve(root, page);
-    if (!existsSync(file)) return false;
-    const modules = [...readFileSync(file, 'utf8').matchAll(/<script[^>]*type="module"[^>]*src="\/([^"]+)"/g)];
-    const missing = modules.map((m) => m[1]).filter((src) => !existsSync(resolve(root, src)));
-    if (missing.length) console.warn(`vite: leaving ${page} out of the build until ${missing.join(', ')} exists`);
-    return missing.length === 0;
-  });
+  return PAGES.filter((page) => existsSync(resolve(root, page)) && missingModules(page).length === 0);
+}
+
+function pagesAwaitingModules() {
+  const waiting = PAGES.filter((page) => existsSync(resolve(root, page)) && missingModules(page).length > 0);
+  return {
+    name: 'quorvel-pages-awaiting-modules',
+    generateBundle() {
+      for (const page of waiting) {
+        console.warn(`vite: ${page} ships unbundled until ${missingModules(page).join(', ')} exists`);
+        this.emitFile({ type: 'asset', fileName: page, source: readFileSync(resolve(root, page)) });
+      }
+    },
+  };
 }
 
 export default defineConfig(({ mode }) => {
@@ -48,7 +60,7 @@ export default defineConfig(({ mode }) => {
     root,
     base: '/',
     publicDir: 'public',
-    plugins: [webSamples(web)],
+    plugins: [webSamples(web), pagesAwaitingModules()],
     build: {
       outDir: web ? 'dist-web' : 'dist',
       emptyOutDir: true,
