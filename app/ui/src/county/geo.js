@@ -3,6 +3,9 @@
 import { geoPath } from 'd3-geo';
 import { feature, mesh } from 'topojson-client';
 import { scoreColor } from './scale.js';
+import { h } from '../kit/dom.js';
+import { bus, navigate } from '../kit/bus.js';
+import { store } from '../kit/store.js';
 
 export const MAP_W = 975;
 export const MAP_H = 610;
@@ -386,4 +389,39 @@ export function stateLocator(state, fips, options = {}) {
   return `<svg class="locator" width="${width}" height="${height}" ` +
     `viewBox="0 0 ${fmt2(frame.vbW)} ${fmt2(frame.vbH)}" role="img" aria-label="Location in ${frame.state.abbr}">` +
     `<path class="loc-state" d="${frame.outline}"/><path class="loc-mesh" d="${frame.mesh}"/>${marks}</svg>`;
+}
+
+export function miniOutlineElement(fips, size = 36, options = {}) {
+  return h('span', { class: 'mini-wrap', html: miniOutline(fips, size, options) });
+}
+
+export function locatorButton(state, fips, options = {}) {
+  const width = options.width ?? 160;
+  const svg = stateLocator(state, fips, options);
+  const btn = h('button', {
+    class: 'locator-btn', type: 'button', title: options.label || 'Show on the Ondrel Map',
+    onClick: (e) => {
+      e.stopPropagation();
+      showOnMap(fips);
+    },
+  }, svg ? h('span', { html: svg }).firstChild : h('span', { class: 'locator-empty', style: `width:${width}px` }));
+  return btn;
+}
+
+const MAP_RECORD = 'quorvel.map';
+// Time for the map view to mount before it is asked to focus.
+const MAP_MOUNT_MS = 320;
+
+export function showOnMap(fips) {
+  const hash = String(globalThis.location?.hash ?? '');
+  let showing = hash.split('?')[0] === '#/map';
+  const record = store.get(MAP_RECORD, null);
+  if (record && typeof record === 'object' && record.country && record.country !== 'us') {
+    store.set(MAP_RECORD, { ...record, country: 'us', state: '' });
+    if (showing) bus.emit('route:refresh');
+    showing = false;
+  }
+  if (!hash.startsWith('#/map')) navigate('/map');
+  if (showing) bus.emit('map:focus-county', fips);
+  else setTimeout(() => bus.emit('map:focus-county', fips), MAP_MOUNT_MS);
 }

@@ -1,6 +1,8 @@
 // The vocabulary every county view shares: map layers, settlement classes,
 // rural-urban codes, political lean and zoning topics and statuses.
 import RULESET from '../fit/systems-fit.json' with { type: 'json' };
+import { h } from '../kit/dom.js';
+import { scoreColor, scoreTextColor } from './scale.js';
 import {
   MISSING, formatCompact, formatDecimal, formatInt, formatMoney, formatPercent, formatScore,
 } from './format.js';
@@ -161,6 +163,59 @@ export function zoningStatusLabel(status, topic) {
   const special = TOPIC_STATUS_LABELS[topic];
   if (special && Object.hasOwn(special, status)) return special[status];
   return Object.hasOwn(STATUS_LABELS, status) ? STATUS_LABELS[status] : 'Not yet verified';
+}
+
+export function zoningChip(status, topic) {
+  const cls = statusClass(status ?? 'unknown');
+  return h('span', { class: `chip chip-${cls}` },
+    isVerifiedStatus(status) ? null : h('span', { class: 'sw hatch', 'aria-hidden': 'true' }),
+    zoningStatusLabel(status, topic));
+}
+
+export function settlementBadgeElement(raw, options = {}) {
+  const t = document.createElement('template');
+  t.innerHTML = settlementBadge(raw, options);
+  return t.content.firstElementChild;
+}
+
+// ---- score widgets ----
+
+export function scoreChip(score) {
+  return h('span', {
+    class: 'score-chip num',
+    style: `background:${scoreColor(score)};color:${scoreTextColor(score)}`,
+  }, formatScore(score));
+}
+
+export function scoreRing(score, size = 84, title = 'Ondrel Score') {
+  const c = size / 2;
+  const r = size / 2 - 6;
+  const length = 2 * Math.PI * r;
+  const fraction = ok(score) ? Math.min(1, Math.max(0, score / 10)) : 0;
+  const circle = (cls, extra) =>
+    `<circle class="${cls}" cx="${c}" cy="${c}" r="${r}" fill="none" stroke-width="4" ${extra}/>`;
+  const svg = `<svg width="${size}" height="${size}" viewBox="0 0 ${size} ${size}" aria-hidden="true">` +
+    circle('ring-track', 'stroke="var(--line)"') +
+    circle('ring-arc', `stroke="${scoreColor(score)}" stroke-linecap="round" stroke-dasharray="${length}" ` +
+      `stroke-dashoffset="${length}" transform="rotate(-90 ${c} ${c})" style="--to:${length * (1 - fraction)}"`) +
+    '</svg>';
+  const el = h('div', { class: 'ring', title, style: `width:${size}px;height:${size}px` },
+    h('span', { html: svg }),
+    h('span', { class: 'ring-val' },
+      h('b', { class: 'num', style: `font-size:${Math.round(size * 0.28)}px` }, formatScore(score)),
+      size >= 80 ? h('small', null, 'of 10') : null));
+  // Two frames after insertion, so the arc animates from empty.
+  requestAnimationFrame(() => requestAnimationFrame(() => el.classList.add('in')));
+  return el;
+}
+
+export function scoreBar(label, score) {
+  const width = ok(score) ? Math.min(100, Math.max(0, score * 10)) : 0;
+  return h('div', { class: 'sbar' },
+    h('span', { class: 'sbar-label' }, label),
+    h('span', { class: 'sbar-track' },
+      h('span', { class: 'sbar-fill', style: `width:${width}%;background:${scoreColor(score)}` })),
+    h('span', { class: 'sbar-val num' }, formatScore(score)));
 }
 
 // ---- theme colours ----

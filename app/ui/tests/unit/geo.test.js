@@ -3,7 +3,9 @@ import assert from 'node:assert/strict';
 import {
   buildGeo, US_OPTIONS, STATE_FIPS, ABBR_TO_FIPS, FIPS_ALIAS, APPROX_ALIAS, rebasePath, loadGeo, currentGeo,
   geoReady, miniOutline, stateLocator, normalizeStateCode, loadCountryGeo, hasCountryGeo, windingContains,
+  showOnMap,
 } from '../../src/county/geo.js';
+import { bus } from '../../src/kit/bus.js';
 
 // Two neighbours sharing the edge x = 900, one reaching past the frame's right
 // edge, and a small county drawn inside the first (no hole cut for it).
@@ -153,5 +155,43 @@ test('country maps: unknown codes and missing files fail cleanly', async () => {
     assert.equal(calls, 3, 'a loaded country is cached');
   } finally {
     globalThis.fetch = saved;
+  }
+});
+
+test('showOnMap switches the map back to the United States and focuses the county', (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  const saved = new Map();
+  globalThis.localStorage = { getItem: (k) => saved.get(k) ?? null, setItem: (k, v) => saved.set(k, String(v)) };
+  const events = [];
+  const offs = ['route:refresh', 'map:focus-county'].map((name) => bus.on(name, (...a) => events.push([name, ...a])));
+  try {
+    // The map shows Canada: the record goes back to the US, the map re-renders, focus waits.
+    globalThis.location = { hash: '#/map' };
+    saved.set('quorvel.map', JSON.stringify({ country: 'ca', state: 'ON', zoom: 3 }));
+    showOnMap('47037');
+    assert.deepEqual(JSON.parse(saved.get('quorvel.map')), { country: 'us', state: '', zoom: 3 });
+    assert.deepEqual(events, [['route:refresh']]);
+    t.mock.timers.tick(319);
+    assert.equal(events.length, 1);
+    t.mock.timers.tick(1);
+    assert.deepEqual(events[1], ['map:focus-county', '47037']);
+
+    // Another page: go to the map, then focus after it mounts.
+    events.length = 0;
+    globalThis.location = { hash: '#/explore?sort=score' };
+    showOnMap('47001');
+    assert.equal(globalThis.location.hash, '#/map');
+    assert.deepEqual(events, []);
+    t.mock.timers.tick(320);
+    assert.deepEqual(events, [['map:focus-county', '47001']]);
+
+    // The US map is showing: focus at once.
+    events.length = 0;
+    showOnMap('48001');
+    assert.deepEqual(events, [['map:focus-county', '48001']]);
+  } finally {
+    offs.forEach((off) => off());
+    delete globalThis.location;
+    delete globalThis.localStorage;
   }
 });
