@@ -1,6 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { figure, figureLabel, sceneArt, communityImage, imageOrFigure } from '../../src/art/figures.js';
+import { fileURLToPath } from 'node:url';
+import {
+  figure, figureLabel, sceneArt, communityImage, imageOrFigure, FIGURE_NAMES, SCENE_NAMES,
+} from '../../src/art/figures.js';
+import { artFiles, svgToWebp } from '../../build/scene-art.js';
 import {
   PIONEERS, PIONEER_THEMES, pioneerById, pioneerInitials, pioneerMonogram, monogramTone,
 } from '../../src/pioneers/pioneers.js';
@@ -17,6 +21,16 @@ test('figure keys map to their pictures, anything else to the default', () => {
   assert.equal(src(sceneArt('plan-hero', 'A "plan"')), '/img/scenes/plan-hero.webp');
   assert.match(sceneArt('explore', 'A "plan"'), /alt="A &quot;plan&quot;"/);
   assert.equal(communityImage('twin oaks'), '/img/scenes/communities/twin%20oaks.webp');
+});
+
+test('every figure and scene picture has a drawing that the build turns into WebP', () => {
+  const files = artFiles(fileURLToPath(new URL('../..', import.meta.url)));
+  const names = files.map((f) => f.fileName).sort();
+  const wanted = [...FIGURE_NAMES.map((n) => `img/scenes/fig/${n}.webp`), ...SCENE_NAMES.map((n) => `img/scenes/${n}.webp`)];
+  assert.deepEqual(names, wanted.sort());
+  const webp = svgToWebp(files.find((f) => f.fileName.endsWith('/yurt.webp')).source, 64);
+  assert.equal(webp.subarray(0, 4).toString('latin1'), 'RIFF');
+  assert.equal(webp.subarray(8, 12).toString('latin1'), 'WEBP');
 });
 
 test('imageOrFigure', () => {
