@@ -29,10 +29,22 @@ function webSamples(enabled) {
   };
 }
 
+// A page enters the build once the module it loads exists; the phone shell and
+// the simulator page arrive with their own views.
+function buildablePages() {
+  return PAGES.filter((page) => {
+    const file = resolve(root, page);
+    if (!existsSync(file)) return false;
+    const modules = [...readFileSync(file, 'utf8').matchAll(/<script[^>]*type="module"[^>]*src="\/([^"]+)"/g)];
+    const missing = modules.map((m) => m[1]).filter((src) => !existsSync(resolve(root, src)));
+    if (missing.length) console.warn(`vite: leaving ${page} out of the build until ${missing.join(', ')} exists`);
+    return missing.length === 0;
+  });
+}
+
 export default defineConfig(({ mode }) => {
   const web = mode === 'web';
-  const input = Object.fromEntries(PAGES.filter((p) => existsSync(resolve(root, p)))
-    .map((p) => [p.replace('.html', ''), resolve(root, p)]));
+  const input = Object.fromEntries(buildablePages().map((p) => [p.replace('.html', ''), resolve(root, p)]));
   return {
     root,
     base: '/',

@@ -44,7 +44,7 @@ function accountPanel() {
   const draw = () => {
     clearChildren(panel);
     const user = slot('currentUser')?.() ?? null;
-    panel.append(fig('A', 'Account'));
+    panel.append(h('h3', null, 'Account'));
     if (user) {
       panel.append(
         h('div', { class: 'lib-row' }, h('span', { class: 'lib-row-k' }, 'Connect'), h('span', { class: 'lib-row-v' }, user.name)),

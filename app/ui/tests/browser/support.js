@@ -54,8 +54,8 @@ export function fakeBridgeScript(handlers) {
     const calls = [];
     const listeners = new Map();
     window.__calls = calls;
-    window.__emit = (name, payload) => (listeners.get(name) || []).forEach((f) => f(payload));
-    Object.defineProperty(window, '__QV_BRIDGE__', { value: Object.freeze({
+    window.__emit = (name, payload) => (listeners.get(name) || []).forEach((f) => f({ event: name, id: 1, payload }));
+    Object.defineProperty(window, '__QUORVEL__', { value: Object.freeze({
       ipcBase: 'ipc://localhost/',
       invoke(cmd, args) {
         calls.push([cmd, args]);

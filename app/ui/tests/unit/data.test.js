@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 // Desktop mode: a bridge on the global object before the layer loads.
 const sent = [];
 let answer = () => null;
-globalThis.__QV_BRIDGE__ = { invoke: async (cmd, args) => { sent.push([cmd, args]); return answer(cmd, args); } };
+globalThis.__QUORVEL__ = { invoke: async (cmd, args) => { sent.push([cmd, args]); return answer(cmd, args); } };
 const data = await import('../../src/data/index.js');
 const { platformFromAgent } = await import('../../src/data/shell.js');
 

@@ -9,7 +9,7 @@ export async function check() {
 
 // Progress reaches the page as shell events while the download runs.
 export async function downloadAndInstall(onEvent) {
-  const unlisten = await bridge.listen('updater:progress', (payload) => onEvent(payload));
+  const unlisten = await bridge.listen('updater:progress', (e) => onEvent(e.payload));
   try {
     await invokePlugin('updater', 'download_and_install');
   } finally {

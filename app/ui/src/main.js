@@ -1,21 +1,23 @@
 // The app shell of the desktop page: rail, top bar, help dock, view area,
 // theme, routing, pack pill and shortcuts.
-import '../styles/index.css';
-import { bus, navigate } from '../kit/bus.js';
-import { clearChildren, h } from '../kit/dom.js';
-import { BRAIN_TRUST_DRAWING, HELP_DRAWING, icon, iconElement, svgMarkup } from '../kit/icons.js';
-import { store } from '../kit/store.js';
-import { libraryStatus } from '../data/commands.js';
-import { isDesktop } from '../data/mode.js';
-import { isPhoneLayout } from '../data/shell.js';
-import { readFeatures } from './features.js';
-import { pillState } from './pill.js';
-import { createRouter } from './router.js';
-import { buildRoutes, RAIL_ITEMS, shortcutAction } from './routes.js';
-import { onProvide, slot } from './slots.js';
-import { LAZY_VIEWS, VIEWS } from './views.js';
+import './styles/index.css';
+import { bus, navigate } from './kit/bus.js';
+import { clearChildren, h } from './kit/dom.js';
+import { BRAIN_TRUST_DRAWING, HELP_DRAWING, icon, iconElement, svgMarkup } from './kit/icons.js';
+import { store } from './kit/store.js';
+import { libraryStatus } from './data/commands.js';
+import { isDesktop } from './data/mode.js';
+import { isPhoneLayout } from './data/shell.js';
+import { readFeatures } from './app/features.js';
+import { pillState } from './app/pill.js';
+import { createRouter } from './app/router.js';
+import { buildRoutes, RAIL_ITEMS, shortcutAction } from './app/routes.js';
+import { onProvide, slot } from './app/slots.js';
+import { LAZY_VIEWS, VIEWS } from './app/views.js';
 
 const THEME_KEY = 'quorvel.theme.v2';
+// The shortcut key is Command on a Mac and Control elsewhere.
+const MAC = /Mac OS X|Macintosh/.test(navigator.userAgent);
 
 function currentTheme() {
   return document.documentElement.dataset.theme === 'dark' ? 'dark' : 'light';
@@ -108,7 +110,7 @@ function buildTopbar() {
   const bar = h('header', { class: 'topbar' },
     title,
     slotButton('openSearch', { class: 'topbar-search' },
-      iconElement('search', 16), h('span', null, 'Search states and counties'), h('kbd', null, '⌘K')),
+      iconElement('search', 16), h('span', null, 'Search states and counties'), h('kbd', null, MAC ? '⌘K' : 'Ctrl K')),
     h('div', { class: 'topbar-right' },
       slotButton('openFeedback', { class: 'topbar-feedback', title: 'Report a bug, suggest a feature or ask us a question' },
         iconElement('thread', 16), h('span', null, 'Feedback')),
@@ -182,7 +184,7 @@ function start() {
   // County shapes load once, from the start, for every map, outline and locator.
   import('../county/geo.js').then((m) => m.loadGeo()).catch((err) => console.error(err));
   if (isDesktop && !isPhoneLayout()) {
-    import('../library/updater.js').then((m) => m.initUpdater()).catch((err) => console.error(err));
+    import('./library/updater.js').then((m) => m.initUpdater()).catch((err) => console.error(err));
   }
 }
 
