@@ -21,7 +21,7 @@ function answer(cmd, args) {
     default: return fail(`Command ${cmd} not found`);
   }
 }
-globalThis.__QV_BRIDGE__ = { invoke: async (cmd, args) => { sent.push(cmd); return answer(cmd, args); } };
+globalThis.__QUORVEL__ = { invoke: async (cmd, args) => { sent.push(cmd); return answer(cmd, args); } };
 const loaders = await import('../../src/county/loaders.js');
 const { bus } = await import('../../src/kit/bus.js');
 const { openPack } = await import('../../src/data/commands.js');
