@@ -147,24 +147,45 @@ export function buildGeo(topology, options) {
   };
   const countyObject = topology.objects.counties;
   const svg = (geojson) => path(geojson) || '';
-  const stateMesh = svg(mesh(topology, topology.objects.states, (a, b) => a !== b));
-  const countyMesh = svg(mesh(topology, countyObject, (a, b) => a !== b && regionOfGeom(a) === regionOfGeom(b)));
-  const nation = topology.objects.nation ? svg(mesh(topology, topology.objects.nation)) : '';
+  // The border meshes are only needed once a map draws them; build them on first use.
+  const lazy = (build) => {
+    let value = null;
+    return () => (value === null ? (value = build()) : value);
+  };
+  const stateMesh = lazy(() => svg(mesh(topology, topology.objects.states, (a, b) => a !== b)));
+  const countyMesh = lazy(() => svg(mesh(topology, countyObject,
+    (a, b) => a !== b && regionOfGeom(a) === regionOfGeom(b))));
+  const nation = lazy(() => (topology.objects.nation ? svg(mesh(topology, topology.objects.nation)) : ''));
 
+  // Each region's inner borders come from a collection of its own counties only.
+  const byRegion = lazy(() => {
+    const groups = new Map();
+    for (const g of countyObject.geometries) {
+      const region = regionOfGeom(g);
+      if (!groups.has(region)) groups.set(region, []);
+      groups.get(region).push(g);
+    }
+    return groups;
+  });
   const perState = new Map();
   const stateCountyMesh = (region) => {
     const key = String(region);
     if (!perState.has(key)) {
-      perState.set(key, svg(mesh(topology, countyObject,
-        (a, b) => a !== b && regionOfGeom(a) === key && regionOfGeom(b) === key)));
+      const geometries = byRegion().get(key) || [];
+      perState.set(key, geometries.length
+        ? svg(mesh(topology, { type: 'GeometryCollection', geometries }, (a, b) => a !== b))
+        : '');
     }
     return perState.get(key);
   };
 
-  return {
-    counties, states, stateMesh, countyMesh, nation, svgPaths, statePaths, byFips,
-    stateCountyMesh, hitTest: gridHitTest(counties),
+  const geo = {
+    counties, states, svgPaths, statePaths, byFips, stateCountyMesh, hitTest: gridHitTest(counties),
   };
+  for (const [key, get] of Object.entries({ stateMesh, countyMesh, nation })) {
+    Object.defineProperty(geo, key, { get, enumerable: true });
+  }
+  return geo;
 }
 
 export const US_OPTIONS = Object.freeze({
