@@ -132,7 +132,7 @@ export const PIONEERS = Object.freeze([
     dates: '1914–2004',
     role: 'Writer who taught a generation self-sufficiency',
     themes: ['homestead'],
-    summary: 'London-born writer who, with his wife Sally, raised a family on smallholdings in Suffolk and ' +
+    summary: 'British writer who, with his wife Sally, raised a family on smallholdings in Suffolk and ' +
       'then Pembrokeshire in Wales, living largely on what they grew and made. His illustrated Complete ' +
       'Book of Self-Sufficiency showed how to keep a cow, grow grain, bake, brew and preserve on a few acres.',
     idea: 'A family on a few acres can produce most of what it needs, and live better for it.',
@@ -301,8 +301,8 @@ export const PIONEERS = Object.freeze([
     dates: 'Van dweller',
     role: 'Teacher of living cheaply on wheels',
     themes: ['nomad'],
-    summary: 'American van dweller who, when a divorce left him unable to afford rent in Alaska, moved into a ' +
-      'van and found he preferred the life. Through his website and channel CheapRVliving and the yearly ' +
+    summary: 'American who began living in a vehicle in Alaska after a divorce left money tight, and came to ' +
+      'prefer the life. Through his website and channel CheapRVliving and the yearly ' +
       'Rubber Tramp Rendezvous near Quartzsite, Arizona, he teaches people to live in a car, van or RV; he ' +
       'appears as himself in the film Nomadland and founded the charity Homes on Wheels Alliance.',
     idea: 'A van can be a home, and a cheap home can buy back your time.',
