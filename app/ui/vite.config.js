@@ -1,6 +1,7 @@
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
+import { sceneArtPlugin } from './build/scene-art.js';
 
 const root = import.meta.dirname;
 const PAGES = ['index.html', 'mobile.html', 'sim.html'];
@@ -60,7 +61,7 @@ export default defineConfig(({ mode }) => {
     root,
     base: '/',
     publicDir: 'public',
-    plugins: [webSamples(web), pagesAwaitingModules()],
+    plugins: [webSamples(web), sceneArtPlugin(root), pagesAwaitingModules()],
     build: {
       outDir: web ? 'dist-web' : 'dist',
       emptyOutDir: true,

@@ -181,6 +181,8 @@ function start() {
 
   router.render();
   slot('startPlanSync')?.();
+  // County shapes load once, from the start, for every map, outline and locator.
+  import('./county/geo.js').then((m) => m.loadGeo()).catch((err) => console.error(err));
   if (isDesktop && !isPhoneLayout()) {
     import('./library/updater.js').then((m) => m.initUpdater()).catch((err) => console.error(err));
   }

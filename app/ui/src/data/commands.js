@@ -2,7 +2,7 @@
 import { call, isNoPackError } from './call.js';
 import { isDesktop } from './mode.js';
 import {
-  webCountyCategories, webCountyMetrics, webGetCounty, webGetState, webSearch,
+  normalizeCounty, webCountyCategories, webCountyMetrics, webGetCounty, webGetState, webSearch,
 } from './web.js';
 
 const sampleCache = new Map();
@@ -85,6 +85,12 @@ export async function countyCategories(field) {
     for (const [code, v] of Object.entries(m.values ?? {})) values[code] = v === null ? null : String(v);
     return { field, values };
   }
+}
+
+// Web mode only: every sample county row, normalised.
+export async function sampleCountyRows() {
+  const counties = await sample('counties.json');
+  return Object.entries(counties).map(([code, row]) => normalizeCounty(code, row));
 }
 
 export function getCounty(code) {
