@@ -1,21 +1,7 @@
 // Web-mode answers computed over the sample files; the shapes match the
 // native commands so views need not know which mode they run in.
 
-// Same rule as the map vocabulary's lean buckets.
-function leanBucket(lean) {
-  if (lean === null || lean === undefined) return null;
-  const t = String(lean).trim();
-  if (t === '') return null;
-  const low = t.toLowerCase();
-  if (low === 'liberal' || low === 'moderate' || low === 'conservative') {
-    return low[0].toUpperCase() + low.slice(1);
-  }
-  if (low === 'even') return 'Moderate';
-  const m = /^([rd])\s*\+\s*(\d+(?:\.\d+)?)$/i.exec(t);
-  if (!m) return null;
-  if (Number(m[2]) < 10) return 'Moderate';
-  return m[1].toLowerCase() === 'r' ? 'Conservative' : 'Liberal';
-}
+import { leanBucket } from '../county/layers.js';
 
 const NULLED = ['pfas_sites', 'disasters_10y', 'pres_rep_pct', 'lean', 'settlement', 'rucc'];
 

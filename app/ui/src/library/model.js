@@ -1,8 +1,6 @@
 // What the Library page shows for a status or an opened pack. Pure.
 
-const intFmt = new Intl.NumberFormat('en-US', { maximumFractionDigits: 0 });
-// Whole numbers in US English, as the county formatters write them.
-const formatInt = (n) => (typeof n === 'number' && Number.isFinite(n) ? intFmt.format(n) : '—');
+import { formatInt } from '../county/format.js';
 
 export function countsText(opened) {
   const c = opened?.counts ?? {};
