@@ -2,6 +2,7 @@
 
 #include "qv/app/command_table.hpp"
 #include "qv/app/commands.hpp"
+#include "qv/app/export.hpp"
 #include "qv/app/runtime.hpp"
 
 namespace qv::app {
@@ -69,6 +70,13 @@ CommandTable build_table() {
     t["zdop_stages"] = at_once([](AppState& s, const CommandRequest&) { return reply_of(zdop_stages(s)); });
     t["county_metrics"] = with_string("metric", county_metrics);
     t["county_categories"] = with_string("field", county_categories);
+    t["export_plan"] = {RunMode::Task, [](const CommandContext& ctx, const CommandRequest& r) {
+                            auto plan = string_arg(r, "planJson");
+                            if (!plan) return CommandReply::error(plan.error().message);
+                            auto path = string_arg(r, "path");
+                            if (!path) return CommandReply::error(path.error().message);
+                            return reply_of(export_plan(ctx.state, ctx.runtime, *plan, *path));
+                        }};
     return t;
 }
 
