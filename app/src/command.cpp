@@ -2,6 +2,7 @@
 
 #include "qv/app/command_table.hpp"
 #include "qv/app/commands.hpp"
+#include "qv/app/export.hpp"
 #include "qv/app/export_guide.hpp"
 #include "qv/app/runtime.hpp"
 
@@ -77,6 +78,13 @@ CommandTable build_table() {
                              if (!path) return CommandReply::error(path.error().message);
                              return reply_of(export_guide(ctx.state, *sku, *path));
                          }};
+    t["export_plan"] = {RunMode::Task, [](const CommandContext& ctx, const CommandRequest& r) {
+                            auto plan = string_arg(r, "planJson");
+                            if (!plan) return CommandReply::error(plan.error().message);
+                            auto path = string_arg(r, "path");
+                            if (!path) return CommandReply::error(path.error().message);
+                            return reply_of(export_plan(ctx.state, ctx.runtime, *plan, *path));
+                        }};
     return t;
 }
 

@@ -1,7 +1,7 @@
 #include "qv/app/export_guide.hpp"
 
+#include "qv/app/export.hpp"
 #include "qv/app/pack_store.hpp"
-#include "qv/file.hpp"
 #include "qv/guides/guide/builder.hpp"
 #include "qv/guides/sku.hpp"
 
@@ -20,8 +20,7 @@ Result<Json> export_guide(AppState& state, const std::string& sku, const std::st
     if (auto target = guides::parse_guide_sku(sku); !target) return fail(target.error().message);
     auto pdf = build_guide_data(state, sku);
     if (!pdf) return std::unexpected(pdf.error());
-    // The path as given: no folder is created.
-    if (auto written = write_file_atomic(path, pdf->bytes); !written) return fail(written.error().message);
+    if (auto written = write_user_file(path, pdf->bytes); !written) return std::unexpected(written.error());
     Json result = Json::object();
     result["pages"] = pdf->pages;
     result["path"] = path;

@@ -1,12 +1,13 @@
-#include <iostream>
 #include <string_view>
 
+#include "qv/app/desktop.hpp"
 #include "qv/app/headless.hpp"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--headless") return qv::app::run_headless(argc, argv);
+        const std::string_view arg = argv[i];
+        if (arg == "--headless") return qv::app::run_headless(argc, argv);
+        if (arg == "--serve") return qv::app::run_serve(argc, argv);
     }
-    std::cerr << "quorvel: this build has no window yet; run it with --headless" << std::endl;
-    return 1;
+    return qv::app::run_app();
 }

@@ -1,0 +1,41 @@
+#pragma once
+// The development HTTP front end (`quorvel --serve`): the assets and the same
+// IPC on 127.0.0.1 only, every request carrying a random token. Pages get a
+// first script that installs an HTTP bridge of the window's shape.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "qv/error.hpp"
+#include "qv/shell/app.hpp"
+#include "qv/shell/plugins.hpp"
+
+namespace qv::shell {
+
+class HttpServer {
+public:
+    // Listens on 127.0.0.1:port (0: a free port) with the token (empty: a fresh random one).
+    static Result<std::unique_ptr<HttpServer>> start(App& app, std::uint16_t port, std::string token,
+                                                     std::shared_ptr<ScriptedDialogs> dialogs);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    const std::string& token() const { return token_; }
+    // http://127.0.0.1:PORT/?token=TOKEN
+    std::string address() const;
+
+    struct Impl;
+
+private:
+    HttpServer() = default;
+    std::unique_ptr<Impl> impl_;
+    std::uint16_t port_ = 0;
+    std::string token_;
+};
+
+// 32 random bytes as hexadecimal digits.
+std::string random_token();
+
+}  // namespace qv::shell

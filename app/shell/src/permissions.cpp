@@ -1,0 +1,164 @@
+#include "qv/shell/permissions.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+namespace qv::shell {
+
+std::optional<PluginCommand> parse_plugin_command(std::string_view name) {
+    constexpr std::string_view kPrefix = "plugin:";
+    if (!name.starts_with(kPrefix)) return std::nullopt;
+    name.remove_prefix(kPrefix.size());
+    auto bar = name.find('|');
+    if (bar == std::string_view::npos || bar == 0 || bar + 1 == name.size()) return std::nullopt;
+    return PluginCommand{std::string(name.substr(0, bar)), std::string(name.substr(bar + 1))};
+}
+
+namespace {
+
+std::vector<std::string> entries_of(std::initializer_list<std::pair<std::string_view, std::vector<std::string_view>>> groups) {
+    std::vector<std::string> out;
+    for (const auto& [plugin, commands] : groups) {
+        for (auto c : commands) out.push_back(std::string(plugin) + "|" + std::string(c));
+    }
+    return out;
+}
+
+}  // namespace
+
+const PermissionSet& PermissionSet::compiled() {
+    // Window and webview commands only in their query form: nothing that
+    // moves, resizes, shows, hides, closes, drags or toggles a window, and no
+    // developer tools.
+    static const PermissionSet set(
+        "main",
+        entries_of({
+            {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
+                     "supports_multiple_windows", "version", "shell_version"}},
+            {"event", {"emit", "emit_to", "listen", "unlisten"}},
+            {"window", {"activity_name", "available_monitors", "current_monitor", "cursor_position",
+                        "get_all_windows", "inner_position", "inner_size", "is_always_on_top", "is_closable",
+                        "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized",
+                        "is_minimizable", "is_minimized", "is_resizable", "is_visible", "monitor_from_point",
+                        "outer_position", "outer_size", "primary_monitor", "scale_factor", "scene_identifier",
+                        "theme", "title"}},
+            {"webview", {"get_all_webviews", "webview_position", "webview_size"}},
+            {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
+                      "resolve_directory"}},
+            {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
+            {"resources", {"close"}},
+            {"menu", {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
+                      "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
+                      "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
+                      "set_checked", "set_enabled", "set_icon", "set_text", "text"}},
+            {"tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
+                      "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
+                      "set_title", "set_tooltip", "set_visible"}},
+            {"dialog", {"message", "open", "save"}},
+            {"opener", {"open_url", "open_path", "reveal_item_in_dir"}},
+            {"process", {"restart"}},
+            {"updater", {"check", "download", "install", "download_and_install"}},
+            {"deep-link", {"get_current"}},
+        }),
+        {"mailto:*", "tel:*", "http://*", "https://*"}, {"$APPDATA/guides/**"});
+    return set;
+}
+
+PermissionSet::PermissionSet(std::string window, std::vector<std::string> entries, std::vector<std::string> url_patterns,
+                             std::vector<std::string> path_patterns)
+    : window_(std::move(window)),
+      entries_(std::move(entries)),
+      url_patterns_(std::move(url_patterns)),
+      path_patterns_(std::move(path_patterns)) {
+    std::sort(entries_.begin(), entries_.end());
+    entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
+}
+
+bool PermissionSet::admits(std::string_view window, const PluginCommand& cmd) const {
+    if (window != window_) return false;
+    return std::binary_search(entries_.begin(), entries_.end(), cmd.plugin + "|" + cmd.command);
+}
+
+bool glob_match(std::string_view pattern, std::string_view text) {
+    // Iterative wildcard match with one backtrack point.
+    std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+Result<void> PermissionSet::check_url(std::string_view url) const {
+    auto refuse = [&] { return fail("not allowed to open the address " + std::string(url)); };
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7f) return refuse();
+    }
+    auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return refuse();
+    std::string normal(url);
+    for (std::size_t i = 0; i < colon; ++i) {
+        unsigned char c = static_cast<unsigned char>(normal[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return refuse();
+        normal[i] = static_cast<char>(std::tolower(c));
+    }
+    for (const auto& pattern : url_patterns_) {
+        if (glob_match(pattern, normal)) return {};
+    }
+    return refuse();
+}
+
+namespace {
+
+bool under(const std::filesystem::path& base, const std::filesystem::path& p) {
+    auto b = base.begin(), be = base.end();
+    auto i = p.begin(), ie = p.end();
+    for (; b != be; ++b, ++i) {
+        if (b->empty()) continue;  // a trailing separator
+        if (i == ie || *i != *b) return false;
+    }
+    for (; i != ie; ++i) {
+        if (!i->empty()) return true;  // at least one component below the base
+    }
+    return false;
+}
+
+}  // namespace
+
+Result<void> PermissionSet::check_path(const std::filesystem::path& path, const std::filesystem::path& app_data_dir) const {
+    auto refuse = [&] { return fail("not allowed to open the path " + path.string()); };
+    if (!path.is_absolute() || app_data_dir.empty()) return refuse();
+    const auto normal = path.lexically_normal();
+    std::error_code ec;
+    const auto real = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return refuse();
+    constexpr std::string_view kAppData = "$APPDATA/";
+    for (const auto& pattern : path_patterns_) {
+        std::string_view pat = pattern;
+        if (!pat.starts_with(kAppData) || !pat.ends_with("/**")) continue;
+        auto sub = pat.substr(kAppData.size(), pat.size() - kAppData.size() - 3);
+        auto base = (app_data_dir / std::string(sub)).lexically_normal();
+        auto real_base = std::filesystem::weakly_canonical(base, ec);
+        if (ec) continue;
+        if (under(base, normal) && under(real_base, real)) return {};
+    }
+    return refuse();
+}
+
+std::string not_allowed_message(std::string_view name, std::string_view window) {
+    return std::string(name) + " not allowed in the window \"" + std::string(window) + "\"";
+}
+
+}  // namespace qv::shell

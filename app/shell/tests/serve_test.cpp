@@ -1,0 +1,143 @@
+// The development HTTP server: token, host and origin checks, pages with the
+// HTTP bridge, IPC, dialog answers and events over a stream.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "http_client.hpp"
+#include "qv/app/runtime.hpp"
+#include "qv/shell/serve.hpp"
+#include "test_assets.hpp"
+
+using qv::Json;
+using qv::shell::testing::http;
+using qv::shell::testing::HttpReply;
+
+namespace {
+
+bool fake_handler(const qv::app::CommandContext&, qv::app::CommandRequest req, qv::app::ReplyFn reply) {
+    if (req.name != "library_status") return false;
+    reply(qv::app::CommandReply::success({{"free", true}}));
+    return true;
+}
+
+class Serve : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<qv::shell::App>(
+            qv::shell::Context{&qv::shell::compiled_config(), &qv::shell::PermissionSet::compiled(),
+                               &qv::generated::test_assets()},
+            fake_handler, &runtime);
+        app->manage(std::make_unique<qv::app::AppState>());
+        app->add_plugin(qv::shell::make_app_plugin());
+        app->add_plugin(qv::shell::make_event_plugin());
+        dialogs = std::make_shared<qv::shell::ScriptedDialogs>();
+        app->add_plugin(qv::shell::make_dialog_plugin(dialogs));
+        auto s = qv::shell::HttpServer::start(*app, 0, "", dialogs);
+        ASSERT_TRUE(s) << s.error().describe();
+        server = std::move(*s);
+        port = server->port();
+        origin = "http://127.0.0.1:" + std::to_string(port);
+    }
+    void TearDown() override {
+        server.reset();
+        app.reset();
+    }
+
+    // The request runs on another thread while the main loop serves it.
+    HttpReply request(const std::string& method, const std::string& target,
+                      const std::map<std::string, std::string>& headers = {}, const std::string& body = {}) {
+        auto f = std::async(std::launch::async, [&] { return http(port, method, target, headers, body); });
+        while (f.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+            g_main_context_iteration(nullptr, FALSE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return f.get();
+    }
+    HttpReply ipc(const std::string& command, const std::string& body = "{}",
+                  std::map<std::string, std::string> extra = {}) {
+        extra.emplace("X-Qv-Token", server->token());
+        extra.emplace("Origin", origin);
+        extra.emplace("Content-Type", "application/json");
+        return request("POST", "/__ipc/" + command, extra, body);
+    }
+
+    qv::app::Runtime runtime{1, 1};
+    std::unique_ptr<qv::shell::App> app;
+    std::shared_ptr<qv::shell::ScriptedDialogs> dialogs;
+    std::unique_ptr<qv::shell::HttpServer> server;
+    std::uint16_t port = 0;
+    std::string origin;
+};
+
+TEST_F(Serve, EveryRequestNeedsTheTokenAndTheLoopbackHost) {
+    EXPECT_EQ(server->address(), origin + "/?token=" + server->token());
+    EXPECT_EQ(server->token().size(), 64u);
+    EXPECT_NE(qv::shell::random_token(), qv::shell::random_token());
+    EXPECT_EQ(request("GET", "/").status, 403);
+    EXPECT_EQ(request("GET", "/?token=wrong").status, 403);
+    EXPECT_EQ(request("GET", "/assets/app.css").status, 403);
+    EXPECT_EQ(request("GET", "/?token=" + server->token(), {{"Host", "evil.example:" + std::to_string(port)}}).status,
+              403);
+    EXPECT_EQ(request("POST", "/__ipc/library_status", {{"Origin", origin}}).status, 403);
+}
+
+TEST_F(Serve, PagesGetTheBridgeFirstAndACookieForTheirAssets) {
+    auto page = request("GET", "/plan?token=" + server->token());
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_NE(page.headers["content-security-policy"].find("script-src 'self' 'wasm-unsafe-eval' 'sha256-"),
+              std::string::npos);
+    EXPECT_NE(page.body.find("<head><script src=\"/__serve/bridge.js\"></script><meta charset"), std::string::npos);
+    const std::string cookie = page.headers["set-cookie"].substr(0, page.headers["set-cookie"].find(';'));
+    EXPECT_EQ(cookie, "qv_token=" + server->token());
+    auto css = request("GET", "/assets/app.css", {{"Cookie", cookie}});
+    EXPECT_EQ(css.status, 200);
+    EXPECT_EQ(css.body, "body { color: #222; }\n");
+    auto bridge = request("GET", "/__serve/bridge.js", {{"Cookie", cookie}});
+    EXPECT_EQ(bridge.headers["content-type"], "text/javascript; charset=utf-8");
+    EXPECT_NE(bridge.body.find("__QUORVEL__"), std::string::npos);
+}
+
+TEST_F(Serve, TheCommandTableAndPluginsAnswerOverHttp) {
+    auto status = ipc("library_status");
+    EXPECT_EQ(status.status, 200);
+    EXPECT_EQ(Json::parse(status.body), (Json{{"free", true}}));
+    EXPECT_EQ(Json::parse(ipc("plugin%3Aapp%7Cversion").body), "0.1.8");
+    EXPECT_EQ(Json::parse(ipc("plugin:window|set_size").body), "plugin:window|set_size not allowed in the window \"main\"");
+    EXPECT_EQ(Json::parse(ipc("nope").body), "Command nope not found");
+    auto foreign = ipc("library_status", "{}", {{"Origin", "http://localhost:1"}});
+    EXPECT_EQ(foreign.status, 403);
+    // Dialogs answer as cancelled unless a test queued an answer.
+    EXPECT_EQ(Json::parse(ipc("plugin:dialog|save").body), nullptr);
+    EXPECT_EQ(request("POST", "/__serve/dialog", {{"X-Qv-Token", server->token()}}, "\"/tmp/guide.pdf\"").status, 200);
+    EXPECT_EQ(Json::parse(ipc("plugin:dialog|save").body), "/tmp/guide.pdf");
+    EXPECT_EQ(Json::parse(ipc("plugin:dialog|save").body), nullptr);
+}
+
+TEST_F(Serve, EventsReachAPageThroughItsPolls) {
+    EXPECT_EQ(Json::parse(ipc("plugin:event|listen", R"({"event":"deep-link","handler":3})", {{"X-Qv-Page", "p1"}}).body), 3);
+    // The first poll waits until an event comes.
+    auto poll = std::async(std::launch::async, [port = port, token = server->token()] {
+        return http(port, "GET", "/__events?page=p1", {{"X-Qv-Token", token}});
+    });
+    for (int i = 0; poll.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+        if (i == 100) app->emit("deep-link", "quorvel://x");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    auto first = poll.get();
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(Json::parse(first.body),
+              Json::array({{{"event", "deep-link"}, {"handlers", {3}}, {"payload", "quorvel://x"}}}));
+    // Between polls events wait for the next one, which answers at once.
+    app->emit("deep-link", "quorvel://y");
+    app->emit("other", 1);  // nobody listens
+    auto second = request("GET", "/__events?page=p1", {{"X-Qv-Token", server->token()}});
+    EXPECT_EQ(Json::parse(second.body),
+              Json::array({{{"event", "deep-link"}, {"handlers", {3}}, {"payload", "quorvel://y"}}}));
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "qv/app/export.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <utility>
+
+#include "qv/app/pack_store.hpp"
+#include "qv/file.hpp"
+#include "qv/guides/plan.hpp"
+
+namespace qv::app {
+namespace {
+
+// The reader's own description ("parse error at line 1, column 2: ..."),
+// without the library's "[json.exception.parse_error.N] " tag.
+std::string reader_message(const std::exception& e) {
+    std::string what = e.what();
+    if (auto at = what.find("] "); what.starts_with("[json.exception") && at != std::string::npos) {
+        what.erase(0, at + 2);
+    }
+    return what;
+}
+
+}  // namespace
+
+Result<void> write_user_file(const std::string& path, ByteView bytes) {
+    // An empty path would put the temporary file in the working folder.
+    if (path.empty()) return fail(std::strerror(ENOENT));
+    auto written = write_file_atomic(std::filesystem::path(path), bytes);
+    if (!written) return std::unexpected(Error(written.error().message));
+    return {};
+}
+
+Result<Json> export_plan(AppState& state, Runtime& runtime, const std::string& plan_json, const std::string& path) {
+    Json plan;
+    try {
+        plan = Json::parse(plan_json);
+    } catch (const Json::exception& e) {
+        return fail(reader_message(e));
+    }
+
+    auto job = runtime.spawn_blocking([plan = std::move(plan)] { return guides::plan_pdf(plan); });
+    auto pdf = [&]() -> Result<guides::RenderedPdf> {
+        try {
+            return job.get();
+        } catch (const std::exception& e) {
+            return fail(std::string("the plan's typesetting task failed: ") + e.what());
+        }
+    }();
+    if (!pdf) return fail(pdf.error().message);
+
+    if (auto written = write_user_file(path, pdf->bytes); !written) return std::unexpected(written.error());
+    guarded(state.plan_mutex, "last_plan_path", state.last_plan_path,
+            [&](std::optional<std::filesystem::path>& last) { last = std::filesystem::path(path); });
+    return Json{{"pages", pdf->pages}, {"path", path}};
+}
+
+}  // namespace qv::app

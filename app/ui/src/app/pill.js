@@ -1,0 +1,12 @@
+// What the top bar's pack pill says for a library status. Pure.
+
+export function pillState(status, desktop) {
+  if (status === null || status === undefined) return { dot: 'plain', label: 'Offline' };
+  const packs = Array.isArray(status.packs) ? status.packs : [];
+  const active = packs.find((p) => p.year === status.active_year && p.installed === true);
+  if (!active && status.free === true) {
+    return { dot: 'sun', label: 'Free 2026 data', title: 'County numbers are state averages.' };
+  }
+  if (active) return { dot: 'leaf', label: `${active.year} pack` };
+  return { dot: 'sun', label: desktop ? 'No pack installed' : 'Sample data' };
+}

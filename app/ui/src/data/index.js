@@ -1,0 +1,7 @@
+// The data-call layer: commands, the no-pack rule and the shell wrappers.
+export { call, isNoPackError, errorText } from './call.js';
+export { isDesktop, isWeb, DESKTOP_ONLY } from './mode.js';
+export * from './commands.js';
+export {
+  pickSavePath, pickOpenFile, openExternal, openPath, platformName, appVersion, isPhoneLayout,
+} from './shell.js';

@@ -1,0 +1,5 @@
+import { invokePlugin } from '../call.js';
+
+export function getVersion() {
+  return invokePlugin('app', 'version');
+}

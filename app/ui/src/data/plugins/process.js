@@ -1,0 +1,5 @@
+import { invokePlugin } from '../call.js';
+
+export function relaunch() {
+  return invokePlugin('process', 'restart');
+}

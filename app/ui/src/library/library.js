@@ -1,0 +1,119 @@
+// The Library page: the data packs the program knows, open one, install a pack file.
+import { accent, clearChildren, fig, h } from '../kit/dom.js';
+import { bus, navigate } from '../kit/bus.js';
+import { iconElement } from '../kit/icons.js';
+import { toast } from '../kit/layers.js';
+import { errorText } from '../data/call.js';
+import { importPackFile, libraryStatus, openPack } from '../data/commands.js';
+import { DESKTOP_ONLY, isDesktop } from '../data/mode.js';
+import { pickOpenFile } from '../data/shell.js';
+import { slot } from '../app/slots.js';
+import { countsText, packCards } from './model.js';
+import './library.css';
+
+function packCard(pack, redraw) {
+  const btn = h('button', { class: pack.installed ? 'btn' : 'btn btn-primary', type: 'button' },
+    pack.installed ? 'Open' : 'Install');
+  btn.addEventListener('click', async () => {
+    btn.disabled = true;
+    try {
+      const opened = await openPack(pack.year);
+      toast(`${pack.year} pack open: ${countsText(opened)}`, 'ok');
+      bus.emit('library');
+      await redraw();
+    } catch (err) {
+      toast(errorText(err), 'error');
+      btn.disabled = false;
+    }
+  });
+  const status = pack.active
+    ? [h('span', { class: 'dot dot-leaf' }), 'Active']
+    : pack.installed
+      ? [h('span', { class: 'dot dot-leaf' }), 'Installed']
+      : [h('span', { class: 'dot dot-sun' }), 'Not installed'];
+  return h('div', { class: pack.active ? 'pack-card active' : 'pack-card', dataset: { year: String(pack.year) } },
+    h('div', { class: 'pack-yy' }, String(pack.year).slice(-2)),
+    h('div', { class: 'pack-body' },
+      h('div', { class: 'pack-name' }, `United States ${pack.year}`),
+      h('div', { class: 'pack-status' }, status, h('span', { class: 'pack-id' }, pack.pack_id))),
+    btn);
+}
+
+function accountPanel() {
+  const panel = h('aside', { class: 'lib-account card' });
+  const draw = () => {
+    clearChildren(panel);
+    const user = slot('currentUser')?.() ?? null;
+    panel.append(h('h3', null, 'Account'));
+    if (user) {
+      panel.append(
+        h('div', { class: 'lib-row' }, h('span', { class: 'lib-row-k' }, 'Connect'), h('span', { class: 'lib-row-v' }, user.name)),
+        h('div', { class: 'lib-actions' },
+          h('button', { class: 'btn', type: 'button', onClick: () => navigate('/account') }, 'Your account'),
+          h('button', { class: 'btn btn-quiet', type: 'button', onClick: async () => { await slot('signOut')?.(); draw(); } }, 'Sign out')));
+    } else {
+      const signIn = slot('openSignIn');
+      panel.append(h('div', { class: 'lib-row' }, h('span', { class: 'lib-row-k' }, 'Connect'),
+        h('button', { class: 'link', type: 'button', disabled: !signIn, onClick: () => signIn?.({ onClose: draw }) }, 'Sign in')));
+    }
+  };
+  draw();
+  return panel;
+}
+
+export function Library(el) {
+  const list = h('div', { class: 'pack-list' });
+  const install = h('button', {
+    class: 'btn', type: 'button', disabled: !isDesktop, title: isDesktop ? null : DESKTOP_ONLY,
+  }, iconElement('download', 14), 'Install from file…');
+
+  let firstDraw = true;
+  async function redraw() {
+    let status;
+    try {
+      status = await libraryStatus();
+    } catch (err) {
+      if (firstDraw) {
+        clearChildren(list);
+        list.append(h('p', { class: 'lib-error' }, errorText(err)));
+      }
+      return;
+    } finally {
+      firstDraw = false;
+    }
+    clearChildren(list);
+    list.append(...packCards(status).map((p) => packCard(p, redraw)));
+  }
+
+  install.addEventListener('click', async () => {
+    let path;
+    try {
+      path = await pickOpenFile('Quorvel data pack', ['qvpack']);
+    } catch (err) {
+      toast(errorText(err), 'error', 6000);
+      return;
+    }
+    if (!path) return;
+    try {
+      const opened = await importPackFile(path);
+      toast(`${opened.year} pack installed: ${countsText(opened)}`, 'ok', 5000);
+      bus.emit('library');
+      await redraw();
+    } catch (err) {
+      toast(errorText(err), 'error', 6000);
+    }
+  });
+
+  el.append(h('div', { class: 'library' },
+    h('header', { class: 'view-head' },
+      fig(9, 'Library'),
+      h('h2', { class: 'view-title' }, accent('Your *data packs.*')),
+      h('p', { class: 'lede' }, 'Each pack holds one year of county figures: zoning, land, water, climate and scores. The map, the guides and your plan read the pack that is open.')),
+    h('div', { class: 'lib-cols' },
+      h('section', { class: 'lib-packs' },
+        h('div', { class: 'section-head' }, h('h3', null, 'Data packs'), install),
+        list),
+      accountPanel())));
+  list.append(h('p', { class: 'muted' }, 'Loading…'));
+  redraw();
+}

@@ -1,0 +1,75 @@
+// The county loaders against the real native side: `quorvel --headless` over
+// the free pack, with the bridge forwarding every command to it.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { UI_DIR } from './support.js';
+
+const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
+const PROGRAM = join(BUILD, 'app/quorvel');
+const FREE_PACK = join(BUILD, 'app/resources/free-2026.sqlite');
+
+function headlessSupported() {
+  if (!existsSync(PROGRAM) || !existsSync(FREE_PACK)) return false;
+  try {
+    return execFileSync(PROGRAM, ['--help'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).includes('--headless');
+  } catch (e) {
+    return `${e.stdout ?? ''}${e.stderr ?? ''}`.includes('--headless');
+  }
+}
+const skip = headlessSupported() ? false : 'this build has no `quorvel --headless` or no free pack';
+
+const calls = [];
+let child;
+let tmp;
+const waiting = [];
+
+globalThis.__QUORVEL__ = {
+  invoke: (cmd, args) => new Promise((ok, fail) => {
+    calls.push(cmd);
+    waiting.push({ ok, fail });
+    child.stdin.write(`${JSON.stringify({ cmd, args })}\n`);
+  }),
+};
+const loaders = await import('../../src/county/loaders.js');
+
+before(() => {
+  if (skip) return;
+  tmp = mkdtempSync(join(tmpdir(), 'qv-loaders-'));
+  child = spawn(PROGRAM, ['--headless', '--data-dir', tmp, '--free-pack', FREE_PACK], { stdio: ['pipe', 'pipe', 'inherit'] });
+  createInterface({ input: child.stdout }).on('line', (line) => {
+    const reply = JSON.parse(line);
+    const { ok, fail } = waiting.shift();
+    if ('error' in reply) fail(new Error(reply.error));
+    else ok(reply.ok);
+  });
+});
+after(() => {
+  child?.stdin.end();
+  if (tmp) rmSync(tmp, { recursive: true, force: true });
+});
+
+test('all counties of the free pack in 2 + states + 27 calls, each county once', { skip }, async () => {
+  const states = await globalThis.__QUORVEL__.invoke('list_states', {});
+  calls.length = 0;
+  const rows = await loaders.loadAllCounties();
+  assert.equal(calls.length, 2 + states.length + 27);
+  const listed = execFileSync('sqlite3', [FREE_PACK,
+    "SELECT fips FROM counties WHERE state IN (SELECT abbr FROM states WHERE fips != '') ORDER BY fips"],
+  { encoding: 'utf8' }).trim().split('\n');
+  assert.deepEqual(rows.map((r) => r.fips).sort(), listed);
+  assert.ok(rows.every((r) => r.name && r.state && 'politics' in r));
+});
+
+test('fit layers take twelve calls for the whole country, then none', { skip }, async () => {
+  calls.length = 0;
+  const garden = await loaders.loadCategoryLayer('fit:garden');
+  assert.equal(calls.length, 12);
+  await loaders.loadCategoryLayer('fit:hens');
+  assert.equal(calls.length, 12);
+  assert.ok(Object.values(garden.values).every((v) => v === null || ['great', 'good', 'possible', 'poor'].includes(v)));
+});

@@ -1,0 +1,79 @@
+// Browser test support: Debian's chromium driven by playwright-core, and a
+// small static server for the built web edition and the source modules.
+import { createReadStream, existsSync, mkdirSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const UI_DIR = resolve(import.meta.dirname, '../..');
+export const OUT_DIR = join(UI_DIR, 'test-output');
+
+const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+  '--enable-unsafe-swiftshader'];
+
+export function launch() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args: FLAGS });
+}
+
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
+  '.svg': 'image/svg+xml', '.woff2': 'font/woff2', '.woff': 'font/woff', '.png': 'image/png',
+};
+
+// Serves a folder on loopback; unknown paths answer index.html when spa is set.
+export function serveStatic(dir, { spa = false } = {}) {
+  const server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    let file = normalize(join(dir, path));
+    if (!file.startsWith(dir)) { res.writeHead(403).end(); return; }
+    if (existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
+    if (!existsSync(file)) {
+      if (!spa) { res.writeHead(404).end('not found'); return; }
+      file = join(dir, 'index.html');
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
+    createReadStream(file).pipe(res);
+  });
+  return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok({
+    url: `http://127.0.0.1:${server.address().port}`,
+    close: () => new Promise((done) => server.close(done)),
+  })));
+}
+
+export async function screenshot(page, name) {
+  mkdirSync(OUT_DIR, { recursive: true });
+  await page.screenshot({ path: join(OUT_DIR, `${name}.png`) });
+}
+
+// A stand-in for the shell's bridge: answers commands from a table of handlers
+// and records every call, so desktop-mode behaviour can be driven from a test.
+export function fakeBridgeScript(handlers) {
+  return `(() => {
+    const handlers = ${handlers};
+    const calls = [];
+    const listeners = new Map();
+    window.__calls = calls;
+    window.__emit = (name, payload) => (listeners.get(name) || []).forEach((f) => f({ event: name, id: 1, payload }));
+    Object.defineProperty(window, '__QUORVEL__', { value: Object.freeze({
+      ipcBase: 'ipc://localhost/',
+      invoke(cmd, args) {
+        calls.push([cmd, args]);
+        const h = handlers[cmd];
+        if (!h) return Promise.reject('Command ' + cmd + ' not found');
+        try { return Promise.resolve(h(args, window)); } catch (e) { return Promise.reject(e); }
+      },
+      listen(name, fn) {
+        if (!listeners.has(name)) listeners.set(name, []);
+        listeners.get(name).push(fn);
+        return Promise.resolve(() => listeners.set(name, listeners.get(name).filter((f) => f !== fn)));
+      },
+    }) });
+  })();`;
+}
+
+export function distWeb() {
+  const dir = join(UI_DIR, 'dist-web');
+  if (!existsSync(join(dir, 'index.html'))) throw new Error('app/ui/dist-web is missing: build first (scripts/build)');
+  return dir;
+}

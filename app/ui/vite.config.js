@@ -1,0 +1,75 @@
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { defineConfig } from 'vite';
+import { sceneArtPlugin } from './build/scene-art.js';
+
+const root = import.meta.dirname;
+const PAGES = ['index.html', 'mobile.html', 'sim.html'];
+
+// Sample files answer the web fallbacks of the data layer. Only the web build
+// (and the dev server) carries them; the desktop assets never do.
+function webSamples(enabled) {
+  const dir = resolve(root, 'sample');
+  return {
+    name: 'quorvel-web-samples',
+    configureServer(server) {
+      server.middlewares.use('/sample', (req, res, next) => {
+        const name = decodeURIComponent((req.url ?? '').split('?')[0]).replace(/^\//, '');
+        if (!/^[a-z0-9_-]+\.json$/.test(name) || !existsSync(resolve(dir, name))) return next();
+        res.setHeader('Content-Type', 'application/json');
+        res.end(readFileSync(resolve(dir, name)));
+      });
+    },
+    generateBundle() {
+      if (!enabled) return;
+      for (const name of readdirSync(dir).filter((f) => f.endsWith('.json'))) {
+        this.emitFile({ type: 'asset', fileName: `sample/${name}`, source: readFileSync(resolve(dir, name)) });
+      }
+    },
+  };
+}
+
+// A page is bundled once the module it loads exists; the phone shell and the
+// simulator page arrive with their own views. Until then the page ships as it
+// is, so the program still serves it and its missing module fails loudly.
+function missingModules(page) {
+  const modules = [...readFileSync(resolve(root, page), 'utf8').matchAll(/<script[^>]*type="module"[^>]*src="\/([^"]+)"/g)];
+  return modules.map((m) => m[1]).filter((src) => !existsSync(resolve(root, src)));
+}
+
+function buildablePages() {
+  return PAGES.filter((page) => existsSync(resolve(root, page)) && missingModules(page).length === 0);
+}
+
+function pagesAwaitingModules() {
+  const waiting = PAGES.filter((page) => existsSync(resolve(root, page)) && missingModules(page).length > 0);
+  return {
+    name: 'quorvel-pages-awaiting-modules',
+    generateBundle() {
+      for (const page of waiting) {
+        console.warn(`vite: ${page} ships unbundled until ${missingModules(page).join(', ')} exists`);
+        this.emitFile({ type: 'asset', fileName: page, source: readFileSync(resolve(root, page)) });
+      }
+    },
+  };
+}
+
+export default defineConfig(({ mode }) => {
+  const web = mode === 'web';
+  const input = Object.fromEntries(buildablePages().map((p) => [p.replace('.html', ''), resolve(root, p)]));
+  return {
+    root,
+    base: '/',
+    publicDir: 'public',
+    plugins: [webSamples(web), sceneArtPlugin(root), pagesAwaitingModules()],
+    build: {
+      outDir: web ? 'dist-web' : 'dist',
+      emptyOutDir: true,
+      target: 'es2022',
+      modulePreload: { polyfill: false },
+      assetsInlineLimit: 0,
+      rollupOptions: { input },
+    },
+    server: { port: 1420, strictPort: true },
+  };
+});
