@@ -1,0 +1,418 @@
+// The Ondrel Map: every county coloured by one layer, with legend, tooltip and focus.
+import './map.css';
+import { accent, appendChildren, clearChildren, fig, h } from '../kit/dom.js';
+import { iconElement } from '../kit/icons.js';
+import { bus } from '../kit/bus.js';
+import { store } from '../kit/store.js';
+import { loadingMark } from '../kit/layers.js';
+import { countyMetrics } from '../data/commands.js';
+import { errorText, isNoPackError } from '../data/call.js';
+import { isWeb } from '../data/mode.js';
+import { APPROX_ALIAS, loadGeo } from '../county/geo.js';
+import { categoryColors, LAYER_GROUPS, LAYERS, layerById, settlementBadgeElement } from '../county/layers.js';
+import { loadCategoryLayer, loadSettlements } from '../county/loaders.js';
+import { buildScale } from '../county/scale.js';
+import { noPackPanel } from '../search/palette.js';
+import { MapCanvas } from './canvas.js';
+
+const KEY = 'quorvel.map';
+const DEFAULTS = Object.freeze({ metric: 'score_overall', mode: 'linear', state: '', country: 'us' });
+
+export function readMapRecord() {
+  const stored = store.get(KEY, null);
+  return { ...DEFAULTS, ...(stored && typeof stored === 'object' ? stored : {}) };
+}
+
+export function mapPreset(partial) {
+  store.set(KEY, { ...readMapRecord(), country: 'us', ...partial });
+}
+
+export function showCountry(code) {
+  const rec = readMapRecord();
+  const next = { ...rec, country: String(code) };
+  if (next.country !== rec.country) next.state = '';
+  store.set(KEY, next);
+  bus.emit('route:refresh');
+}
+
+// Answers shared by every showing of the map; dropped when another pack opens.
+const metricCache = new Map();
+const categoryCache = new Map();
+function cached(cache, id, load) {
+  if (!cache.has(id)) {
+    const p = load(id);
+    cache.set(id, p);
+    p.catch(() => { if (cache.get(id) === p) cache.delete(id); });
+  }
+  return cache.get(id);
+}
+bus.on('library', () => {
+  metricCache.clear();
+  categoryCache.clear();
+});
+
+const isFiniteNumber = (v) => typeof v === 'number' && Number.isFinite(v);
+const hatch = () => h('span', { class: 'sw sw-hatch' });
+const swatch = (color) => h('span', { class: 'sw', style: { background: color } });
+
+function direction(layer) {
+  if (layer.diverging) return '← more Democratic · more Republican →';
+  if (layer.direction === 'neutral') return 'Low → high';
+  if (layer.direction === 'lower') return 'Lower is better →';
+  return 'Higher is better →';
+}
+
+function histogram(data) {
+  const canvas = h('canvas', { class: 'legend-hist', width: 496, height: 76 });
+  const bins = new Array(40).fill(0);
+  for (const v of data.values.values()) bins[Math.min(39, Math.floor(40 * data.scale.t(v)))]++;
+  const most = Math.max(1, ...bins);
+  const ctx = canvas.getContext('2d');
+  ctx.scale(2, 2);
+  const slot = 248 / 40;
+  bins.forEach((count, i) => {
+    if (!count) return;
+    const height = Math.max(1.5, Math.sqrt(count / most) * 36);
+    ctx.fillStyle = data.scale.colorAt((i + 0.5) / 40);
+    ctx.beginPath();
+    if (ctx.roundRect) ctx.roundRect(i * slot + 0.6, 38 - height, slot - 1.2, height, 1.2);
+    else ctx.rect(i * slot + 0.6, 38 - height, slot - 1.2, height);
+    ctx.fill();
+  });
+  return canvas;
+}
+
+function numericLegend(data) {
+  const { layer, scale } = data;
+  const parts = [h('div', { class: 'legend-head' }, h('b', null, layer.label), h('span', null, direction(layer)))];
+  if (data.values.size) {
+    parts.push(histogram(data));
+    if (scale.mode === 'quantile') {
+      parts.push(h('div', { class: 'legend-ramp' },
+        Array.from({ length: 7 }, (_, i) => h('span', { style: { background: scale.colorAt((i + 0.5) / 7) } }))));
+      const breaks = scale.breaks.map((b) => layer.fmt(b));
+      parts.push(h('div', { class: 'legend-breaks' }, (layer.direction === 'lower' ? breaks.reverse() : breaks).map((b) => h('span', null, b))));
+    } else {
+      const stops = Array.from({ length: 9 }, (_, i) => scale.colorAt(i / 8)).join(', ');
+      parts.push(h('div', { class: 'legend-ramp', style: { background: `linear-gradient(to right, ${stops})` } }));
+    }
+    const ends = [layer.fmt(scale.min), layer.fmt(scale.max)];
+    if (layer.direction === 'lower') ends.reverse();
+    parts.push(h('div', { class: 'legend-ends' }, h('span', null, ends[0]), h('span', null, ends[1])));
+  }
+  if (data.missing > 0) {
+    parts.push(h('div', { class: 'legend-missing' }, hatch(),
+      data.values.size ? `No data · ${data.missing}` : 'No data in this pack yet'));
+  }
+  if (layer.blurb) parts.push(h('p', { class: 'legend-blurb' }, layer.blurb));
+  return parts;
+}
+
+function categoricalLegend(data) {
+  const { layer } = data;
+  const parts = [h('div', { class: 'legend-head' }, h('b', null, layer.label), h('span', null, 'Counties'))];
+  for (const c of layer.categories) {
+    parts.push(h('div', { class: 'legend-cat', title: c.hint || null },
+      swatch(data.color(c.value)), c.icon ? h('span', { class: 'cat-icon', html: c.icon }) : null,
+      h('span', { class: 'cat-label' }, c.label),
+      h('span', { class: 'cat-count' }, String(data.counts.get(String(c.value).toLowerCase()) || 0))));
+  }
+  if (data.missing > 0) {
+    parts.push(h('div', { class: 'legend-missing' }, hatch(), `${layer.missingLabel || 'Not yet verified'} · ${data.missing}`));
+  }
+  if (layer.blurb) parts.push(h('p', { class: 'legend-blurb' }, layer.blurb));
+  return parts;
+}
+
+export function OndrelMap(el) {
+  let rec = readMapRecord();
+  if (rec.country !== 'us') {
+    // Other countries' data and the world view are not shipped: back to the United States.
+    rec = { ...rec, country: 'us', state: '' };
+    store.set(KEY, rec);
+  }
+  const words = { region: 'state', regions: 'states', locals: 'counties' };
+  const offered = LAYERS;
+  const cleanups = [];
+  let canvas = null;
+  let geo = null;
+  let data = null;
+  let request = 0;
+  let settlements = null;
+  let tipKey = null;
+  let tipSize = [220, 100];
+  let nopackShown = false;
+  let destroyed = false;
+
+  el.classList.add('view-map');
+  const loading = h('div', { class: 'map-loading' }, loadingMark('Loading the map'));
+  const legend = h('div', { class: 'legend', 'aria-live': 'polite' });
+  const tip = h('div', { class: 'map-tip', hidden: true });
+  const layerBtn = h('button', { class: 'map-layer-btn', type: 'button', 'aria-haspopup': 'listbox' });
+  const menu = h('div', { class: 'map-layer-menu', role: 'listbox', hidden: true });
+  const scaleSwitch = h('div', { class: 'map-scale', role: 'group' });
+  const focusSelect = h('select', { class: 'map-focus', 'aria-label': 'Focus state' });
+  const note = h('div', { class: 'map-note' }, isWeb ? 'Sample data · preview of the 2026 pack' : null);
+  const zoomBtn = (label, name, fn) => h('button', { class: 'map-zoom-btn', type: 'button', title: label, 'aria-label': label, onClick: fn }, iconElement(name, 16));
+  const zoom = h('div', { class: 'map-zoom' },
+    zoomBtn('Zoom in', 'plus', () => canvas?.zoomBy(1.8)),
+    zoomBtn('Zoom out', 'minus', () => canvas?.zoomBy(1 / 1.8)),
+    zoomBtn('Reset view', 'reset', () => focusOn('')),
+    zoomBtn('Zoom out to the world', 'globe', () => showCountry('world')));
+  const stage = h('div', { class: 'map-stage' },
+    h('header', { class: 'map-head' }, fig('Ondrel Map', 'Figure'), h('h2', null, accent('Where could you *live freely?*'))),
+    h('div', { class: 'map-toolbar' }, h('div', { class: 'map-layer-wrap' }, layerBtn, menu), scaleSwitch,
+      h('label', { class: 'map-focus-wrap' }, h('span', null, 'Focus state'), focusSelect)),
+    legend, tip, zoom, note, loading);
+  el.appendChild(stage);
+
+  // ---- layer menu and scale switch ----
+
+  function drawLayerButton() {
+    const layer = layerById(rec.metric);
+    clearChildren(layerBtn).append(h('span', { class: 'mlb-group' }, layer.group),
+      h('span', { class: 'mlb-label' }, layer.label), iconElement('chevron', 14));
+  }
+  function drawMenu() {
+    clearChildren(menu);
+    for (const group of LAYER_GROUPS) {
+      const layers = offered.filter((l) => l.group === group);
+      if (!layers.length) continue;
+      menu.append(h('div', { class: 'mlm-group' }, h('div', { class: 'mlm-title' }, group),
+        layers.map((l) => h('button', {
+          class: l.id === rec.metric ? 'mlm-item on' : 'mlm-item', type: 'button', role: 'option',
+          'aria-selected': String(l.id === rec.metric), dataset: { layer: l.id },
+          onClick: () => { menu.hidden = true; showLayer(l.id, true); },
+        }, l.label))));
+    }
+  }
+  layerBtn.addEventListener('click', () => {
+    drawMenu();
+    menu.hidden = !menu.hidden;
+  });
+  const outside = (e) => {
+    if (!menu.hidden && !menu.parentElement.contains(e.target)) menu.hidden = true;
+  };
+  document.addEventListener('pointerdown', outside);
+  cleanups.push(() => document.removeEventListener('pointerdown', outside));
+
+  function drawScaleSwitch() {
+    const layer = layerById(rec.metric);
+    clearChildren(scaleSwitch);
+    scaleSwitch.hidden = layer.kind !== 'numeric';
+    for (const [mode, label] of [['linear', 'Linear'], ['quantile', 'Quantile']]) {
+      scaleSwitch.append(h('button', { type: 'button', class: rec.mode === mode ? 'on' : null, 'aria-pressed': String(rec.mode === mode),
+        onClick: () => {
+          rec = { ...rec, mode };
+          store.set(KEY, rec);
+          showLayer(rec.metric, true);
+        } }, label));
+    }
+  }
+
+  // ---- focus ----
+
+  function focusOn(abbr) {
+    const state = abbr ? geo?.states.find((s) => s.abbr === abbr) : null;
+    rec = { ...rec, state: state ? abbr : '' };
+    store.set(KEY, rec);
+    focusSelect.value = rec.state;
+    canvas?.focusState(state || null, true);
+  }
+  focusSelect.addEventListener('change', () => focusOn(focusSelect.value));
+
+  // ---- layers ----
+
+  async function layerData(layer) {
+    if (layer.kind === 'numeric') {
+      const answer = await cached(metricCache, layer.id, (id) => countyMetrics(id));
+      const values = new Map();
+      for (const [code, v] of Object.entries(answer?.values || {})) if (isFiniteNumber(v)) values.set(code, v);
+      const scale = buildScale(layer, [...values.values()], rec.mode);
+      const fills = new Map();
+      let missing = 0;
+      for (const shape of geo.counties) {
+        const v = values.get(shape.fips);
+        if (v === undefined) missing++;
+        fills.set(shape.id, v === undefined ? null : scale.color(v));
+      }
+      const order = [...values].sort((a, b) => scale.t(a[1]) - scale.t(b[1]));
+      const rank = new Map(order.map(([code], i) => [code, i / Math.max(1, order.length - 1)]));
+      return { layer, values, scale, rank, fills, missing };
+    }
+    const answer = await cached(categoryCache, layer.id, (id) => loadCategoryLayer(id));
+    const color = categoryColors(layer);
+    const unknown = new Set((layer.unknown || []).map((u) => String(u).toLowerCase()));
+    const values = new Map();
+    const raw = new Map();
+    for (const [code, v0] of Object.entries(answer?.values || {})) {
+      const v = layer.normalize ? layer.normalize(v0) : v0;
+      raw.set(code, v0);
+      if (v === null || v === undefined || unknown.has(String(v).toLowerCase())) continue;
+      values.set(code, v);
+    }
+    const fills = new Map();
+    const counts = new Map();
+    const seen = new Set();
+    let missing = 0;
+    for (const shape of geo.counties) {
+      const v = values.get(shape.fips);
+      fills.set(shape.id, v === undefined ? null : color(v));
+      if (seen.has(shape.fips)) continue;
+      seen.add(shape.fips);
+      if (v === undefined) missing++;
+      else counts.set(String(v).toLowerCase(), (counts.get(String(v).toLowerCase()) || 0) + 1);
+    }
+    return { layer, values, raw, color, counts, fills, missing };
+  }
+
+  async function showLayer(id, animate) {
+    const layer = layerById(id);
+    rec = { ...rec, metric: layer.id };
+    store.set(KEY, rec);
+    drawLayerButton();
+    drawScaleSwitch();
+    const mine = ++request;
+    legend.classList.add('busy');
+    try {
+      const next = await layerData(layer);
+      if (mine !== request || destroyed) return;
+      data = next;
+      tipKey = null;
+      canvas.setFills(next.fills, animate);
+      clearChildren(legend).append(...(layer.kind === 'numeric' ? numericLegend(next) : categoricalLegend(next)));
+      legend.dataset.layer = layer.id;
+    } catch (err) {
+      if (mine !== request || destroyed) return;
+      data = null;
+      canvas.setFills(new Map(), animate);
+      clearChildren(legend);
+      if (isNoPackError(err)) {
+        if (!nopackShown) {
+          nopackShown = true;
+          stage.append(h('div', { class: 'map-nopack' }, noPackPanel()));
+        }
+      } else {
+        legend.append(h('div', { class: 'legend-head' }, h('b', null, layer.label)),
+          h('div', { class: 'legend-missing' }, hatch(), 'Not available in this pack'),
+          h('p', { class: 'legend-blurb' }, errorText(err)));
+      }
+    } finally {
+      if (mine === request) legend.classList.remove('busy');
+    }
+  }
+
+  // ---- tooltip ----
+
+  function tipValue(shape) {
+    const { layer } = data;
+    if (layer.kind === 'numeric') {
+      const v = data.values.get(shape.fips);
+      if (v === undefined) return [h('div', { class: 'tip-value' }, hatch(), 'No data')];
+      const n = Math.round(100 * data.rank.get(shape.fips));
+      const lead = layer.direction === 'neutral' ? 'Higher than ' : 'Better than ';
+      return [h('div', { class: 'tip-value' }, swatch(data.scale.color(v)), h('b', null, layer.fmt(v))),
+        h('div', { class: 'tip-rank' }, `${lead}${n}% of ${words.locals}`)];
+    }
+    const v = data.values.get(shape.fips);
+    if (v === undefined) return [h('div', { class: 'tip-value' }, hatch(), layer.missingLabel || 'Not yet verified')];
+    const cat = layer.categories.find((c) => String(c.value).toLowerCase() === String(v).toLowerCase());
+    const raw = data.raw.get(shape.fips);
+    const extra = cat && !cat.icon && raw !== undefined && String(raw) !== String(cat.value) ? ` · ${raw}` : '';
+    return [h('div', { class: 'tip-value' }, swatch(data.color(v)), cat?.icon ? h('span', { class: 'cat-icon', html: cat.icon }) : null,
+      h('b', null, (cat ? cat.label : String(v)) + extra))];
+  }
+
+  function showTip(shape, e) {
+    if (!shape || !data || (e && e.buttons)) {
+      tip.hidden = true;
+      tipKey = null;
+      return;
+    }
+    const key = `${shape.id}|${data.layer.id}`;
+    if (key !== tipKey) {
+      tipKey = key;
+      appendChildren(clearChildren(tip), [
+        h('div', { class: 'tip-name' }, `${shape.name}, ${shape.state}`),
+        h('div', { class: 'tip-layer' }, data.layer.label),
+        ...tipValue(shape),
+        data.layer.id !== 'settlement' && settlements ? settlementBadgeElement(settlements.get(shape.fips) ?? null, { size: 'sm', title: false }) : null,
+        APPROX_ALIAS.has(shape.id) ? h('div', { class: 'tip-note' }, 'Shown with the planning region that covers most of this old county.') : null,
+        h('div', { class: 'tip-hint' }, `Click for profile · double-click to focus ${words.region}`)]);
+      tip.hidden = false;
+      tipSize = [tip.offsetWidth || 220, tip.offsetHeight || 100];
+      tip.dataset.fips = shape.fips;
+    }
+    tip.hidden = false;
+    const r = stage.getBoundingClientRect();
+    let x = e.clientX - r.left + 16;
+    let y = e.clientY - r.top + 16;
+    if (x + tipSize[0] > r.width - 8) x = e.clientX - r.left - 16 - tipSize[0];
+    if (y + tipSize[1] > r.height - 8) y = e.clientY - r.top - 16 - tipSize[1];
+    tip.style.transform = `translate(${Math.round(x)}px, ${Math.round(y)}px)`;
+  }
+
+  // ---- start ----
+
+  loadGeo().then((g) => {
+    if (destroyed) return;
+    geo = g;
+    const states = geo.states.filter((s) => /^[A-Z]{2}$/.test(s.abbr)).sort((a, b) => a.name.localeCompare(b.name));
+    focusSelect.append(h('option', { value: '' }, `All ${words.regions}`),
+      ...states.map((s) => h('option', { value: s.abbr }, s.name)));
+    focusSelect.value = rec.state;
+    canvas = new MapCanvas(stage, geo, {
+      onHover: showTip,
+      onClick: (shape) => {
+        canvas.setSelected(shape.fips);
+        stage.dataset.selected = shape.fips;
+        bus.emit('county:open', shape.fips);
+      },
+      onDblClick: (shape) => {
+        if (!shape) return;
+        focusOn(rec.state === shape.state ? '' : shape.state);
+      },
+    });
+    stage.insertBefore(canvas.el, stage.firstChild);
+    canvas.setFills(new Map(), false);
+    loadSettlements().then((m) => { settlements = m; }, () => {});
+    showLayer(rec.metric, false).then(() => {
+      if (destroyed) return;
+      loading.classList.add('out');
+      setTimeout(() => loading.remove(), 400);
+      stage.classList.add('ready');
+      if (rec.state) setTimeout(() => { if (!destroyed) focusOn(rec.state); }, 60);
+    });
+  }, (err) => {
+    if (destroyed) return;
+    clearChildren(loading).append(h('p', { class: 'map-error' }, `Couldn't load the map: ${errorText(err)}`));
+  });
+
+  cleanups.push(bus.on('theme', () => {
+    if (!canvas) return;
+    canvas.refreshTheme();
+    if (data) showLayer(rec.metric, false);
+  }));
+  cleanups.push(bus.on('county:closed', () => {
+    canvas?.setSelected(null);
+    delete stage.dataset.selected;
+  }));
+  cleanups.push(bus.on('map:focus-county', (code) => canvas?.zoomToCounty(code)));
+  const onKey = (e) => {
+    const t = e.target;
+    if (t && (t.tagName === 'INPUT' || t.tagName === 'SELECT' || t.tagName === 'TEXTAREA' || t.isContentEditable)) return;
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    if (e.key === '+' || e.key === '=') canvas?.zoomBy(1.6);
+    else if (e.key === '-') canvas?.zoomBy(1 / 1.6);
+    else if (e.key === '0') focusOn('');
+  };
+  document.addEventListener('keydown', onKey);
+  cleanups.push(() => document.removeEventListener('keydown', onKey));
+
+  return () => {
+    destroyed = true;
+    for (const fn of cleanups) fn();
+    canvas?.destroy();
+    el.classList.remove('view-map');
+  };
+}

@@ -1,0 +1,226 @@
+// The map and the search palette against the real program: `quorvel --serve`
+// over the shipped free pack, driven in Chromium.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { launch, screenshot, UI_DIR } from './support.js';
+
+const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
+const PROGRAM = join(BUILD, 'app/quorvel');
+const FREE_PACK = join(BUILD, 'app/resources/free-2026.sqlite');
+const skip = existsSync(PROGRAM) && existsSync(FREE_PACK) ? false : `no program or free pack under ${BUILD}`;
+
+let tmp;
+let browser;
+let served;
+
+function freePort() {
+  return new Promise((ok) => {
+    const s = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => ok(port));
+    });
+  });
+}
+
+async function serve(args) {
+  const child = spawn(PROGRAM, ['--serve', String(await freePort()), ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let err = '';
+  child.stderr.on('data', (d) => { err += d; });
+  const url = await new Promise((ok, fail) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /serving (http:\/\/127\.0\.0\.1:\d+\/\?token=\S+)/.exec(out);
+      if (m) ok(m[1]);
+    });
+    child.on('exit', (code) => fail(new Error(`quorvel --serve exited ${code}: ${err}`)));
+  });
+  return { url, stop: () => new Promise((ok) => { child.once('exit', ok); child.kill('SIGTERM'); }) };
+}
+
+before(async () => {
+  if (skip) return;
+  tmp = mkdtempSync(join(tmpdir(), 'qv-map-'));
+  served = await serve(['--data-dir', mkdtempSync(join(tmp, 'data-')), '--free-pack', FREE_PACK]);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await served?.stop();
+  if (tmp) rmSync(tmp, { recursive: true, force: true });
+});
+
+// A fresh page on the map, with the map record preset (or cleared).
+async function mapPage(record, url = served.url) {
+  const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
+  await ctx.addInitScript((rec) => {
+    if (sessionStorage.getItem('qv-test-preset')) return;
+    sessionStorage.setItem('qv-test-preset', '1');
+    if (rec) localStorage.setItem('quorvel.map', JSON.stringify(rec));
+    else localStorage.removeItem('quorvel.map');
+  }, record ?? null);
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url + '#/map');
+  return { ctx, page, errors };
+}
+
+const legendLayer = (page, id) => page.waitForSelector(`.legend[data-layer="${id}"]:not(.busy)`);
+const distinctColours = (page) => page.evaluate(() => {
+  const c = document.querySelector('.mc-main');
+  const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const seen = new Set();
+  for (let i = 0; i < px.length; i += 4 * 97) if (px[i + 3] === 255) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+  return seen.size;
+});
+// Centre of the map frame on screen, where Kansas lies.
+const centre = (page) => page.evaluate(() => {
+  const r = document.querySelector('.mc-overlay').getBoundingClientRect();
+  return { x: r.left + r.width / 2, y: r.top + r.height / 2 + 40 };
+});
+
+test('served map: opens on "Ondrel Score" without figures, colours a layer with data, switches layers', { skip }, async () => {
+  const { ctx, page, errors } = await mapPage(null);
+  await legendLayer(page, 'score_overall');
+  assert.match(await page.textContent('.map-head'), /Where could you live freely\?/);
+  assert.match(await page.textContent('.legend'), /Ondrel Score.*No data in this pack yet/s);
+  const hatchedOnly = await distinctColours(page);
+
+  await page.click('.map-layer-btn');
+  await page.click('.mlm-item[data-layer="pop_density"]');
+  await legendLayer(page, 'pop_density');
+  await page.waitForTimeout(700);
+  const legend = await page.textContent('.legend');
+  assert.match(legend, /Population density/);
+  assert.match(legend, /Lower is better →/);
+  assert.ok((await distinctColours(page)) > hatchedOnly + 20, 'the layer colours the counties');
+  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('quorvel.map'))).metric, 'pop_density');
+  await screenshot(page, 'map-pop-density');
+
+  // Hovering the centre names a county with its rank among counties.
+  const c = await centre(page);
+  await page.mouse.move(c.x, c.y);
+  await page.waitForSelector('.map-tip:not([hidden])');
+  const tipText = await page.textContent('.map-tip');
+  assert.doesNotMatch(tipText, /null|undefined/);
+  assert.match(tipText, /(Better than \d+% of counties|No data).*double-click to focus state/s);
+
+  // Two quick switches: only the second one stays.
+  await page.click('.map-layer-btn');
+  await page.click('.mlm-item[data-layer="population"]');
+  await page.click('.map-layer-btn');
+  await page.click('.mlm-item[data-layer="settlement"]');
+  await legendLayer(page, 'settlement');
+  await page.waitForTimeout(300);
+  assert.equal(await page.getAttribute('.legend', 'data-layer'), 'settlement');
+  assert.match(await page.textContent('.legend'), /Settlement type\s*Counties/);
+
+  // Quantile mode shows the breaks under the ramp.
+  await page.click('.map-layer-btn');
+  await page.click('.mlm-item[data-layer="pop_density"]');
+  await legendLayer(page, 'pop_density');
+  await page.click('.map-scale button:has-text("Quantile")');
+  await page.waitForSelector('.legend-breaks');
+  assert.equal(await page.locator('.legend-breaks span').count(), 6);
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
+
+test('served map: a click selects the county after the delay; a drag and a double click do not', { skip }, async () => {
+  const { ctx, page } = await mapPage({ metric: 'pop_density' });
+  await legendLayer(page, 'pop_density');
+  const c = await centre(page);
+  await page.mouse.move(c.x, c.y);
+  await page.waitForSelector('.map-tip:not([hidden])');
+  const fips = await page.getAttribute('.map-tip', 'data-fips');
+
+  await page.mouse.click(c.x, c.y);
+  await page.waitForTimeout(120);
+  assert.equal(await page.getAttribute('.map-stage', 'data-selected'), null, 'not before the click delay');
+  await page.waitForTimeout(250);
+  assert.equal(await page.getAttribute('.map-stage', 'data-selected'), fips);
+
+  // A drag pans the map and opens nothing.
+  const reopen = await mapPage({ metric: 'pop_density' });
+  await legendLayer(reopen.page, 'pop_density');
+  await reopen.page.mouse.move(c.x, c.y);
+  await reopen.page.mouse.down();
+  await reopen.page.mouse.move(c.x + 60, c.y + 30, { steps: 6 });
+  await reopen.page.mouse.up();
+  await reopen.page.waitForTimeout(400);
+  assert.equal(await reopen.page.getAttribute('.map-stage', 'data-selected'), null);
+
+  // A double click focuses the state instead.
+  await reopen.page.mouse.dblclick(c.x + 60, c.y + 30);
+  await reopen.page.waitForTimeout(400);
+  assert.equal(await reopen.page.getAttribute('.map-stage', 'data-selected'), null);
+  const focused = await reopen.page.inputValue('.map-focus');
+  assert.match(focused, /^[A-Z]{2}$/);
+  assert.equal(JSON.parse(await reopen.page.evaluate(() => localStorage.getItem('quorvel.map'))).state, focused);
+  await reopen.page.waitForTimeout(800);
+  await screenshot(reopen.page, 'map-focused-state');
+  await reopen.ctx.close();
+  await ctx.close();
+});
+
+test('served palette: finds "Travis" and "TX", opens pioneers on the pioneers page', { skip }, async () => {
+  const { ctx, page } = await mapPage({ metric: 'pop_density' });
+  await legendLayer(page, 'pop_density');
+  await page.keyboard.press('Control+k');
+  await page.waitForSelector('.palette.in .pal-input:focus');
+  assert.deepEqual((await page.locator('.pal-item .pal-label').allTextContents()).slice(0, 2), ['Ondrel Map', 'Explore counties']);
+  // A second Ctrl+K while open does nothing.
+  await page.keyboard.press('Control+k');
+  assert.equal(await page.locator('.palette').count(), 1);
+
+  await page.fill('.pal-input', 'Travis');
+  await page.waitForSelector('.pal-item .pal-label:has-text("Travis County")');
+  assert.ok(await page.locator('.pal-body.with-preview .pal-preview .locator').count(), 'the county shows its locator');
+  assert.doesNotMatch(await page.textContent('.pal-preview'), /null|undefined/);
+  await screenshot(page, 'palette-travis');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('.palette', { state: 'detached' });
+
+  await page.keyboard.press('Control+k');
+  await page.fill('.pal-input', 'TX');
+  await page.waitForSelector('.pal-item.on .pal-label:has-text("Texas")');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => location.hash === '#/state/TX');
+  await page.waitForSelector('.palette', { state: 'detached' });
+
+  await page.keyboard.press('Control+k');
+  await page.fill('.pal-input', 'thoreau');
+  // Thoreau is also a town: the thinker comes after the place hits.
+  await page.click('.pal-item:has(.pal-sub:has-text("Thinker · "))');
+  await page.waitForFunction(() => location.hash === '#/thinkers?focus=henry-david-thoreau');
+  await page.waitForSelector('.palette', { state: 'detached' });
+
+  await page.keyboard.press('Control+k');
+  await page.fill('.pal-input', 'zzqqxx');
+  await page.waitForSelector('.pal-empty');
+  await page.mouse.click(5, 5);
+  await page.waitForSelector('.palette', { state: 'detached' });
+  await ctx.close();
+});
+
+test('served map: with no pack at all the map shows the no-pack panel', { skip }, async () => {
+  const none = await serve(['--data-dir', mkdtempSync(join(tmp, 'data-')), '--free-pack', join(tmp, 'missing.sqlite')]);
+  try {
+    const { ctx, page } = await mapPage(null, none.url);
+    await page.waitForSelector('.map-nopack .nopack');
+    assert.match(await page.textContent('.map-nopack h2'), /The county data isn't on this device yet\./);
+    assert.equal(await page.locator('.legend-head').count(), 0);
+    await screenshot(page, 'map-no-pack');
+    await page.click('.map-nopack button');
+    await page.waitForFunction(() => location.hash === '#/library');
+    await ctx.close();
+  } finally {
+    await none.stop();
+  }
+});

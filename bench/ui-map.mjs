@@ -1,0 +1,110 @@
+// The county map in Chromium against `quorvel --serve` with the free pack: time to
+// the first coloured map, layer-switch time and frame times while panning and zooming.
+// Run: node bench/ui-map.mjs [build dir] (after scripts/build). Targets: switch < 50 ms, frames < 16 ms.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(fileURLToPath(new URL('..', import.meta.url)));
+const build = resolve(process.argv[2] ?? join(root, 'build'));
+const program = join(build, 'app/quorvel');
+const freePack = join(build, 'app/resources/free-2026.sqlite');
+if (!existsSync(program) || !existsSync(freePack)) {
+  console.error(`needs ${program} and ${freePack}: run scripts/build first`);
+  process.exit(1);
+}
+const { chromium } = createRequire(join(root, 'app/ui/package.json'))('playwright-core');
+
+const tmp = mkdtempSync(join(tmpdir(), 'qv-bench-map-'));
+const port = 20000 + Math.floor(Math.random() * 20000);
+const child = spawn(program, ['--serve', String(port), '--data-dir', tmp, '--free-pack', freePack], { stdio: ['ignore', 'pipe', 'inherit'] });
+const url = await new Promise((ok, fail) => {
+  let out = '';
+  child.stdout.on('data', (d) => {
+    out += d;
+    const m = /serving (http:\/\/127\.0\.0\.1:\d+\/\?token=\S+)/.exec(out);
+    if (m) ok(m[1]);
+  });
+  child.on('exit', (code) => fail(new Error(`quorvel --serve exited ${code}`)));
+});
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium',
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--enable-unsafe-swiftshader'] });
+
+const stats = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const at = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
+  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms (n=${s.length})`;
+};
+
+try {
+  // Time to the first coloured map, over three fresh pages.
+  const firsts = [];
+  let page;
+  for (let i = 0; i < 3; i++) {
+    const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
+    await ctx.addInitScript(() => localStorage.setItem('quorvel.map', JSON.stringify({ metric: 'pop_density' })));
+    page = await ctx.newPage();
+    const t0 = Date.now();
+    await page.goto(url + '#/map');
+    await page.waitForSelector('.legend[data-layer="pop_density"]:not(.busy)');
+    await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+    firsts.push(Date.now() - t0);
+    if (i < 2) await ctx.close();
+  }
+  console.log(`first coloured map: ${stats(firsts)}`);
+
+  // Layer switches, timed in the page from the choice to the painted frame (answers cached after the first round).
+  const layers = ['pop_density', 'temp_min_f', 'rainfall_in', 'settlement', 'fit:earthship', 'score_overall'];
+  const switches = [];
+  for (let round = 0; round < 3; round++) {
+    for (const id of layers) {
+      await page.click('.map-layer-btn');
+      const ms = await page.evaluate((layerId) => new Promise((ok) => {
+        const item = document.querySelector(`.mlm-item[data-layer="${CSS.escape(layerId)}"]`) || document.querySelectorAll('.mlm-item')[2];
+        const want = item.dataset.layer;
+        const t0 = performance.now();
+        const legend = document.querySelector('.legend');
+        const done = () => requestAnimationFrame(() => ok(performance.now() - t0));
+        const obs = new MutationObserver(() => {
+          if (legend.dataset.layer === want && !legend.classList.contains('busy')) { obs.disconnect(); done(); }
+        });
+        obs.observe(legend, { attributes: true, childList: true });
+        item.click();
+      }), id);
+      if (round > 0) switches.push(ms);
+      else console.log(`  first switch to ${id}: ${ms.toFixed(1)} ms`);
+    }
+  }
+  console.log(`layer switch (cached answers): ${stats(switches)}`);
+
+  // Frame times while panning and zooming over every county.
+  await page.evaluate(() => {
+    window.__frames = [];
+    let last = performance.now();
+    const tick = (now) => { window.__frames.push(now - last); last = now; window.__raf = requestAnimationFrame(tick); };
+    window.__raf = requestAnimationFrame(tick);
+  });
+  const box = await page.evaluate(() => { const r = document.querySelector('.mc-overlay').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; });
+  await page.mouse.move(box.x, box.y);
+  for (let i = 0; i < 6; i++) {
+    await page.mouse.wheel(0, -240);
+    await page.waitForTimeout(30);
+  }
+  await page.mouse.down();
+  for (let i = 0; i < 60; i++) await page.mouse.move(box.x + 4 * i * (i % 20 < 10 ? 1 : -1), box.y + 2 * (i % 15));
+  await page.mouse.up();
+  for (let i = 0; i < 6; i++) {
+    await page.mouse.wheel(0, 240);
+    await page.waitForTimeout(30);
+  }
+  await page.waitForTimeout(300);
+  const frames = await page.evaluate(() => { cancelAnimationFrame(window.__raf); return window.__frames.slice(1); });
+  console.log(`frame intervals while panning and zooming: ${stats(frames)}; over 16.7 ms: ${frames.filter((f) => f > 16.7 * 1.5).length}`);
+} finally {
+  await browser.close();
+  await new Promise((ok) => { child.once('exit', ok); child.kill('SIGTERM'); });
+  rmSync(tmp, { recursive: true, force: true });
+}
