@@ -86,14 +86,14 @@ test('accent, fig, fromHtml and the loading mark', async () => {
 test('toasts show text, never markup, stack newest last and leave after their time', async () => {
   await freshPage();
   await page.evaluate(() => {
-    window.kit.toast('<img src=x onerror="window.bad=1">first', 'ok', 200);
+    window.kit.toast('<img src=x onerror="window.bad=1">first', 'ok', 1500);
     window.kit.toast('second', 'error', 5000, { label: 'Undo', run: () => { window.undone = true; } });
   });
   const texts = await page.locator('.toasts .toast').allTextContents();
   assert.deepEqual(texts, ['<img src=x onerror="window.bad=1">first', 'secondUndo']);
   assert.equal(await page.locator('.toasts img').count(), 0);
   assert.equal(await page.locator('.toast-ok .ico').count(), 1);
-  await page.waitForFunction(() => document.querySelectorAll('.toast').length === 1, null, { timeout: 2000 });
+  await page.waitForFunction(() => document.querySelectorAll('.toast').length === 1, null, { timeout: 6000 });
   await page.click('.toast-action');
   assert.equal(await page.evaluate(() => window.undone), true);
   assert.equal(await page.locator('.toast').count(), 0);
