@@ -14,6 +14,7 @@
 #include "qv/app/startup.hpp"
 #include "qv/shell/plugins.hpp"
 #include "qv/shell/serve.hpp"
+#include "qv/shell/single_instance.hpp"
 #include "qv/shell/window.hpp"
 #include "ui_assets.hpp"
 
@@ -148,6 +149,37 @@ Result<void> setup_app(shell::App& app, const SetupOptions& options) {
     return {};
 }
 
+void on_second_instance(shell::App& app, const std::vector<std::string>& args, const std::string&) {
+    if (auto* deep_link = dynamic_cast<shell::DeepLinkPlugin*>(app.plugin("deep-link"))) {
+        deep_link->handle_cli(app, args);
+    }
+    if (shell::Window* window = app.window("main")) window->focus();
+    constexpr std::string_view kPrefix = "quorvel://";
+    for (const auto& arg : args) {
+        if (arg.size() > 9 && arg.compare(0, kPrefix.size(), kPrefix) == 0) {
+            app.events().emit("deep-link", Json(arg));
+            break;
+        }
+    }
+}
+
+void forward_deep_links(shell::App& app, const Json& payload) {
+    Json list = payload;
+    if (payload.is_string()) list = Json::parse(payload.get<std::string>(), nullptr, false);
+    if (!list.is_array()) return;
+    std::vector<std::string> addresses;
+    for (const auto& entry : list) {
+        if (!entry.is_string()) return;
+        GUri* uri = g_uri_parse(entry.get_ref<const std::string&>().c_str(), G_URI_FLAGS_ENCODED, nullptr);
+        if (uri == nullptr) return;
+        gchar* text = g_uri_to_string(uri);
+        addresses.emplace_back(text);
+        g_free(text);
+        g_uri_unref(uri);
+    }
+    for (const auto& address : addresses) app.events().emit("deep-link", Json(address));
+}
+
 namespace {
 
 std::vector<std::string> own_command_line() {
@@ -175,9 +207,31 @@ int run_app() {
         build_context_on_big_stack([] { return build_context(qv::generated::ui_assets()); });
     bool restart = false;
     {
+        // One instance per user: a second start hands over its arguments
+        // before GTK starts and ends here.
+        std::unique_ptr<shell::SingleInstance> instance;
+        if (auto dir = shell::SingleInstance::default_dir(); !dir) {
+            std::cerr << "quorvel: running without the single-instance check: " << dir.error().describe() << std::endl;
+        } else {
+            std::error_code ec;
+            auto acquired = shell::SingleInstance::acquire(*dir, args, fs::current_path(ec).string());
+            if (!acquired) {
+                std::cerr << "quorvel: running without the single-instance check: " << acquired.error().describe()
+                          << std::endl;
+            } else if (!*acquired) {
+                return 0;
+            } else {
+                instance = std::move(*acquired);
+            }
+        }
         Runtime runtime;
         shell::App app(context, dispatch_command, &runtime);
         register_plugins(app, shell::make_gtk_dialogs());
+        if (instance) {
+            instance->listen([&app](std::vector<std::string> second_args, std::string cwd) {
+                on_second_instance(app, second_args, cwd);
+            });
+        }
         // The folder of step 2 of the setup hook, resolved early so that the
         // web view can start beside the hook.
         auto data_dir = default_data_dir();
@@ -190,6 +244,7 @@ int run_app() {
         // window runs them in that order.
         SetupOptions options;
         options.data_dir = *data_dir;
+        options.forward_deep_links = forward_deep_links;
         auto run = shell::run_window(app, [&options](shell::App& a) { return setup_app(a, options); });
         if (!run) {
             std::cerr << "error while running Quorvel: " << run.error().describe() << std::endl;
