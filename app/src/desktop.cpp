@@ -12,6 +12,7 @@
 #include "qv/app/pack_store.hpp"
 #include "qv/app/runtime.hpp"
 #include "qv/app/startup.hpp"
+#include "qv/app/updater.hpp"
 #include "qv/shell/plugins.hpp"
 #include "qv/shell/serve.hpp"
 #include "qv/shell/single_instance.hpp"
@@ -203,6 +204,8 @@ void register_plugins(shell::App& app, std::shared_ptr<shell::DialogBackend> dia
 
 int run_app() {
     const auto args = own_command_line();
+    std::error_code exe_error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", exe_error);
     shell::Context context =
         build_context_on_big_stack([] { return build_context(qv::generated::ui_assets()); });
     bool restart = false;
@@ -245,6 +248,7 @@ int run_app() {
         SetupOptions options;
         options.data_dir = *data_dir;
         options.forward_deep_links = forward_deep_links;
+        options.make_updater = make_updater;
         auto run = shell::run_window(app, [&options](shell::App& a) { return setup_app(a, options); });
         if (!run) {
             std::cerr << "error while running Quorvel: " << run.error().describe() << std::endl;
@@ -256,7 +260,9 @@ int run_app() {
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv("/proc/self/exe", argv.data());
+        // The program's path as it was at start: an update has put a new
+        // program there, while /proc/self/exe still names the old one.
+        ::execv(program.empty() ? "/proc/self/exe" : program.c_str(), argv.data());
         std::cerr << "quorvel: cannot restart: " << std::strerror(errno) << std::endl;
         return 1;
     }

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -262,9 +263,31 @@ TEST(SetupInvariant, NoDeepLinkPluginIsAnError) {
 
 namespace {
 
+TEST(Program, ASecondStartHandsOverBeforeGtkAndEnds) {
+    TempDir run;
+    auto first = qv::shell::SingleInstance::acquire(run.path(), {"quorvel"}, "/");
+    ASSERT_TRUE(first && *first);
+    std::vector<std::vector<std::string>> received;
+    (*first)->listen([&](std::vector<std::string> args, std::string) { received.push_back(std::move(args)); });
+    // No display: only the hand-over can make it end well.
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" + run.path().string() + " " +
+                            QUORVEL_PATH + " quorvel://x/y > /dev/null 2>&1";
+    auto done = std::async(std::launch::async, [&] { return std::system(cmd.c_str()); });
+    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    for (int i = 0; i < 200 && received.empty(); ++i) g_main_context_iteration(nullptr, FALSE), g_usleep(5000);
+    const int status = done.get();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], (std::vector<std::string>{QUORVEL_PATH, "quorvel://x/y"}));
+}
+
 TEST(Program, WithoutADisplayItSaysSoAndFails) {
-    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=") +
-                      (fs::temp_directory_path() / "qv-nodisplay").string() + " " + QUORVEL_PATH + " 2>&1";
+    TempDir run;  // its own instance lock, whatever else runs
+    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=") + run.path().string() +
+                      " XDG_DATA_HOME=" + (fs::temp_directory_path() / "qv-nodisplay").string() + " " +
+                      QUORVEL_PATH + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
