@@ -1,9 +1,11 @@
 #include <exception>
 
+#include "qv/app/api.hpp"
 #include "qv/app/command_table.hpp"
 #include "qv/app/commands.hpp"
 #include "qv/app/export.hpp"
 #include "qv/app/export_guide.hpp"
+#include "qv/app/files.hpp"
 #include "qv/app/runtime.hpp"
 
 namespace qv::app {
@@ -85,6 +87,22 @@ CommandTable build_table() {
                             if (!path) return CommandReply::error(path.error().message);
                             return reply_of(export_plan(ctx.state, ctx.runtime, *plan, *path));
                         }};
+    t["save_bytes"] = at_once(save_bytes);
+    t["systems_guide"] = {RunMode::Task, [](const CommandContext& ctx, const CommandRequest& r) {
+                              auto slug = string_arg(r, "slug");
+                              if (!slug) return CommandReply::error(slug.error().message);
+                              return reply_of(systems_guide(ctx.state, *slug));
+                          }};
+    t["export_path"] = {RunMode::AtOnce, [](const CommandContext& ctx, const CommandRequest& r) {
+                            auto name = string_arg(r, "name");
+                            if (!name) return CommandReply::error(name.error().message);
+                            return reply_of(export_path(ctx.state, ctx.app, *name));
+                        }};
+    t["open_exported_plan"] = {RunMode::AtOnce, [](const CommandContext& ctx, const CommandRequest&) {
+                                   return reply_of(open_exported_plan(ctx.state, ctx.app));
+                               }};
+    t["encode_aac"] = {RunMode::AtOnce,
+                       [](const CommandContext&, const CommandRequest& r) { return encode_aac(r); }};
     return t;
 }
 

@@ -12,8 +12,10 @@
 #include "qv/app/pack_store.hpp"
 #include "qv/app/runtime.hpp"
 #include "qv/app/startup.hpp"
+#include "qv/app/updater.hpp"
 #include "qv/shell/plugins.hpp"
 #include "qv/shell/serve.hpp"
+#include "qv/shell/single_instance.hpp"
 #include "qv/shell/window.hpp"
 #include "ui_assets.hpp"
 
@@ -148,6 +150,37 @@ Result<void> setup_app(shell::App& app, const SetupOptions& options) {
     return {};
 }
 
+void on_second_instance(shell::App& app, const std::vector<std::string>& args, const std::string&) {
+    if (auto* deep_link = dynamic_cast<shell::DeepLinkPlugin*>(app.plugin("deep-link"))) {
+        deep_link->handle_cli(app, args);
+    }
+    if (shell::Window* window = app.window("main")) window->focus();
+    constexpr std::string_view kPrefix = "quorvel://";
+    for (const auto& arg : args) {
+        if (arg.size() > 9 && arg.compare(0, kPrefix.size(), kPrefix) == 0) {
+            app.events().emit("deep-link", Json(arg));
+            break;
+        }
+    }
+}
+
+void forward_deep_links(shell::App& app, const Json& payload) {
+    Json list = payload;
+    if (payload.is_string()) list = Json::parse(payload.get<std::string>(), nullptr, false);
+    if (!list.is_array()) return;
+    std::vector<std::string> addresses;
+    for (const auto& entry : list) {
+        if (!entry.is_string()) return;
+        GUri* uri = g_uri_parse(entry.get_ref<const std::string&>().c_str(), G_URI_FLAGS_ENCODED, nullptr);
+        if (uri == nullptr) return;
+        gchar* text = g_uri_to_string(uri);
+        addresses.emplace_back(text);
+        g_free(text);
+        g_uri_unref(uri);
+    }
+    for (const auto& address : addresses) app.events().emit("deep-link", Json(address));
+}
+
 namespace {
 
 std::vector<std::string> own_command_line() {
@@ -171,13 +204,37 @@ void register_plugins(shell::App& app, std::shared_ptr<shell::DialogBackend> dia
 
 int run_app() {
     const auto args = own_command_line();
+    std::error_code exe_error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", exe_error);
     shell::Context context =
         build_context_on_big_stack([] { return build_context(qv::generated::ui_assets()); });
     bool restart = false;
     {
+        // One instance per user: a second start hands over its arguments
+        // before GTK starts and ends here.
+        std::unique_ptr<shell::SingleInstance> instance;
+        if (auto dir = shell::SingleInstance::default_dir(); !dir) {
+            std::cerr << "quorvel: running without the single-instance check: " << dir.error().describe() << std::endl;
+        } else {
+            std::error_code ec;
+            auto acquired = shell::SingleInstance::acquire(*dir, args, fs::current_path(ec).string());
+            if (!acquired) {
+                std::cerr << "quorvel: running without the single-instance check: " << acquired.error().describe()
+                          << std::endl;
+            } else if (!*acquired) {
+                return 0;
+            } else {
+                instance = std::move(*acquired);
+            }
+        }
         Runtime runtime;
         shell::App app(context, dispatch_command, &runtime);
         register_plugins(app, shell::make_gtk_dialogs());
+        if (instance) {
+            instance->listen([&app](std::vector<std::string> second_args, std::string cwd) {
+                on_second_instance(app, second_args, cwd);
+            });
+        }
         // The folder of step 2 of the setup hook, resolved early so that the
         // web view can start beside the hook.
         auto data_dir = default_data_dir();
@@ -190,6 +247,8 @@ int run_app() {
         // window runs them in that order.
         SetupOptions options;
         options.data_dir = *data_dir;
+        options.forward_deep_links = forward_deep_links;
+        options.make_updater = make_updater;
         auto run = shell::run_window(app, [&options](shell::App& a) { return setup_app(a, options); });
         if (!run) {
             std::cerr << "error while running Quorvel: " << run.error().describe() << std::endl;
@@ -201,7 +260,9 @@ int run_app() {
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv("/proc/self/exe", argv.data());
+        // The program's path as it was at start: an update has put a new
+        // program there, while /proc/self/exe still names the old one.
+        ::execv(program.empty() ? "/proc/self/exe" : program.c_str(), argv.data());
         std::cerr << "quorvel: cannot restart: " << std::strerror(errno) << std::endl;
         return 1;
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "qv/app/files.hpp"
 #include "qv/app/pack_store.hpp"
 #include "qv/file.hpp"
 #include "qv/guides/plan.hpp"
@@ -34,6 +35,7 @@ Result<void> write_user_file(const std::string& path, ByteView bytes) {
 }
 
 Result<Json> export_plan(AppState& state, Runtime& runtime, const std::string& plan_json, const std::string& path) {
+    if (auto granted = check_granted(state, path); !granted) return std::unexpected(granted.error());
     Json plan;
     try {
         plan = Json::parse(plan_json);

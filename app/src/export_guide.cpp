@@ -1,6 +1,7 @@
 #include "qv/app/export_guide.hpp"
 
 #include "qv/app/export.hpp"
+#include "qv/app/files.hpp"
 #include "qv/app/pack_store.hpp"
 #include "qv/guides/guide/builder.hpp"
 #include "qv/guides/sku.hpp"
@@ -17,6 +18,8 @@ Result<guides::RenderedPdf> build_guide_data(AppState& state, const std::string&
 }
 
 Result<Json> export_guide(AppState& state, const std::string& sku, const std::string& path) {
+    // Only a path the user chose (save dialog or export_path) is written.
+    if (auto granted = check_granted(state, path); !granted) return std::unexpected(granted.error());
     if (auto target = guides::parse_guide_sku(sku); !target) return fail(target.error().message);
     auto pdf = build_guide_data(state, sku);
     if (!pdf) return std::unexpected(pdf.error());

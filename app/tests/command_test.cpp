@@ -81,8 +81,7 @@ TEST(Dispatch, RawBodyHasNoNamedArguments) {
 
 TEST(Dispatch, NamesMatchExactly) {
     TestApp app;
-    for (const char* name : {"Get_County", "get_county ", "", "plugin:dialog|open",
-                             "systems_guide", "export_path", "open_exported_plan", "save_bytes", "encode_aac"}) {
+    for (const char* name : {"Get_County", "get_county ", "", "plugin:dialog|open"}) {
         bool called = false;
         EXPECT_FALSE(dispatch_command(app.context(), CommandRequest{name, Json::object(), {}},
                                       [&](CommandReply) { called = true; }))
@@ -93,8 +92,9 @@ TEST(Dispatch, NamesMatchExactly) {
     std::string names;
     for (const auto& [name, entry] : command_table()) names += name + (entry.run == RunMode::AtOnce ? " " : "(task) ");
     EXPECT_EQ(names,
-              "county_categories county_metrics export_guide(task) export_plan(task) get_county get_state import_pack_file "
-              "library_status list_states list_systems open_pack search zdop_stages ");
+              "county_categories county_metrics encode_aac export_guide(task) export_path export_plan(task) get_county "
+              "get_state import_pack_file library_status list_states list_systems open_exported_plan open_pack "
+              "save_bytes search systems_guide(task) zdop_stages ");
 }
 
 // Commands that run as tasks: the handler returns before the body runs, the

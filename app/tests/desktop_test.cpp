@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <glib.h>
 
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -10,6 +12,7 @@
 #include "qv/app/pack_store.hpp"
 #include "qv/app/runtime.hpp"
 #include "qv/shell/plugins.hpp"
+#include "qv/shell/single_instance.hpp"
 #include "support/fixture.hpp"
 #include "ui_assets.hpp"
 
@@ -162,6 +165,86 @@ TEST_F(Setup, DeepLinksAreForwardedThroughTheListener) {
     EXPECT_EQ(forwarded, std::vector<Json>{Json::array({"quorvel://county/06037"})});
 }
 
+class SecondStart : public Setup {
+protected:
+    void SetUp() override {
+        Setup::SetUp();
+        ASSERT_TRUE(qv::app::setup_app(*app, {dir.path() / "data", std::nullopt, {}, qv::app::forward_deep_links}));
+        app->events().listen("deep-link", [this](const Json& p) { links.push_back(p); });
+    }
+    std::vector<Json> second(std::vector<std::string> args) {
+        links.clear();
+        qv::app::on_second_instance(*app, args, "/");
+        return links;
+    }
+    std::vector<Json> forward(const Json& payload) {
+        links.clear();
+        qv::app::forward_deep_links(*app, payload);
+        return links;
+    }
+    std::vector<Json> links;
+};
+
+TEST_F(SecondStart, DeepLinksReachThePage) {
+    using Links = std::vector<Json>;
+    // Once through the plugin's event, once from the arguments.
+    EXPECT_EQ(second({"quorvel", "quorvel://x/y"}), (Links{"quorvel://x/y", "quorvel://x/y"}));
+    // More than one argument: the plugin stays out; the first match only.
+    EXPECT_EQ(second({"quorvel", "--minimised", "quorvel://a", "quorvel://b"}), Links{"quorvel://a"});
+    EXPECT_EQ(second({"quorvel", "-x", "quorvel://"}), Links{"quorvel://"});
+    EXPECT_EQ(second({"quorvel", "-x", "quorvel:/"}), Links{});
+    EXPECT_EQ(second({"quorvel", "-x", "QUORVEL://A"}), Links{});
+    EXPECT_EQ(second({"quorvel"}), Links{});
+    EXPECT_EQ(second({}), Links{});
+}
+
+TEST_F(SecondStart, ForwardingNeedsAListOfAbsoluteAddresses) {
+    using Links = std::vector<Json>;
+    EXPECT_EQ(forward(Json::array({"quorvel://a", "https://example.org/p?q=1"})),
+              (Links{"quorvel://a", "https://example.org/p?q=1"}));
+    EXPECT_EQ(forward(Json(R"(["quorvel://county/06037"])")), Links{"quorvel://county/06037"});
+    EXPECT_EQ(forward(Json::array()), Links{});
+    EXPECT_EQ(forward(Json("quorvel://a")), Links{});
+    EXPECT_EQ(forward(Json(R"("quorvel://a")")), Links{});
+    EXPECT_EQ(forward(Json::array({"quorvel://a", "county/06037"})), Links{});
+    EXPECT_EQ(forward(Json::array({"quorvel://a", 7})), Links{});
+}
+
+TEST(SingleInstance, ASecondStartHandsOverItsArgumentsAndTheFirstOneReceivesThem) {
+    TempDir dir;
+    auto first = qv::shell::SingleInstance::acquire(dir.path(), {"quorvel"}, "/home");
+    ASSERT_TRUE(first) << first.error().describe();
+    ASSERT_TRUE(*first);
+    std::vector<std::vector<std::string>> received;
+    (*first)->listen([&](std::vector<std::string> args, std::string cwd) {
+        EXPECT_EQ(cwd, "/work");
+        received.push_back(std::move(args));
+    });
+
+    auto second = qv::shell::SingleInstance::acquire(dir.path(), {"quorvel", "quorvel://x/y"}, "/work");
+    ASSERT_TRUE(second) << second.error().describe();
+    EXPECT_FALSE(*second) << "the second start must end";
+    for (int i = 0; i < 200 && received.empty(); ++i) g_main_context_iteration(nullptr, FALSE), g_usleep(5000);
+    EXPECT_EQ(received, (std::vector<std::vector<std::string>>{{"quorvel", "quorvel://x/y"}}));
+
+    // Once the first ends, the next start runs on its own.
+    first->reset();
+    auto third = qv::shell::SingleInstance::acquire(dir.path(), {"quorvel"}, "/");
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(*third);
+}
+
+TEST(SingleInstance, TheFallbackFolderIsPrivate) {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    auto dir = qv::shell::SingleInstance::default_dir();
+    if (!saved.empty()) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    ASSERT_TRUE(dir) << dir.error().describe();
+    EXPECT_EQ(*dir, fs::path("/tmp/quorvel-" + std::to_string(::getuid())));
+    EXPECT_EQ(fs::status(*dir).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST(SetupInvariant, NoDeepLinkPluginIsAnError) {
     TempDir dir;
     qv::app::Runtime runtime{1, 1};
@@ -180,9 +263,31 @@ TEST(SetupInvariant, NoDeepLinkPluginIsAnError) {
 
 namespace {
 
+TEST(Program, ASecondStartHandsOverBeforeGtkAndEnds) {
+    TempDir run;
+    auto first = qv::shell::SingleInstance::acquire(run.path(), {"quorvel"}, "/");
+    ASSERT_TRUE(first && *first);
+    std::vector<std::vector<std::string>> received;
+    (*first)->listen([&](std::vector<std::string> args, std::string) { received.push_back(std::move(args)); });
+    // No display: only the hand-over can make it end well.
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" + run.path().string() + " " +
+                            QUORVEL_PATH + " quorvel://x/y > /dev/null 2>&1";
+    auto done = std::async(std::launch::async, [&] { return std::system(cmd.c_str()); });
+    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    for (int i = 0; i < 200 && received.empty(); ++i) g_main_context_iteration(nullptr, FALSE), g_usleep(5000);
+    const int status = done.get();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], (std::vector<std::string>{QUORVEL_PATH, "quorvel://x/y"}));
+}
+
 TEST(Program, WithoutADisplayItSaysSoAndFails) {
-    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=") +
-                      (fs::temp_directory_path() / "qv-nodisplay").string() + " " + QUORVEL_PATH + " 2>&1";
+    TempDir run;  // its own instance lock, whatever else runs
+    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=") + run.path().string() +
+                      " XDG_DATA_HOME=" + (fs::temp_directory_path() / "qv-nodisplay").string() + " " +
+                      QUORVEL_PATH + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;

@@ -34,6 +34,10 @@ CREATE TABLE zdop_stages(stage, name);
 TEST(ExportGuide, RefusalsWriteNothing) {
     TestApp app;
     const auto out = app.dir.path() / "guide.pdf";
+    // A path no save dialog answered is refused before anything is built.
+    EXPECT_EQ(text(app.call("export_guide", {{"sku", "guide:state:tx"}, {"path", out.string()}})),
+              "error: refusing to write " + out.string() + ": the path was not chosen in a save dialog");
+    app.state->granted_paths.grant(out.string());
     // The code is checked before the pack, and either way nothing is written.
     EXPECT_EQ(text(app.call("export_guide", {{"sku", "guide:town:x"}, {"path", out.string()}})),
               "error: unknown guide sku guide:town:x");
@@ -62,6 +66,7 @@ TEST(ExportGuide, WritesThePdfOrSaysWhyNot) {
     app.install(2026, kGuidePack);
     ASSERT_TRUE(app.call("open_pack", {{"year", 2026}}).ok);
     const auto out = app.dir.path() / "Travis.pdf";
+    app.state->granted_paths.grant(out.string());
     const auto reply = app.call("export_guide", {{"sku", "guide:county:48453"}, {"path", out.string()}});
     if (!qv::guides::edition_template(qv::guides::Edition::US)) {
         EXPECT_EQ(text(reply), "error: typesetting failed: no guide template is compiled in for the US edition");
@@ -73,6 +78,7 @@ TEST(ExportGuide, WritesThePdfOrSaysWhyNot) {
         EXPECT_GT(reply.value["pages"].get<int>(), 0);
         EXPECT_TRUE(std::filesystem::exists(out));
         const auto missing = app.dir.path() / "no-such-folder" / "x.pdf";
+        app.state->granted_paths.grant(missing.string());
         EXPECT_EQ(text(app.call("export_guide", {{"sku", "guide:state:TX"}, {"path", missing.string()}})),
                   "error: No such file or directory");
     }
@@ -86,6 +92,8 @@ TEST(ExportGuide, RunsOnAWorkerThread) {
     TestApp app;
     app.install(2026, std::string(kGuidePack) + "UPDATE meta SET value = 'CA' WHERE key = 'country';");
     ASSERT_TRUE(app.call("open_pack", {{"year", 2026}}).ok);
-    app.call("export_guide", {{"sku", "guide:state:TX"}, {"path", (app.dir.path() / "g.pdf").string()}});
+    const auto out = app.dir.path() / "g.pdf";
+    app.state->granted_paths.grant(out.string());
+    app.call("export_guide", {{"sku", "guide:state:TX"}, {"path", out.string()}});
     EXPECT_EQ(qv::guides::current_edition(), qv::guides::Edition::US);
 }

@@ -21,7 +21,9 @@ class ExportPlan : public ::testing::Test {
 protected:
     void SetUp() override { qv::guides::set_typst_sidecar_dir(QV_SIDECAR_DIR); }
 
+    // As if the save dialog had answered the path.
     CommandReply export_plan(const std::string& plan_json, const fs::path& path) {
+        app.state->granted_paths.grant(path.string());
         return app.call("export_plan", {{"planJson", plan_json}, {"path", path.string()}});
     }
     std::optional<fs::path> last_plan() {
@@ -65,7 +67,8 @@ TEST_F(ExportPlan, WritesThePdfAndRemembersItsPath) {
     // A failed write keeps the last good path and creates no folder.
     EXPECT_EQ(text(export_plan("{}", out / "missing" / "plan.pdf")), "error: No such file or directory");
     EXPECT_EQ(text(export_plan("{}", out)), "error: Is a directory");
-    EXPECT_EQ(text(export_plan("{}", "")), "error: No such file or directory");
+    // No dialog ever answers an empty path.
+    EXPECT_EQ(text(export_plan("{}", "")), "error: refusing to write : the path was not chosen in a save dialog");
     EXPECT_FALSE(fs::exists(out / "missing"));
     EXPECT_EQ(last_plan(), second);
     EXPECT_EQ(files_in(out), (std::vector<std::string>{"My plan.pdf", "second.pdf"}));
@@ -73,6 +76,7 @@ TEST_F(ExportPlan, WritesThePdfAndRemembersItsPath) {
 
 TEST_F(ExportPlan, BadInputAnswersItsMessageAndWritesNothing) {
     const fs::path path = app.dir.path() / "plan.pdf";
+    app.state->granted_paths.grant(path.string());
     struct Case {
         Json args;
         std::string reply;
@@ -95,6 +99,15 @@ TEST_F(ExportPlan, BadInputAnswersItsMessageAndWritesNothing) {
     auto engine = text(export_plan(R"({"title": 12})", path));
     EXPECT_TRUE(engine.starts_with("error: typesetting failed: ")) << engine;
 
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(last_plan());
+}
+
+// Only a path the user chose in this run is written.
+TEST_F(ExportPlan, RefusesAPathNoDialogAnswered) {
+    const fs::path path = app.dir.path() / "plan.pdf";
+    EXPECT_EQ(text(app.call("export_plan", {{"planJson", "{}"}, {"path", path.string()}})),
+              "error: refusing to write " + path.string() + ": the path was not chosen in a save dialog");
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(last_plan());
 }

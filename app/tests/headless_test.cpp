@@ -144,7 +144,8 @@ TEST(Headless, StartsWithTheFreePackOrNone) {
 TEST(Headless, CommandLine) {
     TempDir dir;
     // Without --headless and without a display the program says why it stops.
-    const std::string windowed = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(QUORVEL_PATH) +
+    const std::string windowed = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=" + dir.path().string() + " " +
+                                 std::string(QUORVEL_PATH) +
                                  " < /dev/null > /dev/null 2> " + (dir.path() / "windowed.txt").string();
     const int raw = std::system(windowed.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0);

@@ -190,7 +190,15 @@ public:
         const Json options = call.args.contains("options") && call.args["options"].is_object() ? call.args["options"]
                                                                                               : Json::object();
         if (call.command == "open") backend_->open(app, options, std::move(reply));
-        else if (call.command == "save") backend_->save(app, options, std::move(reply));
+        else if (call.command == "save") {
+            // The chosen path becomes one the file commands may write.
+            backend_->save(app, options, [&app, reply = std::move(reply)](CommandReply r) {
+                if (r.ok && r.value.is_string()) {
+                    if (auto* state = app.state()) state->granted_paths.grant(r.value.get<std::string>());
+                }
+                reply(std::move(r));
+            });
+        }
         else if (call.command == "message") {
             if (!text_arg(call.args, "message")) return reply(missing(call, "message", "text")), true;
             backend_->message(app, call.args, std::move(reply));

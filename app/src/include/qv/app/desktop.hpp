@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "qv/error.hpp"
 #include "qv/shell/app.hpp"
@@ -48,6 +50,15 @@ struct SetupOptions {
     UpdaterFactory make_updater;                     // the update plugin, when the build has one
     DeepLinkForwarder forward_deep_links;            // the "deep-link://new-url" listener
 };
+
+// A second start of the program, in the running instance: the deep-link
+// plugin's command-line handling, the main window focused, and the first
+// argument beginning with "quorvel://" emitted as "deep-link".
+void on_second_instance(shell::App& app, const std::vector<std::string>& args, const std::string& cwd);
+
+// The "deep-link://new-url" listener: each address of the list emitted as
+// "deep-link"; a payload that is not a list of absolute addresses emits nothing.
+void forward_deep_links(shell::App& app, const Json& payload);
 
 // The setup hook: update plugin, data folder, application state with the
 // newest installed pack or the free pack, the state registered, the window

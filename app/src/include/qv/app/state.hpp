@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "qv/scope.hpp"
 #include "qv/sqlite.hpp"
@@ -18,6 +20,26 @@ struct OpenPack {
     bool free = false;
 };
 
+// Paths the user chose for writing in this run: answers of the save dialog
+// and of export_path. Commands that write where the page says write only
+// to one of these.
+class PathGrants {
+public:
+    void grant(const std::string& path) {
+        if (path.empty()) return;
+        std::lock_guard lock(mutex_);
+        paths_.insert(path);
+    }
+    bool granted(const std::string& path) const {
+        std::lock_guard lock(mutex_);
+        return paths_.contains(path);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::set<std::string> paths_;
+};
+
 struct AppState {
     std::filesystem::path data_dir;
     std::optional<std::filesystem::path> free_pack_path;
@@ -27,6 +49,8 @@ struct AppState {
 
     std::mutex plan_mutex;
     std::optional<std::filesystem::path> last_plan_path;  // guarded by plan_mutex
+
+    PathGrants granted_paths;
 };
 
 }  // namespace qv::app

@@ -1,0 +1,83 @@
+#include "fake_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace qv::app::testing {
+
+FakeServer::FakeServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        throw std::runtime_error("fake server: cannot listen on loopback");
+    }
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+FakeServer::~FakeServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+}
+
+void FakeServer::answer(const std::string& target, FakeAnswer a) {
+    std::lock_guard lock(mutex_);
+    answers_[target] = std::move(a);
+}
+
+std::vector<SeenRequest> FakeServer::seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+}
+
+void FakeServer::serve() {
+    while (!stop_) {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            request.append(buf, static_cast<std::size_t>(n));
+        }
+        SeenRequest seen;
+        if (auto sp = request.find(' '); sp != std::string::npos) {
+            seen.target = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
+        }
+        if (auto ua = request.find("\r\nUser-Agent: "); ua != std::string::npos) {
+            ua += 14;
+            seen.user_agent = request.substr(ua, request.find("\r\n", ua) - ua);
+        }
+        FakeAnswer a{404, "Not Found", "no such thing"};
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = answers_.find(seen.target); it != answers_.end()) a = it->second;
+            seen_.push_back(seen);
+        }
+        std::string reply = "HTTP/1.1 " + std::to_string(a.status) + " " + a.reason +
+                            "\r\nContent-Length: " + std::to_string(a.body.size()) +
+                            "\r\nConnection: close\r\n\r\n" + a.body;
+        std::size_t off = 0;
+        while (off < reply.size()) {
+            ssize_t n = ::write(fd, reply.data() + off, reply.size() - off);
+            if (n <= 0) break;
+            off += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    }
+}
+
+}  // namespace qv::app::testing
