@@ -88,7 +88,7 @@ TEST_F(Brand, EveryModelHasItsPicture) {
         ++pictures;
     }
     EXPECT_EQ(pictures, 34u);
-    EXPECT_EQ(files.size(), 3u + (embedded_resource("systems-fit.json") ? 1 : 0) + 34u);
+    EXPECT_EQ(files.size(), 4u + 34u);
 
     // Templates find pictures by model; any other model is not in the world.
     auto ok = render_typst_pdf("#image(\"systems/rampump.png\", width: 2cm)", {});
