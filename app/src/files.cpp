@@ -134,8 +134,9 @@ CommandReply save_bytes(AppState& state, const CommandRequest& request) {
 }
 
 Result<Json> export_path(AppState& state, AppHandle* app, const std::string& name) {
+    // Without a desktop (the headless driver) the data folder stands in.
     fs::path base = app ? app->documents_dir() : fs::path();
-    if (base.empty() && app) base = app->app_data_dir();
+    if (base.empty()) base = app ? app->app_data_dir() : state.data_dir;
     if (base.empty()) return fail("unknown path: neither the Documents folder nor the application-data folder is known");
     const fs::path folder = base / "Guides";
     std::error_code ec;

@@ -119,6 +119,17 @@ TEST_F(FileCommands, ExportPathProposesAGrantedFileInDocuments) {
     desktop.documents.clear();
     EXPECT_EQ(text(run({"export_path", Json{{"name", "a.pdf"}}, {}})),
               Json((app.data_dir / "Guides" / "a.pdf").string()).dump());
+
+    // Without a desktop (the headless driver) the state's data folder stands
+    // in, and the path it answers is granted like any other.
+    std::promise<CommandReply> answer;
+    auto got = answer.get_future();
+    const CommandContext headless{*app.state, app.runtime, nullptr};
+    ASSERT_TRUE(dispatch_command(headless, {"export_path", Json{{"name", "b.pdf"}}, {}},
+                                 [&](CommandReply r) { answer.set_value(std::move(r)); }));
+    const fs::path b = app.state->data_dir / "Guides" / "b.pdf";
+    EXPECT_EQ(text(got.get()), Json(b.string()).dump());
+    EXPECT_EQ(text(save({{"x-path", b.string()}}, bytes_of("%PDF"))), "null");
 }
 
 TEST_F(FileCommands, OpenExportedPlan) {
