@@ -15,16 +15,7 @@ std::string_view column_text(sqlite3_stmt* st, int i) {
 Result<Stmt> prepare_bound(sqlite3* db, std::string_view sql, std::span<const std::string_view> values) {
     auto st = prepare(db, sql);
     if (!st) return st;
-    const int want = sqlite3_bind_parameter_count(st->get());
-    if (static_cast<std::size_t>(want) != values.size()) {
-        return fail("wrong number of parameters: the statement takes " + std::to_string(want) + ", " +
-                    std::to_string(values.size()) + " given");
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const int rc = sqlite3_bind_text64(st->get(), static_cast<int>(i + 1), values[i].data(),
-                                           values[i].size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        if (rc != SQLITE_OK) return std::unexpected(db_error(db));
-    }
+    if (auto bound = bind_texts(db, st->get(), values); !bound) return std::unexpected(bound.error());
     return st;
 }
 

@@ -73,6 +73,13 @@ TEST(Rows, DatabaseErrorsPassUp) {
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().message, "no such table: nowhere");
 
+    // A second statement is refused rather than silently dropped; trailing
+    // white space and comments are fine.
+    auto two = query_rows(db.get(), "SELECT 1; SELECT 2");
+    ASSERT_FALSE(two);
+    EXPECT_EQ(two.error().message, "multiple statements provided");
+    EXPECT_TRUE(query_rows(db.get(), "SELECT 1; -- done\n "));
+
     EXPECT_EQ(count_rows(db.get(), "t"), 4);
     auto missing = count_rows(db.get(), "cities");
     ASSERT_FALSE(missing);

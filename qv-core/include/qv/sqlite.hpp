@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "qv/error.hpp"
@@ -21,7 +22,12 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 // The connection's current error as an Error value (SQLite's own words).
 Error db_error(sqlite3* db);
 
-// Prepares one statement; an SQL text with nothing to run is an error too.
+// Prepares exactly one statement; an SQL text with nothing to run, or with a
+// second statement after the first, is an error.
 Result<Stmt> prepare(sqlite3* db, std::string_view sql);
+
+// Binds each value as text to ?1, ?2, ...; the statement must take exactly
+// that many parameters.
+Result<void> bind_texts(sqlite3* db, sqlite3_stmt* st, std::span<const std::string_view> values);
 
 }  // namespace qv

@@ -7,70 +7,18 @@
 namespace qv::guides {
 namespace {
 
-Result<void> bind_texts(sqlite3* db, sqlite3_stmt* st, const std::vector<std::string>& params) {
-    const int want = sqlite3_bind_parameter_count(st);
-    if (static_cast<std::size_t>(want) != params.size()) {
-        return fail("wrong number of parameters: " + std::to_string(params.size()) + " given, the statement takes " +
-                    std::to_string(want));
-    }
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        if (sqlite3_bind_text64(st, static_cast<int>(i + 1), params[i].data(), params[i].size(), SQLITE_TRANSIENT,
-                                SQLITE_UTF8) != SQLITE_OK) {
-            return std::unexpected(db_error(db));
-        }
-    }
-    return {};
-}
-
-// Prepares exactly one statement: a second one after it is refused.
-Result<Stmt> prepare_one(sqlite3* db, std::string_view sql) {
-    if (sql.size() > 0x7fffffff) return fail("SQL text too long");
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
-    Stmt st(raw);
-    if (rc != SQLITE_OK) return std::unexpected(db_error(db));
-    if (!st) return fail("SQL statement is empty");
-    const std::size_t used = static_cast<std::size_t>(tail - sql.data());
-    if (used < sql.size()) {
-        sqlite3_stmt* next = nullptr;
-        const int rc2 = sqlite3_prepare_v2(db, tail, static_cast<int>(sql.size() - used), &next, nullptr);
-        Stmt second(next);
-        if (rc2 != SQLITE_OK) return std::unexpected(db_error(db));
-        if (second) return fail("multiple statements provided");
-    }
-    return st;
+std::vector<std::string_view> views(const std::vector<std::string>& params) {
+    return {params.begin(), params.end()};
 }
 
 }  // namespace
 
 Result<Json> query_json_rows(sqlite3* db, std::string_view sql, const std::vector<std::string>& params) {
-    auto st = prepare_one(db, sql);
-    if (!st) return std::unexpected(st.error());
-    sqlite3_stmt* s = st->get();
-    const int n = sqlite3_column_count(s);
-    std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const char* name = sqlite3_column_name(s, i);
-        if (name == nullptr) return fail(sqlite3_errstr(SQLITE_NOMEM));
-        names.emplace_back(utf8_lossy(name));
-    }
-    if (auto bound = bind_texts(db, s, params); !bound) return std::unexpected(bound.error());
-    Json rows = Json::array();
-    for (;;) {
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) return std::unexpected(db_error(db));
-        Json row = Json::object();
-        for (int i = 0; i < n; ++i) row[names[static_cast<std::size_t>(i)]] = column_json(s, i);
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return query_rows_bound(db, sql, views(params));
 }
 
 Result<std::int64_t> read_integer(sqlite3* db, sqlite3_stmt* st, const std::vector<std::string>& params) {
-    if (auto bound = bind_texts(db, st, params); !bound) return std::unexpected(bound.error());
+    if (auto bound = bind_texts(db, st, views(params)); !bound) return std::unexpected(bound.error());
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) return fail("query returned no rows");
     if (rc != SQLITE_ROW) return std::unexpected(db_error(db));
@@ -84,7 +32,7 @@ Result<std::int64_t> read_integer(sqlite3* db, sqlite3_stmt* st, const std::vect
 
 namespace {
 Result<std::int64_t> single_integer(sqlite3* db, std::string_view sql, const std::vector<std::string>& params) {
-    auto st = prepare_one(db, sql);
+    auto st = prepare(db, sql);
     if (!st) return std::unexpected(st.error());
     return read_integer(db, st->get(), params);
 }
@@ -114,10 +62,11 @@ Result<std::string> county_state(sqlite3* db, std::string_view county_code) {
     auto missing = [&](const std::string& cause) {
         return fail("county " + std::string(county_code) + " is not in this pack", cause);
     };
-    auto st = prepare_one(db, "SELECT state FROM counties WHERE fips = ?1");
+    auto st = prepare(db, "SELECT state FROM counties WHERE fips = ?1");
     if (!st) return missing(st.error().message);
     sqlite3_stmt* s = st->get();
-    if (auto bound = bind_texts(db, s, {std::string(county_code)}); !bound) return missing(bound.error().message);
+    const std::string_view code[] = {county_code};
+    if (auto bound = bind_texts(db, s, code); !bound) return missing(bound.error().message);
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE) return missing("query returned no rows");
     if (rc != SQLITE_ROW) return missing(db_error(db).message);
