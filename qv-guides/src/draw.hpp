@@ -26,6 +26,27 @@ inline std::size_t char_count(std::string_view text) {
 
 // The outline pair of a state: a soft dark shadow under the red line, both
 // sized from the line width a.
+// "<svg ...>" with a viewBox written to `decimals` places and a whole-number
+// width and height.
+inline void open_framed_svg(std::string& out, double x0, double y0, double vw, double vh, int decimals,
+                            double width, double height) {
+    out += "<svg xmlns=\"";
+    out += kSvgNs;
+    out += "\" viewBox=\"";
+    append_fixed(out, x0, decimals);
+    out += ' ';
+    append_fixed(out, y0, decimals);
+    out += ' ';
+    append_fixed(out, vw, decimals);
+    out += ' ';
+    append_fixed(out, vh, decimals);
+    out += "\" width=\"";
+    append_fixed(out, width, 0);
+    out += "\" height=\"";
+    append_fixed(out, height, 0);
+    out += "\">";
+}
+
 inline void state_outline(std::string& out, const std::string& d, double a) {
     out += "<path d=\"" + d + "\" fill=\"none\" stroke=\"#10140f\" stroke-opacity=\"0.16\" stroke-width=\"";
     append_fixed(out, 1.9 * a, 2);

@@ -11,24 +11,6 @@
 namespace qv::guides {
 namespace {
 
-void open_svg(std::string& out, double x0, double y0, double vw, double vh, int decimals, double width,
-              double height) {
-    out += "<svg xmlns=\"";
-    out += kSvgNs;
-    out += "\" viewBox=\"";
-    append_fixed(out, x0, decimals);
-    out += ' ';
-    append_fixed(out, y0, decimals);
-    out += ' ';
-    append_fixed(out, vw, decimals);
-    out += ' ';
-    append_fixed(out, vh, decimals);
-    out += "\" width=\"";
-    append_fixed(out, width, 0);
-    out += "\" height=\"";
-    append_fixed(out, height, 0);
-    out += "\">";
-}
 
 // 0 up to 100 people, one step per tenfold, 4 from a million on.
 double town_steps(double population) {
@@ -64,7 +46,7 @@ std::optional<CountyDetailMap> county_detail(const MapShapes& shapes, std::strin
 
     CountyDetailMap result;
     std::string& out = result.svg;
-    open_svg(out, x0, y0, vw, vh, 2, width, height);
+    draw::open_framed_svg(out, x0, y0, vw, vh, 2, width, height);
     out += "<rect x=\"";
     append_fixed(out, x0, 2);
     out += "\" y=\"";

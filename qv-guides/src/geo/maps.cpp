@@ -126,20 +126,7 @@ std::string focus_map_svg(const MapShapes& shapes, std::string_view state_id, st
     double k = vw / width;
 
     std::string out;
-    open_svg(out);
-    out += " viewBox=\"";
-    append_fixed(out, x0, 1);
-    out += ' ';
-    append_fixed(out, y0, 1);
-    out += ' ';
-    append_fixed(out, vw, 1);
-    out += ' ';
-    append_fixed(out, vh, 1);
-    out += "\" width=\"";
-    append_fixed(out, width, 0);
-    out += "\" height=\"";
-    append_fixed(out, height, 0);
-    out += "\">";
+    draw::open_framed_svg(out, x0, y0, vw, vh, 1, width, height);
 
     std::string d = rings_path_data(state->second);
     out += "<path d=\"" + d + "\" fill=\"#9aa98a\" fill-opacity=\"0.45\"/>";
@@ -181,20 +168,7 @@ std::string score_focus_svg(const MapShapes& shapes, std::string_view state_id, 
     double s = std::max(0.5 * vw / width, 0.05);
 
     std::string out;
-    open_svg(out);
-    out += " viewBox=\"";
-    append_fixed(out, x0, 1);
-    out += ' ';
-    append_fixed(out, y0, 1);
-    out += ' ';
-    append_fixed(out, vw, 1);
-    out += ' ';
-    append_fixed(out, vh, 1);
-    out += "\" width=\"";
-    append_fixed(out, width, 0);
-    out += "\" height=\"";
-    append_fixed(out, height, 0);
-    out += "\">";
+    draw::open_framed_svg(out, x0, y0, vw, vh, 1, width, height);
 
     std::string county_line = fixed(0.9 * s, 2);
     for (const auto* county : sorted_shapes_with_prefix(shapes.counties, state_id)) {
