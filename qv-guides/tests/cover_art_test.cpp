@@ -6,16 +6,12 @@
 
 #include "qv/guides/cover/art.hpp"
 #include "qv/guides/geo/projection.hpp"
+#include "svg_support.hpp"
 
 using namespace qv::guides;
+using qv::guides::testing::count;
 
 namespace {
-
-std::size_t count(const std::string& text, const std::string& needle) {
-    std::size_t n = 0;
-    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
 
 // A frame with k 1 that draws the projected point of (lng, lat) at (X, Y).
 ArtFrame frame_placing(double lng, double lat, double X, double Y) {

@@ -7,22 +7,14 @@
 #include "qv/guides/geo/detail.hpp"
 #include "qv/guides/geo/projection.hpp"
 #include "qv/guides/geo/svg.hpp"
+#include "svg_support.hpp"
 
 using namespace qv::guides;
+using qv::guides::testing::box;
+using qv::guides::testing::count;
+using qv::guides::testing::has;
 
 namespace {
-
-Rings box(double x0, double y0, double x1, double y1) {
-    return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}};
-}
-
-std::size_t count(const std::string& text, const std::string& needle) {
-    std::size_t n = 0;
-    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
-
-bool has(const std::string& text, const std::string& needle) { return text.find(needle) != std::string::npos; }
 
 const ColourFn kGrey = [](const std::string&) { return std::string("#D8CFBD"); };
 

@@ -5,23 +5,16 @@
 
 #include "qv/guides/geo/maps.hpp"
 #include "qv/guides/geo/svg.hpp"
+#include "svg_support.hpp"
 
 using namespace qv::guides;
+using qv::guides::testing::box;
+using qv::guides::testing::count;
 
 namespace {
 
 const std::string kPlaceholder =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 1" width="10" height="1"/>)";
-
-Rings box(double x0, double y0, double x1, double y1) {
-    return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}};
-}
-
-std::size_t count(const std::string& text, const std::string& needle) {
-    std::size_t n = 0;
-    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
 
 }  // namespace
 
