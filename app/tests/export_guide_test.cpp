@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sqlite3.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app_fixture.hpp"
 #include "qv/app/export_guide.hpp"
+#include "qv/app/pack_store.hpp"
 #include "qv/guides/guide/builder.hpp"
+#include "support/fixture.hpp"
 
 using namespace qv::app;
 using namespace qv::app::testing;
@@ -28,6 +34,91 @@ CREATE TABLE zoning(jurisdiction, topic, status, summary, source_url);
 CREATE TABLE sources(id, name);
 CREATE TABLE zdop_stages(stage, name);
 )";
+
+// Made-up climate for three counties (not shipped data): a mild, wet one where
+// most things work, a dry hot one, and a frozen one where little does.
+constexpr const char* kClimatePack = R"(
+CREATE TABLE meta(key TEXT, value TEXT);
+INSERT INTO meta VALUES ('country','US'),('year','2026'),('built_at','2026-11-02');
+CREATE TABLE states(abbr, fips, name, ondrel_score);
+INSERT INTO states VALUES ('TN','47','Tennessee',6.2);
+CREATE TABLE counties(state, fips, name, full_name, lat, lng, area_sq_mi, pop_density, score_overall, score_zoning,
+  score_land, score_water, land_cost_per_acre, rainfall_in, snowfall_in, temp_min_f, temp_max_f, temp_mean_f,
+  freeze_months, solar_kwh_m2_day, terrain, soil_type, settlement, thow_status, pfas_tested, pfas_over_mcl);
+INSERT INTO counties VALUES
+  ('TN','47001','Anderson','Anderson County',36.1,-84.2,344,220,7.1,8.0,6.5,7.0,4200,52,6,28,88,58,1,4.4,'Gently rolling','Loam','rural','allowed',3,0),
+  ('TN','47003','Bedford','Bedford County',35.5,-86.5,474,100,5.0,4.0,5.0,6.0,6100,38,2,12,99,70,0.5,5.6,'Plains','Sandy','peri_urban',NULL,NULL,NULL),
+  ('TN','47005','Benton','Benton County',36.0,-88.1,436,40,3.1,2.0,3.0,2.0,2500,9,90,-25,70,38,8,3.1,'Coastal plain','Rocky','remote','prohibited',NULL,NULL);
+CREATE TABLE cities(state, county_fips, name, population, lat, lng, thow_status, min_sq_ft);
+INSERT INTO cities VALUES ('TN','47001','Clinton',10056,36.1,-84.13,NULL,NULL);
+CREATE TABLE zoning(jurisdiction, topic, status, summary, source_url, citation, confidence);
+INSERT INTO zoning VALUES ('county:47001','thow','allowed','Tiny homes on wheels may be lived in on lots of 5 acres or more.','https://example.org/anderson-code','Sec. 4.2',0.9),
+  ('state:TN','rainwater','allowed','Rainwater may be collected without a permit.',NULL,NULL,NULL);
+CREATE TABLE sources(id, name, publisher, license);
+INSERT INTO sources VALUES ('tn-rules','Tennessee rule survey','Test','Test');
+CREATE TABLE zdop_stages(stage, key, name, months, tasks);
+INSERT INTO zdop_stages VALUES (1,'prepare','Prepare',1,'Finish this plan');
+)";
+
+std::string run_command(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+// The PDF's text with every run of white space made one blank, so names that
+// wrap in narrow columns still read whole.
+std::string pdf_words(const std::filesystem::path& pdf) {
+    std::string out;
+    bool blank = false;
+    for (char c : run_command("pdftotext -nopgbrk '" + pdf.string() + "' -")) {
+        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
+        if (space) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+int pdf_pages(const std::filesystem::path& pdf) {
+    const std::string info = run_command("pdfinfo '" + pdf.string() + "'");
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+// Exports one guide; checks the answer and that its page count is the PDF's.
+std::string export_words(TestApp& app, const std::string& sku) {
+    const auto out = app.dir.path() / (std::to_string(std::hash<std::string>{}(sku)) + ".pdf");
+    app.state->granted_paths.grant(out.string());
+    const auto reply = app.call("export_guide", {{"sku", sku}, {"path", out.string()}});
+    EXPECT_TRUE(reply.ok) << sku << ": " << text(reply).substr(0, 3000);
+    if (!reply.ok) return {};
+    EXPECT_EQ(reply.value["pages"].get<int>(), pdf_pages(out)) << sku;
+    return pdf_words(out);
+}
+
+std::vector<std::string> column_texts(const std::filesystem::path& db_file, const std::string& sql) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
 
 }  // namespace
 
@@ -96,4 +187,120 @@ TEST(ExportGuide, RunsOnAWorkerThread) {
     app.state->granted_paths.grant(out.string());
     app.call("export_guide", {{"sku", "guide:state:TX"}, {"path", out.string()}});
     EXPECT_EQ(qv::guides::current_edition(), qv::guides::Edition::US);
+}
+
+// The shipped free pack: nearly every county figure and score is missing, and
+// the guides must say so rather than print numbers.
+TEST(ExportGuide, FreePackStateAndCountyGuides) {
+    qv::guides::set_typst_sidecar_dir(QV_SIDECAR_DIR);
+    const std::filesystem::path free = QV_FREE_PACK;
+    ASSERT_TRUE(std::filesystem::exists(free)) << free;
+    TestApp app;
+    write_bytes(pack_file_path(*app.state, 2026), qv::testing::make_pack(read_bytes(free), 2026));
+    ASSERT_TRUE(app.call("open_pack", {{"year", 2026}}).ok);
+
+    const std::string texas = export_words(app, "guide:state:TX");
+    ASSERT_FALSE(texas.empty());
+    EXPECT_NE(texas.find("Texas"), std::string::npos);
+    const auto names = column_texts(free, "SELECT full_name FROM counties WHERE state = 'TX'");
+    EXPECT_EQ(names.size(), 254u);
+    for (const std::string& name : names) EXPECT_NE(texas.find(name), std::string::npos) << name;
+    // No county has the figures any rule needs: every verdict says so, and
+    // no county is rated.
+    EXPECT_NE(texas.find("No data by county yet"), std::string::npos);
+    for (const char* word : {"Works well in", "Workable", "A poor fit", "Best:"}) {
+        EXPECT_EQ(texas.find(word), std::string::npos) << word;
+    }
+    EXPECT_NE(texas.find("not in this pack"), std::string::npos);
+
+    const std::string travis = export_words(app, "guide:county:48453");
+    ASSERT_FALSE(travis.empty());
+    EXPECT_NE(travis.find("Travis County"), std::string::npos);
+    EXPECT_NE(travis.find("Texas"), std::string::npos);
+    EXPECT_NE(travis.find("No data"), std::string::npos);
+}
+
+// With figures, the fit words, the groups and the figures themselves appear.
+TEST(ExportGuide, FitWordsAndFiguresFromAPackWithClimate) {
+    qv::guides::set_typst_sidecar_dir(QV_SIDECAR_DIR);
+    TestApp app;
+    app.install(2026, kClimatePack);
+    ASSERT_TRUE(app.call("open_pack", {{"year", 2026}}).ok);
+
+    const std::string county = export_words(app, "guide:county:47001");
+    ASSERT_FALSE(county.empty());
+    for (const char* words : {"Anderson County", "Tennessee", "Works here", "Works well", "52 in", "88°F", "28°F",
+                              "$4,200 an acre", "Tiny homes on wheels may be lived in", "example.org/anderson-code"}) {
+        EXPECT_NE(county.find(words), std::string::npos) << words;
+    }
+    const std::string frozen = export_words(app, "guide:county:47005");
+    for (const char* words : {"Won't work well", "Won't work", "−25°F"}) {
+        EXPECT_NE(frozen.find(words), std::string::npos) << words;
+    }
+
+    const std::string state = export_words(app, "guide:state:TN");
+    ASSERT_FALSE(state.empty());
+    for (const char* words : {"Anderson County", "Bedford County", "Benton County", "Works here", "Possible with care",
+                              "Won't work well", "What works where", "of 3 counties", "7.1",
+                              "Rainwater may be collected without a permit."}) {
+        EXPECT_NE(state.find(words), std::string::npos) << words;
+    }
+    // The verdict of a rule rated in every county, in its exact words.
+    EXPECT_TRUE(state.find("Works well in most of the state") != std::string::npos ||
+                state.find("Works well in some counties, workable in most") != std::string::npos ||
+                state.find("Works well in a few counties") != std::string::npos);
+    EXPECT_EQ(state.find("No data by county yet"), std::string::npos);
+}
+
+// Another edition: its area word and metric units.
+TEST(ExportGuide, CanadianEditionUsesItsWordsAndMetricUnits) {
+    qv::guides::set_typst_sidecar_dir(QV_SIDECAR_DIR);
+    TestApp app;
+    app.install(2026, R"(
+CREATE TABLE meta(key TEXT, value TEXT);
+INSERT INTO meta VALUES ('country','CA'),('year','2026');
+CREATE TABLE states(abbr, fips, name, ondrel_score);
+INSERT INTO states VALUES ('AB','48','Alberta',NULL);
+CREATE TABLE counties(state, fips, name, full_name, lat, lng, area_sq_mi, rainfall_in, temp_min_f, temp_max_f,
+  freeze_months, land_cost_per_acre, fire_burned_pct, score_overall);
+INSERT INTO counties VALUES ('AB','4806','Division No. 6','Division No. 6',51.0,-114.1,4800,20,0,77,5,3000,1.5,NULL),
+  ('AB','4811','Division No. 11','Division No. 11',53.5,-113.5,7000,18,-4,75,6,2500,NULL,NULL);
+CREATE TABLE cities(state, county_fips, name, population, lat, lng, thow_status, min_sq_ft);
+CREATE TABLE zoning(jurisdiction, topic, status, summary, source_url);
+CREATE TABLE sources(id, name);
+CREATE TABLE zdop_stages(stage, name);
+)");
+    ASSERT_TRUE(app.call("open_pack", {{"year", 2026}}).ok);
+    const std::string guide = export_words(app, "guide:state:AB");
+    ASSERT_FALSE(guide.empty());
+    for (const char* words : {"Alberta", "Division No. 6", "census division", "PROVINCE GUIDE", "508 mm", "−18°C",
+                              "km²", "a hectare", "of 2 census divisions"}) {
+        EXPECT_NE(guide.find(words), std::string::npos) << words;
+    }
+    for (const char* words : {"°F", " in rain", "sq mi", "an acre"}) EXPECT_EQ(guide.find(words), std::string::npos) << words;
+}
+
+// Whatever the builder leaves out, the template still typesets: a state with
+// one county that no map knows (no mini map, no county art), no towns, no
+// rules, no sources, only the columns a pack must have.
+TEST(ExportGuide, SparseDataStillTypesets) {
+    qv::guides::set_typst_sidecar_dir(QV_SIDECAR_DIR);
+    TestApp app;
+    app.install(2026, R"(
+CREATE TABLE meta(key TEXT, value TEXT);
+CREATE TABLE states(abbr, fips, name, ondrel_score);
+INSERT INTO states VALUES ('ZZ',NULL,'Nowhere',NULL);
+CREATE TABLE counties(state, fips, name, full_name, score_overall);
+INSERT INTO counties VALUES ('ZZ','99001','Lone','Lone County',NULL);
+CREATE TABLE cities(state, county_fips, name, population, lat, lng, thow_status, min_sq_ft);
+CREATE TABLE zoning(jurisdiction, topic, status, summary, source_url);
+CREATE TABLE sources(id, name);
+CREATE TABLE zdop_stages(stage);
+)");
+    ASSERT_TRUE(app.call("open_pack", {{"year", 2026}}).ok);
+    for (const char* sku : {"guide:state:ZZ", "guide:county:99001"}) {
+        const std::string words = export_words(app, sku);
+        EXPECT_NE(words.find("Lone County"), std::string::npos) << sku;
+        EXPECT_NE(words.find("Nowhere"), std::string::npos) << sku;
+    }
 }
