@@ -173,6 +173,11 @@ std::vector<Case> cases() {
             .bytes()
             .only(http)
             .over_http("request body too large: the limit is 256 MiB", 413),
+        // Sent in chunks without a length: refused once past the limit.
+        err("an endless body in chunks", "search", kHuge + "chunked", "")
+            .bytes()
+            .only(http)
+            .over_http("request body too large: the limit is 256 MiB", 413),
         err("JSON cut short", "get_county", "{", "")
             .only(http)
             .over_http("invalid JSON body for get_county: parse error at line 1, column 2: syntax error while parsing "
@@ -351,13 +356,14 @@ std::string percent_encode(std::string_view name) {
     return out;
 }
 
-// A POST whose headers announce a body that never comes; the server has to
-// answer from the headers alone.
+// A POST whose headers announce a body that never comes (the server has to
+// answer from the headers alone), or whose body comes in chunks without end.
 qv::shell::testing::HttpReply announce_body(std::uint16_t port, const std::string& target,
                                             const std::map<std::string, std::string>& headers, const std::string& length) {
     std::string head = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
     for (const auto& [k, v] : headers) head += k + ": " + v + "\r\n";
-    head += "Content-Length: " + length + "\r\n\r\n";
+    const bool chunked = length == "chunked";
+    head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: " + length + "\r\n\r\n";
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -367,6 +373,11 @@ qv::shell::testing::HttpReply announce_body(std::uint16_t port, const std::strin
     std::string in;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
         ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size())) {
+        // Chunks of 1 MiB until the server stops taking them (or 512 MiB).
+        const std::string chunk = "100000\r\n" + std::string(std::size_t{1} << 20, ' ') + "\r\n";
+        for (int i = 0; chunked && i < 512; ++i) {
+            if (::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(chunk.size())) break;
+        }
         char buf[4096];
         for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) in.append(buf, static_cast<std::size_t>(n));
     }

@@ -55,12 +55,7 @@ void respond(SoupServerMessage* msg, int status, const std::string& content_type
     soup_server_message_set_response(msg, content_type.c_str(), SOUP_MEMORY_COPY, static_cast<const char*>(data), size);
 }
 
-void refuse_oversized_body(SoupServerMessage* msg, gpointer) {
-    auto* headers = soup_server_message_get_request_headers(msg);
-    if (soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH ||
-        static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) <= kMaxIpcBody) {
-        return;
-    }
+void answer_too_large(SoupServerMessage* msg) {
     const std::string body = Json(ipc_body_too_large_message()).dump();
     const std::string answer = "HTTP/1.1 413 Request Entity Too Large\r\nContent-Type: application/json; charset=utf-8\r\n"
                                "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -69,6 +64,27 @@ void refuse_oversized_body(SoupServerMessage* msg, gpointer) {
     g_output_stream_write_all(g_io_stream_get_output_stream(io), answer.data(), answer.size(), nullptr, nullptr, nullptr);
     g_io_stream_close(io, nullptr, nullptr);
     g_object_unref(io);
+}
+
+// A body announced beyond the IPC limit is refused on its headers, a body
+// sent in chunks as soon as it passes the limit: the server would otherwise
+// read all of it into memory first. The connection is taken over, answered
+// and closed.
+void refuse_oversized_body(SoupServerMessage* msg, gpointer) {
+    auto* headers = soup_server_message_get_request_headers(msg);
+    const auto encoding = soup_message_headers_get_encoding(headers);
+    if (encoding == SOUP_ENCODING_CONTENT_LENGTH) {
+        if (static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) > kMaxIpcBody) {
+            answer_too_large(msg);
+        }
+        return;
+    }
+    if (encoding == SOUP_ENCODING_NONE) return;
+    g_signal_connect(msg, "got-chunk", G_CALLBACK(+[](SoupServerMessage* m, GBytes*, gpointer) {
+                         auto* body = soup_server_message_get_request_body(m);
+                         if (static_cast<std::uint64_t>(body->length) > kMaxIpcBody) answer_too_large(m);
+                     }),
+                     nullptr);
 }
 
 void respond_text(SoupServerMessage* msg, int status, const std::string& text) {
@@ -279,9 +295,6 @@ Result<std::unique_ptr<HttpServer>> HttpServer::start(App& app, std::uint16_t po
             static_cast<Impl*>(self)->handle(msg, path, query);
         },
         &impl, nullptr);
-    // A body announced beyond the IPC limit is refused on its headers: the
-    // server would otherwise read all of it into memory first. The
-    // connection is taken over, answered and closed.
     g_signal_connect(impl.server, "request-started", G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer) {
                          g_signal_connect(msg, "got-headers", G_CALLBACK(refuse_oversized_body), nullptr);
                      }),
