@@ -195,6 +195,7 @@ Result<Json> systems_guide(AppState& state, const std::string& slug) {
     fs::create_directories(folder, ec);
     if (ec) return fail(ec.message());
     // Through a temporary file: a cache file only ever holds a whole guide.
+    remove_abandoned_temp_files(file);
     if (auto written = write_file_atomic(file, *body); !written) return fail(written.error().message);
     return Json{{"path", file.string()}};
 }

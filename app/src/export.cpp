@@ -29,6 +29,9 @@ std::string reader_message(const std::exception& e) {
 Result<void> write_user_file(const std::string& path, ByteView bytes) {
     // An empty path would put the temporary file in the working folder.
     if (path.empty()) return fail(std::strerror(ENOENT));
+    // A write cut short (the program killed before its rename) left its
+    // temporary file beside the target; the next write there clears it.
+    remove_abandoned_temp_files(std::filesystem::path(path));
     auto written = write_file_atomic(std::filesystem::path(path), bytes);
     if (!written) return std::unexpected(Error(written.error().message));
     return {};

@@ -113,7 +113,8 @@ std::string guide_file_name(std::string_view name) {
                           c == '_' || c == '.';
         if (keep) out.push_back(c);
     }
-    return out.empty() ? "guide.pdf" : out;
+    // "." and ".." would name the folder itself or its parent, not a file.
+    return out.empty() || out == "." || out == ".." ? "guide.pdf" : out;
 }
 
 CommandReply save_bytes(AppState& state, const CommandRequest& request) {

@@ -63,6 +63,9 @@ Result<Json> import_pack_file(AppState& state, const std::string& pack_path) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec) return fail(ec.message());
+    // An install cut short (the program killed mid-write) leaves its
+    // temporary file behind: a pack's size each time.
+    remove_abandoned_temp_files(target);
     if (auto written = write_file_atomic(target, *file); !written) return std::unexpected(written.error());
     return install_in_slot(state, std::move(*loaded)).to_json();
 }

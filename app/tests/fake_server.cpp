@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace qv::app::testing {
@@ -67,14 +69,27 @@ void FakeServer::serve() {
             if (auto it = answers_.find(seen.target); it != answers_.end()) a = it->second;
             seen_.push_back(seen);
         }
-        std::string reply = "HTTP/1.1 " + std::to_string(a.status) + " " + a.reason +
-                            "\r\nContent-Length: " + std::to_string(a.body.size()) +
-                            "\r\nConnection: close\r\n\r\n" + a.body;
-        std::size_t off = 0;
-        while (off < reply.size()) {
-            ssize_t n = ::write(fd, reply.data() + off, reply.size() - off);
-            if (n <= 0) break;
-            off += static_cast<std::size_t>(n);
+        const std::string head = "HTTP/1.1 " + std::to_string(a.status) + " " + a.reason +
+                                 "\r\nContent-Length: " + std::to_string(a.body.size()) +
+                                 "\r\nConnection: close\r\n\r\n";
+        // MSG_NOSIGNAL: a client killed mid-answer must not take the test along.
+        auto send_all = [&](const char* data, std::size_t size) {
+            std::size_t off = 0;
+            while (off < size && !stop_) {
+                ssize_t n = ::send(fd, data + off, size - off, MSG_NOSIGNAL);
+                if (n <= 0) return false;
+                off += static_cast<std::size_t>(n);
+            }
+            return off == size;
+        };
+        if (send_all(head.data(), head.size())) {
+            const std::size_t piece = a.piece > 0 ? a.piece : std::max<std::size_t>(a.body.size(), 1);
+            for (std::size_t at = 0; at < a.body.size() && !stop_; at += piece) {
+                const std::size_t n = std::min(piece, a.body.size() - at);
+                if (!send_all(a.body.data() + at, n)) break;
+                sent_ += n;
+                if (a.pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(a.pause_ms));
+            }
         }
         ::close(fd);
     }

@@ -3,10 +3,12 @@
 #include "memory.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -26,11 +28,14 @@ struct Fd {
 }  // namespace
 
 Result<Bytes> read_file(const std::filesystem::path& path) {
-    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Not blocking on the open: a named pipe would wait for a writer forever.
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (f.fd < 0) return std::unexpected(os_error(errno));
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) return std::unexpected(os_error(errno));
     if (S_ISDIR(st.st_mode)) return std::unexpected(os_error(EISDIR));
+    // A device such as /dev/zero never ends; a pipe may never end.
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
 
     // One byte more than the file's size lets the read that finds the end
     // happen without growing the buffer; a file that grows meanwhile still
@@ -89,7 +94,32 @@ Result<void> write_file_atomic(const std::filesystem::path& path, ByteView bytes
         ::unlink(tmp.c_str());
         return std::unexpected(os_error(err));
     }
+    // The rename itself lives in the folder: until the folder reaches the
+    // disk, a power cut can bring back the old file or no file at all.
+    const auto parent = path.parent_path();
+    // A folder that cannot be opened for reading (write-only) cannot be
+    // synced either; the file is in place all the same.
+    Fd dir{::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd >= 0 && ::fsync(dir.fd) != 0 && errno == EIO) return std::unexpected(os_error(errno));
     return {};
+}
+
+void remove_abandoned_temp_files(const std::filesystem::path& path) {
+    const std::string prefix = path.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path.parent_path().empty() ? "." : path.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        // The name goes on with the writer's process id, "-" and a number.
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code gone;
+        std::filesystem::remove(it->path(), gone);
+    }
 }
 
 }  // namespace qv

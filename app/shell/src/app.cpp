@@ -8,6 +8,10 @@
 
 namespace qv::shell {
 
+std::string ipc_body_too_large_message() {
+    return "request body too large: the limit is " + std::to_string(kMaxIpcBody >> 20) + " MiB";
+}
+
 std::string unsupported_message(std::string_view name) {
     return std::string(name) + " is not supported by this shell";
 }
@@ -145,7 +149,7 @@ void App::handle_ipc(IpcRequest request, std::function<void(IpcResponse)> respon
         return;
     }
     if (request.body_too_large || request.body.size() > kMaxIpcBody) {
-        respond(error_response(413, "request body too large: the limit is " + std::to_string(kMaxIpcBody >> 20) + " MiB"));
+        respond(error_response(413, ipc_body_too_large_message()));
         return;
     }
 

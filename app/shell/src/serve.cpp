@@ -55,6 +55,38 @@ void respond(SoupServerMessage* msg, int status, const std::string& content_type
     soup_server_message_set_response(msg, content_type.c_str(), SOUP_MEMORY_COPY, static_cast<const char*>(data), size);
 }
 
+void answer_too_large(SoupServerMessage* msg) {
+    const std::string body = Json(ipc_body_too_large_message()).dump();
+    const std::string answer = "HTTP/1.1 413 Request Entity Too Large\r\nContent-Type: application/json; charset=utf-8\r\n"
+                               "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    GIOStream* io = soup_server_message_steal_connection(msg);
+    if (io == nullptr) return;
+    g_output_stream_write_all(g_io_stream_get_output_stream(io), answer.data(), answer.size(), nullptr, nullptr, nullptr);
+    g_io_stream_close(io, nullptr, nullptr);
+    g_object_unref(io);
+}
+
+// A body announced beyond the IPC limit is refused on its headers, a body
+// sent in chunks as soon as it passes the limit: the server would otherwise
+// read all of it into memory first. The connection is taken over, answered
+// and closed.
+void refuse_oversized_body(SoupServerMessage* msg, gpointer) {
+    auto* headers = soup_server_message_get_request_headers(msg);
+    const auto encoding = soup_message_headers_get_encoding(headers);
+    if (encoding == SOUP_ENCODING_CONTENT_LENGTH) {
+        if (static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) > kMaxIpcBody) {
+            answer_too_large(msg);
+        }
+        return;
+    }
+    if (encoding == SOUP_ENCODING_NONE) return;
+    g_signal_connect(msg, "got-chunk", G_CALLBACK(+[](SoupServerMessage* m, GBytes*, gpointer) {
+                         auto* body = soup_server_message_get_request_body(m);
+                         if (static_cast<std::uint64_t>(body->length) > kMaxIpcBody) answer_too_large(m);
+                     }),
+                     nullptr);
+}
+
 void respond_text(SoupServerMessage* msg, int status, const std::string& text) {
     respond(msg, status, "text/plain; charset=utf-8", text.data(), text.size());
 }
@@ -263,6 +295,10 @@ Result<std::unique_ptr<HttpServer>> HttpServer::start(App& app, std::uint16_t po
             static_cast<Impl*>(self)->handle(msg, path, query);
         },
         &impl, nullptr);
+    g_signal_connect(impl.server, "request-started", G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer) {
+                         g_signal_connect(msg, "got-headers", G_CALLBACK(refuse_oversized_body), nullptr);
+                     }),
+                     nullptr);
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     GSocketAddress* address = g_inet_socket_address_new(loopback, port);
     GError* err = nullptr;

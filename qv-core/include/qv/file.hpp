@@ -13,4 +13,8 @@ Result<Bytes> read_file(const std::filesystem::path& path);
 // write never leaves a half-written file where a good one was.
 Result<void> write_file_atomic(const std::filesystem::path& path, ByteView bytes);
 
+// Removes the temporary files of write_file_atomic for this path whose
+// writing process is gone (it died before its rename). Best effort.
+void remove_abandoned_temp_files(const std::filesystem::path& path);
+
 }  // namespace qv

@@ -72,6 +72,7 @@ struct IpcResponse {
 };
 
 inline constexpr std::size_t kMaxIpcBody = std::size_t{256} << 20;
+std::string ipc_body_too_large_message();
 
 class App final : public qv::app::AppHandle {
 public:
