@@ -149,8 +149,7 @@ TEST(ExportGuide, RefusalsWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
-// Until an edition's template is compiled in, the guide ends with the
-// typesetting message and writes nothing; with one, the PDF lands at the path.
+// The PDF lands at the granted path; a folder that is gone answers the OS's reason.
 TEST(ExportGuide, WritesThePdfOrSaysWhyNot) {
     qv::guides::set_typst_sidecar_dir(QV_SIDECAR_DIR);
     TestApp app;
@@ -159,20 +158,15 @@ TEST(ExportGuide, WritesThePdfOrSaysWhyNot) {
     const auto out = app.dir.path() / "Travis.pdf";
     app.state->granted_paths.grant(out.string());
     const auto reply = app.call("export_guide", {{"sku", "guide:county:48453"}, {"path", out.string()}});
-    if (!qv::guides::edition_template(qv::guides::Edition::US)) {
-        EXPECT_EQ(text(reply), "error: typesetting failed: no guide template is compiled in for the US edition");
-        EXPECT_FALSE(std::filesystem::exists(out));
-    } else {
-        ASSERT_TRUE(reply.ok) << text(reply);
-        EXPECT_EQ(reply.value.size(), 2u);
-        EXPECT_EQ(reply.value["path"], out.string());
-        EXPECT_GT(reply.value["pages"].get<int>(), 0);
-        EXPECT_TRUE(std::filesystem::exists(out));
-        const auto missing = app.dir.path() / "no-such-folder" / "x.pdf";
-        app.state->granted_paths.grant(missing.string());
-        EXPECT_EQ(text(app.call("export_guide", {{"sku", "guide:state:TX"}, {"path", missing.string()}})),
-                  "error: No such file or directory");
-    }
+    ASSERT_TRUE(reply.ok) << text(reply);
+    EXPECT_EQ(reply.value.size(), 2u);
+    EXPECT_EQ(reply.value["path"], out.string());
+    EXPECT_GT(reply.value["pages"].get<int>(), 0);
+    EXPECT_TRUE(std::filesystem::exists(out));
+    const auto missing = app.dir.path() / "no-such-folder" / "x.pdf";
+    app.state->granted_paths.grant(missing.string());
+    EXPECT_EQ(text(app.call("export_guide", {{"sku", "guide:state:TX"}, {"path", missing.string()}})),
+              "error: No such file or directory");
     // The pack stays open and answers afterwards.
     EXPECT_EQ(text(app.call("zdop_stages")), "[]");
 }

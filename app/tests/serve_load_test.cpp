@@ -14,8 +14,8 @@ namespace {
 
 TEST(ServeLoad, DataCommandsAnswerRightBesideRunningExports) {
     TempDir dir;
-    const fs::path free_pack = dir.path() / "free-2026.sqlite";
-    write_bytes(free_pack, qv::testing::sqlite_image(kSamplePackSql));
+    // The shipped free pack, so the guides typeset from real rows.
+    const fs::path free_pack = QV_FREE_PACK;
     const fs::path home = dir.path() / "home";
     ServeChild serve(dir.path() / "data", free_pack,
                      {{"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / ".config").string()}});
@@ -24,24 +24,14 @@ TEST(ServeLoad, DataCommandsAnswerRightBesideRunningExports) {
     options.commands = 1000;
     options.clients = 8;
     options.plans = 2;
-    options.guide_skus = {"guide:state:TX", "guide:county:48001"};
+    options.guide_skus = {"guide:state:DE", "guide:county:48001"};
     const LoadReport r = run_load(serve, free_pack, options);
 
     EXPECT_EQ(r.commands_ok, 1000);
     EXPECT_EQ(r.wrong_count, 0);
     for (const auto& w : r.wrong) ADD_FAILURE() << w;
     ASSERT_EQ(r.exports.size(), 4u);
-    for (const auto& e : r.exports) {
-        SCOPED_TRACE(e.what);
-        if (e.what.starts_with("export_plan")) {
-            EXPECT_TRUE(e.ok) << e.answer;
-        } else {
-            // Whether the guide typesets depends on the templates built in;
-            // either way it answers: a PDF, or the guide service's message.
-            const Json a = Json::parse(e.answer, nullptr, false);
-            EXPECT_TRUE(e.ok || (a.contains("error") && a["error"].is_string())) << e.answer;
-        }
-    }
+    for (const auto& e : r.exports) EXPECT_TRUE(e.ok) << e.what << ": " << e.answer;
     // The server keeps serving afterwards.
     EXPECT_EQ(serve.call("get_county", {{"fips", "48001"}})["name"], "Anderson");
 }
