@@ -67,7 +67,13 @@ try {
         const want = item.dataset.layer;
         const t0 = performance.now();
         const legend = document.querySelector('.legend');
-        const done = () => requestAnimationFrame(() => ok(performance.now() - t0));
+        // After the next frame's callbacks the browser renders that frame; a task queued
+        // from there runs once it is done, so the figure includes the paint of the frame.
+        const done = () => requestAnimationFrame(() => {
+          const ch = new MessageChannel();
+          ch.port1.onmessage = () => ok(performance.now() - t0);
+          ch.port2.postMessage(0);
+        });
         const obs = new MutationObserver(() => {
           if (legend.dataset.layer === want && !legend.classList.contains('busy')) { obs.disconnect(); done(); }
         });
@@ -80,15 +86,17 @@ try {
   }
   console.log(`layer switch (cached answers): ${stats(switches)}`);
 
-  // Frame times while panning and zooming over every county.
+  // Frame times while panning and zooming over every county. The pointer rests on the
+  // map first: the first tooltip's one-time cost (fonts, first layout) is not a pan frame.
+  const box = await page.evaluate(() => { const r = document.querySelector('.mc-overlay').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; });
+  await page.mouse.move(box.x, box.y);
+  await page.waitForTimeout(300);
   await page.evaluate(() => {
     window.__frames = [];
     let last = performance.now();
     const tick = (now) => { window.__frames.push(now - last); last = now; window.__raf = requestAnimationFrame(tick); };
     window.__raf = requestAnimationFrame(tick);
   });
-  const box = await page.evaluate(() => { const r = document.querySelector('.mc-overlay').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; });
-  await page.mouse.move(box.x, box.y);
   for (let i = 0; i < 6; i++) {
     await page.mouse.wheel(0, -240);
     await page.waitForTimeout(30);

@@ -20,6 +20,81 @@ const cssNumber = (style, name, fallback) => {
 };
 const pathOf = (d) => (d ? new Path2D(d) : null);
 
+// A long border path cut into pieces of similar length, so each piece can be stroked
+// in its own step. Sub-paths longer than a piece are cut at a point that both halves
+// share; drawn with round caps, the cut does not show.
+export function splitPath(d, pieces) {
+  const total = d ? d.length : 0;
+  const size = Math.max(64, Math.ceil(total / Math.max(1, pieces)));
+  const runs = [];
+  for (const sub of d ? d.split(/(?=M)/) : []) {
+    if (sub.length <= size) {
+      runs.push(sub);
+      continue;
+    }
+    const points = sub.slice(1).replace(/Z$/, '').split('L');
+    if (/Z$/.test(sub)) points.push(points[0]);
+    const per = Math.max(2, Math.ceil((points.length * size) / sub.length));
+    for (let i = 0; i < points.length - 1; i += per - 1) runs.push(`M${points.slice(i, i + per).join('L')}`);
+  }
+  const out = [];
+  let cur = '';
+  for (const run of runs) {
+    cur += run;
+    if (cur.length >= size) {
+      out.push(cur);
+      cur = '';
+    }
+  }
+  if (cur) out.push(cur);
+  return out;
+}
+
+// Shapes are painted once per view in colours that encode their index (red and green)
+// with a check byte (blue); a layer switch then maps indexes to fill colours pixel by
+// pixel instead of rasterising thousands of shapes again.
+const idCheck = (n) => (Math.imul(n, 2654435761) >>> 24) & 255;
+const UNKNOWN = 0xffff;
+// Work per step of a full paint, and the time a frame may spend on steps.
+const ID_BATCH = 250;
+const MESH_BATCH = 8;
+const BANDS = 16;
+const BORDER_PIECES = 6;
+const STEP_BUDGET_MS = 6;
+
+// Colours as little-endian RGBA words for ImageData, parsed once per colour text.
+const colorWords = new Map();
+let probe = null;
+function colorWord(color) {
+  let word = colorWords.get(color);
+  if (word !== undefined) return word;
+  probe ??= document.createElement('canvas').getContext('2d');
+  probe.fillStyle = '#000';
+  probe.fillStyle = color;
+  const text = probe.fillStyle;
+  let r = 0;
+  let g = 0;
+  let b = 0;
+  let a = 255;
+  if (text[0] === '#') {
+    const n = parseInt(text.slice(1, 7), 16);
+    r = n >> 16;
+    g = (n >> 8) & 255;
+    b = n & 255;
+  } else {
+    const m = /rgba?\(([^)]*)\)/.exec(text);
+    if (m) {
+      const parts = m[1].split(',').map(Number);
+      [r, g, b] = parts;
+      if (parts.length > 3) a = Math.round(255 * parts[3]);
+    }
+  }
+  word = ((a << 24) | (b << 16) | (g << 8) | r) >>> 0;
+  if (colorWords.size > 4096) colorWords.clear();
+  colorWords.set(color, word);
+  return word;
+}
+
 function layerCanvas(cls) {
   const c = document.createElement('canvas');
   c.className = cls;
@@ -36,12 +111,26 @@ export class MapCanvas {
     this.snapshot = layerCanvas('mc-snapshot');
     this.overlay = layerCanvas('mc-overlay');
     this.cache = document.createElement('canvas');
+    // Off-screen layers at the last full paint's view: shape indexes, fills, the
+    // satellite picture beneath them and every line above them.
+    this.idCanvas = document.createElement('canvas');
+    this.fillCanvas = document.createElement('canvas');
+    this.underCanvas = document.createElement('canvas');
+    this.lineCanvas = document.createElement('canvas');
     this.el.append(this.main, this.snapshot, this.overlay);
     container.appendChild(this.el);
 
     this.fills = new Map();
-    this.fillPaths = [];
-    this.hatchPath = null;
+    this.ids = null;
+    this.alpha = null;
+    this.image = null;
+    this.idKey = null;
+    this.linesKey = null;
+    this.overlayKey = null;
+    this.themeStamp = 0;
+    this.job = null;
+    this.fillsDirty = true;
+    this.idStyles = null;
     this.layers = { satellite: null, roads: null, parks: null, parkOn: { np: true, nf: true, sp: true } };
     this.ratio = Math.max(1, globalThis.devicePixelRatio || 1);
     this.w = 0;
@@ -77,10 +166,10 @@ export class MapCanvas {
     const h = rect.height;
     if (w < 2 || h < 2) return;
     this.ratio = Math.max(1, globalThis.devicePixelRatio || 1);
-    for (const c of [this.main, this.snapshot, this.overlay, this.cache]) {
+    for (const c of [this.main, this.snapshot, this.overlay, this.cache, this.idCanvas, this.fillCanvas, this.underCanvas, this.lineCanvas]) {
       c.width = Math.round(w * this.ratio);
       c.height = Math.round(h * this.ratio);
-      if (c !== this.cache) {
+      if (c.parentNode) {
         c.style.width = `${w}px`;
         c.style.height = `${h}px`;
       }
@@ -94,7 +183,13 @@ export class MapCanvas {
     this.s = Math.max(1e-6, Math.min((w - 2 * pad) / MAP_W, (h - bottom - top) / MAP_H));
     this.ox = (w - MAP_W * this.s) / 2;
     this.oy = top + (h - bottom - top - MAP_H * this.s) / 2;
+    // Resizing cleared every canvas, whatever the new size.
+    this.main.style.transform = '';
     this.cacheT = null;
+    this.idKey = null;
+    this.linesKey = null;
+    this.overlayKey = null;
+    this.job = null;
     if (this.focused) this.fitBox(this.focused.bbox, 0.92, 24, false);
     else if (this.t.k === 1) this.setTransform({ k: 1, x: 0, y: 0 }, false);
     this.schedulePaint();
@@ -126,6 +221,12 @@ export class MapCanvas {
 
   unitPx() { return this.t.k * this.s * this.ratio; }
 
+  // Identifies the view that the off-screen layers were painted at.
+  viewKey() {
+    const { k, x, y } = this.t;
+    return `${k},${x},${y},${this.main.width},${this.main.height}`;
+  }
+
   applyView(ctx) {
     const { k, x, y } = this.t;
     const r = this.ratio;
@@ -145,6 +246,7 @@ export class MapCanvas {
 
   scheduleMoving() {
     if (this.destroyed) return;
+    this.markPaint('pending');
     cancelAnimationFrame(this.frame);
     this.frame = requestAnimationFrame(() => this.paintMoving());
     clearTimeout(this.settleTimer);
@@ -153,6 +255,7 @@ export class MapCanvas {
 
   schedulePaint() {
     if (this.destroyed) return;
+    this.markPaint('pending');
     cancelAnimationFrame(this.frame);
     this.frame = requestAnimationFrame(() => this.paint());
   }
@@ -216,6 +319,7 @@ export class MapCanvas {
 
   focusState(state, animate = true) {
     this.focused = state || null;
+    this.invalidateLines();
     if (!state) {
       const home = this.toScreen(MAP_W / 2, MAP_H / 2, { k: 1, x: 0, y: 0 });
       if (animate) this.animateTo(1, [MAP_W / 2, MAP_H / 2], home);
@@ -244,33 +348,38 @@ export class MapCanvas {
 
   setFills(fills, animate = true) {
     if (animate && this.w > 0) {
-      const ctx = this.snapshot.getContext('2d');
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.clearRect(0, 0, this.snapshot.width, this.snapshot.height);
-      ctx.drawImage(this.main, 0, 0);
+      const key = this.viewKey();
+      if (this.idKey === key && this.linesKey === key && this.cacheT) {
+        // The next frame composes the new colouring at once: the visible canvas itself
+        // becomes the fading snapshot, and the other one is drawn, so no copy is made.
+        const shown = this.main;
+        this.main = this.snapshot;
+        this.snapshot = shown;
+        this.main.className = 'mc-main';
+        this.snapshot.className = 'mc-snapshot';
+        this.main.style.transition = 'none';
+        this.main.style.opacity = '';
+        this.main.style.transform = '';
+        this.mainStale = true;
+      } else {
+        const ctx = this.snapshot.getContext('2d');
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.clearRect(0, 0, this.snapshot.width, this.snapshot.height);
+        ctx.drawImage(this.main, 0, 0);
+        this.snapshot.style.transform = this.main.style.transform;
+      }
       this.snapshot.style.transition = 'none';
       this.snapshot.style.opacity = '1';
-      void this.snapshot.offsetWidth;
+      // A style flush (not a layout) so the transition starts from full opacity.
+      void getComputedStyle(this.snapshot).opacity;
       this.snapshot.style.transition = FADE;
-      requestAnimationFrame(() => { this.snapshot.style.opacity = '0'; });
+      const fading = this.snapshot;
+      requestAnimationFrame(() => {
+        if (fading === this.snapshot) fading.style.opacity = '0';
+      });
     }
     this.fills = fills instanceof Map ? fills : new Map(Object.entries(fills || {}));
-    // One combined path per colour: a full paint fills a few hundred paths, not thousands.
-    const groups = new Map();
-    const hatch = new Path2D();
-    for (const shape of this.geo.counties) {
-      const color = this.fills.get(shape.id) ?? null;
-      if (!shape.path) continue;
-      if (color === null) {
-        hatch.addPath(shape.path);
-        continue;
-      }
-      if (!groups.has(color)) groups.set(color, new Path2D());
-      groups.get(color).addPath(shape.path);
-    }
-    this.fillPaths = [...groups];
-    this.hatchPath = hatch;
-    this.cacheT = null;
+    this.fillsDirty = true;
     this.schedulePaint();
   }
 
@@ -281,6 +390,7 @@ export class MapCanvas {
 
   setLayers(partial) {
     this.layers = { ...this.layers, ...partial };
+    this.invalidateLines();
     this.schedulePaint();
   }
 
@@ -289,6 +399,9 @@ export class MapCanvas {
     const c = {};
     for (const name of THEME_VARS) c[name] = style.getPropertyValue(name).trim();
     this.colors = c;
+    this.themeStamp = (this.themeStamp || 0) + 1;
+    this.invalidateLines();
+    this.fillsDirty = true;
     if (repaint) this.schedulePaint();
   }
 
@@ -299,9 +412,8 @@ export class MapCanvas {
   meshPaths() {
     if (!this.meshes) {
       this.meshes = {
-        county: pathOf(this.geo.countyMesh),
-        state: pathOf(this.geo.stateMesh),
-        nation: pathOf(this.geo.nation),
+        state: splitPath(this.geo.stateMesh, BORDER_PIECES).map(pathOf),
+        nation: splitPath(this.geo.nation, BORDER_PIECES).map(pathOf),
       };
     }
     return this.meshes;
@@ -309,67 +421,291 @@ export class MapCanvas {
 
   // ---- painting ----
 
+  // A full paint is a queue of small steps (shape indexes in batches, their read-back,
+  // the lines in batches, then fills and composition), each ending with a flush of
+  // its canvas; a frame runs steps until its budget is spent, so no frame is long.
+  // Frames in between keep showing the scaled cache; a new view starts a new queue.
+  // The first paint has no cache to show and runs whole.
   paint() {
     if (this.destroyed || !(this.w > 0)) return;
-    const ctx = this.main.getContext('2d');
-    const { k } = this.t;
-    const unit = 1 / (k * this.s);
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.clearRect(0, 0, this.main.width, this.main.height);
-    this.applyView(ctx);
-
-    const sat = this.layers.satellite;
-    if (sat && sat.image) {
-      if (!this.stateUnion) {
-        this.stateUnion = new Path2D();
-        for (const st of this.geo.states) if (st.path) this.stateUnion.addPath(st.path);
+    const key = this.viewKey();
+    if (!this.job || this.job.key !== key) this.job = { key, steps: this.planSteps(key), i: 0 };
+    const job = this.job;
+    const begin = performance.now();
+    // With no picture on screen yet (start, resize) there is nothing to keep smooth.
+    const budget = this.cacheT ? STEP_BUDGET_MS : Infinity;
+    while (job.i < job.steps.length) {
+      job.steps[job.i++]();
+      if (job.i < job.steps.length && performance.now() - begin > budget) {
+        this.frame = requestAnimationFrame(() => this.paint());
+        return;
       }
-      ctx.save();
-      ctx.clip(this.stateUnion);
-      ctx.imageSmoothingQuality = 'high';
-      const [ex0, ey0, ex1, ey1] = sat.extent;
-      ctx.drawImage(sat.image, ex0, ey0, ex1 - ex0, ey1 - ey0);
-      ctx.restore();
-      ctx.globalAlpha = 0.5;
     }
-    for (const [color, path] of this.fillPaths) {
-      ctx.fillStyle = color;
-      ctx.fill(path);
+    this.job = null;
+    this.markPaint('done');
+  }
+
+  // Whether the view on screen is a finished full paint, for whoever waits on it.
+  markPaint(state) {
+    if (this.el.dataset.paint !== state) this.el.dataset.paint = state;
+  }
+
+  // Drops a queued paint whose lines are out of date.
+  invalidateLines() {
+    this.linesKey = null;
+    this.job = null;
+  }
+
+  planSteps(key) {
+    const steps = [];
+    if (this.idKey !== key) {
+      const shapes = this.geo.counties;
+      for (let from = 0; from < shapes.length; from += ID_BATCH) steps.push(() => this.paintIds(from, from + ID_BATCH));
+      for (let band = 0; band < BANDS; band++) steps.push(() => this.readIds(band));
+      for (let band = 0; band < BANDS; band++) steps.push(() => this.mendIds(band));
+      steps.push(() => {
+        this.idKey = key;
+        this.fillsDirty = true;
+      });
     }
-    if (this.hatchPath) {
-      ctx.fillStyle = this.color('--map-hatch-base', '#e6dfcf');
-      ctx.fill(this.hatchPath);
+    if (this.linesKey !== key) {
+      for (const step of this.lineSteps()) steps.push(step);
+      steps.push(() => { this.linesKey = key; });
     }
-    ctx.globalAlpha = 1;
-    ctx.lineJoin = 'round';
-    const mesh = this.meshPaths();
-    if (mesh.county) {
+    steps.push(() => {
+      if (this.fillsDirty) this.paintFills();
+      this.compose();
+    });
+    return steps;
+  }
+
+  viewContext(canvas) {
+    return canvas.getContext('2d', { willReadFrequently: true });
+  }
+
+  clearView(canvas) {
+    const ctx = this.viewContext(canvas);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, canvas.width, canvas.height);
+    this.applyView(ctx);
+    return ctx;
+  }
+
+  // Rasterises what was drawn so far, so the cost lands in this step.
+  static flush(ctx) {
+    ctx.getImageData(0, 0, 1, 1);
+  }
+
+  paintIds(from, to) {
+    const shapes = this.geo.counties;
+    if (!this.idStyles) {
+      this.idStyles = shapes.map((_, i) => {
+        const n = (i + 1) & 0xffff;
+        return `rgb(${n & 255},${n >> 8},${idCheck(n)})`;
+      });
+    }
+    const ctx = from === 0 ? this.clearView(this.idCanvas) : this.viewContext(this.idCanvas);
+    for (let i = from; i < to && i < shapes.length && i < UNKNOWN - 1; i++) {
+      if (!shapes[i].path) continue;
+      ctx.fillStyle = this.idStyles[i];
+      ctx.fill(shapes[i].path);
+    }
+    MapCanvas.flush(ctx);
+  }
+
+  bandRows(band) {
+    const rows = Math.ceil(this.idCanvas.height / BANDS);
+    return [band * rows, Math.min(this.idCanvas.height, (band + 1) * rows)];
+  }
+
+  // Reads a band of rows back (with a row of margin on each side) and decodes the
+  // index of every pixel. A pixel counts only when it is opaque, passes the check and
+  // repeats in a horizontal and in a vertical neighbour: an edge pixel mixes two shapes
+  // (or a shape and the background), and a mix along a straight border repeats along
+  // it and can pass the check by chance. Such pixels are mended once every band is read.
+  readIds(band) {
+    const { width, height } = this.idCanvas;
+    if (!this.ids || this.ids.length !== width * height) {
+      this.ids = new Uint16Array(width * height);
+      this.alpha = new Uint8Array(width * height);
+      this.image = new ImageData(width, height);
+    }
+    const [y0, y1] = this.bandRows(band);
+    if (y1 <= y0) return;
+    const top = Math.max(0, y0 - 1);
+    const bottom = Math.min(height, y1 + 1);
+    const px = new Uint32Array(this.viewContext(this.idCanvas).getImageData(0, top, width, bottom - top).data.buffer);
+    const { ids, alpha } = this;
+    const count = Math.min(this.geo.counties.length, UNKNOWN - 1);
+    for (let y = y0; y < y1; y++) {
+      const row = (y - top) * width;
+      const up = y > 0 ? row - width : -1;
+      const down = y < height - 1 ? row + width : -1;
+      for (let x = 0; x < width; x++) {
+        const v = px[row + x];
+        const a = v >>> 24;
+        const i = y * width + x;
+        alpha[i] = a;
+        if (a === 0) {
+          ids[i] = 0;
+          continue;
+        }
+        const id = v & 0xffff;
+        const ok = a === 255 && id >= 1 && id <= count && ((v >>> 16) & 255) === idCheck(id)
+          && ((x > 0 && px[row + x - 1] === v) || (x < width - 1 && px[row + x + 1] === v))
+          && ((up >= 0 && px[up + x] === v) || (down >= 0 && px[down + x] === v));
+        ids[i] = ok ? id : UNKNOWN;
+      }
+    }
+  }
+
+  // An edge pixel takes a decoded neighbour's index (left or above first, then, going
+  // back over the band, right or below) and keeps its coverage as alpha, so coasts
+  // stay smooth.
+  mendIds(band) {
+    const { ids } = this;
+    const { width } = this.idCanvas;
+    const n = ids.length;
+    const [y0, y1] = this.bandRows(band);
+    const lo = y0 * width;
+    const hi = y1 * width;
+    const pick = (j) => (j >= 0 && j < n && ids[j] !== 0 && ids[j] !== UNKNOWN ? ids[j] : 0);
+    for (let i = lo; i < hi; i++) {
+      if (ids[i] !== UNKNOWN) continue;
+      const x = i % width;
+      ids[i] = (x > 0 && pick(i - 1)) || pick(i - width) || UNKNOWN;
+    }
+    for (let i = hi - 1; i >= lo; i--) {
+      if (ids[i] !== UNKNOWN) continue;
+      const x = i % width;
+      ids[i] = (x < width - 1 && pick(i + 1)) || pick(i + width) || 0;
+    }
+  }
+
+  // Fill colours by shape index, then one pass over the pixels.
+  paintFills() {
+    this.fillsDirty = false;
+    if (!this.ids) return;
+    const shapes = this.geo.counties;
+    const lut = new Uint32Array(Math.min(shapes.length, UNKNOWN - 1) + 1);
+    const hatch = colorWord(this.color('--map-hatch-base', '#e6dfcf'));
+    for (let i = 1; i < lut.length; i++) {
+      const color = this.fills.get(shapes[i - 1].id) ?? null;
+      lut[i] = color === null ? hatch : colorWord(color);
+    }
+    const { ids, alpha, image } = this;
+    const out = new Uint32Array(image.data.buffer);
+    for (let i = 0, n = ids.length; i < n; i++) {
+      const id = ids[i];
+      if (id === 0) {
+        out[i] = 0;
+        continue;
+      }
+      const c = lut[id];
+      const a = alpha[i];
+      out[i] = a === 255 && c >>> 24 === 255 ? c : ((c & 0xffffff) | (Math.round(((c >>> 24) * a) / 255) << 24)) >>> 0;
+    }
+    this.viewContext(this.fillCanvas).putImageData(image, 0, 0);
+  }
+
+  // Each region's inner county borders as its own path, so they can be drawn in batches.
+  regionMeshes() {
+    if (!this.regionMeshList) {
+      const regions = [...new Set(this.geo.counties.map((c) => c.stateFips))];
+      this.regionMeshList = regions.map((r) => {
+        let path;
+        return () => (path === undefined ? (path = pathOf(this.geo.stateCountyMesh(r))) : path);
+      });
+    }
+    return this.regionMeshList;
+  }
+
+  lineSteps() {
+    const steps = [];
+    let ctx = null;
+    let unit = 1;
+    const step = (fn) => steps.push(() => {
+      fn();
+      MapCanvas.flush(ctx);
+    });
+    steps.push(() => {
+      unit = 1 / (this.t.k * this.s);
+      this.paintUnder();
+      ctx = this.clearView(this.lineCanvas);
+      ctx.lineJoin = 'round';
       ctx.strokeStyle = this.color('--map-county', 'rgba(29,42,34,.14)');
-      ctx.lineWidth = Math.min(0.8, 0.35 + 0.04 * k) * unit;
-      ctx.stroke(mesh.county);
+      ctx.lineWidth = Math.min(0.8, 0.35 + 0.04 * this.t.k) * unit;
+    });
+    const meshes = this.regionMeshes();
+    for (let from = 0; from < meshes.length; from += MESH_BATCH) {
+      step(() => {
+        for (const mesh of meshes.slice(from, from + MESH_BATCH)) {
+          const path = mesh();
+          if (path) ctx.stroke(path);
+        }
+      });
     }
-    this.paintParks(ctx, unit);
-    this.paintRoads(ctx, unit);
-    if (this.focused) {
+    step(() => this.paintParks(ctx, unit));
+    step(() => this.paintRoads(ctx, unit));
+    step(() => {
+      if (!this.focused) return;
       ctx.fillStyle = this.color('--map-dim', 'rgba(239,233,220,.7)');
       for (const st of this.geo.states) if (st !== this.focused && st.path) ctx.fill(st.path);
+    });
+    const mesh = this.meshPaths();
+    for (const path of mesh.state) {
+      step(() => {
+        ctx.strokeStyle = this.color('--map-state', '#1d2a22');
+        ctx.lineWidth = unit;
+        ctx.lineCap = 'round';
+        ctx.stroke(path);
+      });
     }
-    if (mesh.state) {
-      ctx.strokeStyle = this.color('--map-state', '#1d2a22');
-      ctx.lineWidth = unit;
-      ctx.stroke(mesh.state);
+    for (const path of mesh.nation) {
+      step(() => {
+        ctx.strokeStyle = this.color('--map-nation', '#1d2a22');
+        ctx.lineWidth = 1.1 * unit;
+        ctx.lineCap = 'round';
+        ctx.stroke(path);
+      });
     }
-    if (mesh.nation) {
-      ctx.strokeStyle = this.color('--map-nation', '#1d2a22');
-      ctx.lineWidth = 1.1 * unit;
-      ctx.stroke(mesh.nation);
+    return steps;
+  }
+
+  // The satellite picture, clipped to the states, beneath the fills.
+  paintUnder() {
+    const sat = this.layers.satellite;
+    const under = this.clearView(this.underCanvas);
+    if (!(sat && sat.image)) return;
+    if (!this.stateUnion) {
+      this.stateUnion = new Path2D();
+      for (const st of this.geo.states) if (st.path) this.stateUnion.addPath(st.path);
     }
-    this.paintOverlay();
+    under.save();
+    under.clip(this.stateUnion);
+    under.imageSmoothingQuality = 'high';
+    const [ex0, ey0, ex1, ey1] = sat.extent;
+    under.drawImage(sat.image, ex0, ey0, ex1 - ex0, ey1 - ey0);
+    under.restore();
+  }
+
+  // Satellite, fills (half opacity over the satellite) and lines into the cache, which
+  // then becomes the visible map.
+  compose() {
     const cctx = this.cache.getContext('2d');
     cctx.setTransform(1, 0, 0, 1, 0, 0);
     cctx.clearRect(0, 0, this.cache.width, this.cache.height);
-    cctx.drawImage(this.main, 0, 0);
+    const sat = this.layers.satellite;
+    if (sat && sat.image) {
+      cctx.drawImage(this.underCanvas, 0, 0);
+      cctx.globalAlpha = 0.5;
+    }
+    cctx.drawImage(this.fillCanvas, 0, 0);
+    cctx.globalAlpha = 1;
+    cctx.drawImage(this.lineCanvas, 0, 0);
+    this.showCache();
     this.cacheT = { ...this.t };
+    this.paintOverlay();
   }
 
   paintParks(ctx, unit) {
@@ -410,19 +746,30 @@ export class MapCanvas {
       this.paint();
       return;
     }
-    const ctx = this.main.getContext('2d');
-    const r = this.ratio;
+    // The main canvas holds the cache's picture; moving it with a CSS transform
+    // scales that bitmap in the compositor, so no canvas is drawn or handed over again.
+    if (this.mainStale) this.showCache();
     const a = this.t.k / this.cacheT.k;
+    this.main.style.transform = `matrix(${a}, 0, 0, ${a}, ${this.t.x - a * this.cacheT.x}, ${this.t.y - a * this.cacheT.y})`;
+    this.paintOverlay();
+  }
+
+  showCache() {
+    const ctx = this.main.getContext('2d');
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, this.main.width, this.main.height);
-    ctx.imageSmoothingQuality = 'low';
-    ctx.setTransform(a, 0, 0, a, r * (this.t.x - a * this.cacheT.x), r * (this.t.y - a * this.cacheT.y));
     ctx.drawImage(this.cache, 0, 0);
-    this.paintOverlay();
+    this.main.style.transform = '';
+    this.mainStale = false;
   }
 
   paintOverlay() {
     if (this.destroyed || !(this.w > 0)) return;
+    // Unchanged outlines are not drawn again: every canvas drawn into is handed to the
+    // compositor whole on the next frame.
+    const key = `${this.viewKey()}|${this.themeStamp}|${this.focused?.abbr}|${this.selected}|${this.hover?.id}`;
+    if (key === this.overlayKey) return;
+    this.overlayKey = key;
     const ctx = this.overlay.getContext('2d');
     const unit = 1 / (this.t.k * this.s);
     ctx.setTransform(1, 0, 0, 1, 0, 0);

@@ -51,6 +51,19 @@ bus.on('library', () => {
   categoryCache.clear();
 });
 
+// What a layer's answer turns into (scale, fills, ranks, counts) depends only on the
+// answer, the scale mode and, for category colours, the theme: kept beside the answer
+// so switching back to a layer does no work twice.
+const derived = new WeakMap();
+function derive(answer, key, build) {
+  if (!answer || typeof answer !== 'object') return build();
+  if (!derived.has(answer)) derived.set(answer, new Map());
+  const memo = derived.get(answer);
+  if (!memo.has(key)) memo.set(key, build());
+  return memo.get(key);
+}
+const themeKey = () => document.documentElement.dataset.theme || '';
+
 const isFiniteNumber = (v) => typeof v === 'number' && Number.isFinite(v);
 const hatch = () => h('span', { class: 'sw sw-hatch' });
 const swatch = (color) => h('span', { class: 'sw', style: { background: color } });
@@ -226,21 +239,30 @@ export function OndrelMap(el) {
   async function layerData(layer) {
     if (layer.kind === 'numeric') {
       const answer = await cached(metricCache, layer.id, (id) => countyMetrics(id));
-      const values = new Map();
-      for (const [code, v] of Object.entries(answer?.values || {})) if (isFiniteNumber(v)) values.set(code, v);
-      const scale = buildScale(layer, [...values.values()], rec.mode);
-      const fills = new Map();
-      let missing = 0;
-      for (const shape of geo.counties) {
-        const v = values.get(shape.fips);
-        if (v === undefined) missing++;
-        fills.set(shape.id, v === undefined ? null : scale.color(v));
-      }
-      const order = [...values].sort((a, b) => scale.t(a[1]) - scale.t(b[1]));
-      const rank = new Map(order.map(([code], i) => [code, i / Math.max(1, order.length - 1)]));
-      return { layer, values, scale, rank, fills, missing };
+      return derive(answer, `${layer.id}|${rec.mode}`, () => numericData(layer, answer, rec.mode));
     }
     const answer = await cached(categoryCache, layer.id, (id) => loadCategoryLayer(id));
+    return derive(answer, `${layer.id}|${themeKey()}`, () => categoricalData(layer, answer));
+  }
+
+  function numericData(layer, answer, mode) {
+    const values = new Map();
+    for (const [code, v] of Object.entries(answer?.values || {})) if (isFiniteNumber(v)) values.set(code, v);
+    const scale = buildScale(layer, [...values.values()], mode);
+    const fills = new Map();
+    let missing = 0;
+    for (const shape of geo.counties) {
+      const v = values.get(shape.fips);
+      if (v === undefined) missing++;
+      fills.set(shape.id, v === undefined ? null : scale.color(v));
+    }
+    // Positions computed once, not in every comparison of the sort.
+    const order = [...values].map(([code, v]) => [code, scale.t(v)]).sort((a, b) => a[1] - b[1]);
+    const rank = new Map(order.map(([code], i) => [code, i / Math.max(1, order.length - 1)]));
+    return { layer, values, scale, rank, fills, missing };
+  }
+
+  function categoricalData(layer, answer) {
     const color = categoryColors(layer);
     const unknown = new Set((layer.unknown || []).map((u) => String(u).toLowerCase()));
     const values = new Map();
@@ -280,7 +302,9 @@ export function OndrelMap(el) {
       data = next;
       tipKey = null;
       canvas.setFills(next.fills, animate);
-      clearChildren(legend).append(...(layer.kind === 'numeric' ? numericLegend(next) : categoricalLegend(next)));
+      // The legend's elements are kept with the layer's data and reused on the next showing.
+      next.legendParts ??= layer.kind === 'numeric' ? numericLegend(next) : categoricalLegend(next);
+      clearChildren(legend).append(...next.legendParts);
       legend.dataset.layer = layer.id;
     } catch (err) {
       if (mine !== request || destroyed) return;

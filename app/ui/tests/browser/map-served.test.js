@@ -90,6 +90,8 @@ test('served map: opens on "Ondrel Score" without figures, colours a layer with 
   await legendLayer(page, 'score_overall');
   assert.match(await page.textContent('.map-head'), /Where could you live freely\?/);
   assert.match(await page.textContent('.legend'), /Ondrel Score.*No data in this pack yet/s);
+  await page.waitForSelector('.map-canvas[data-paint="done"]');
+  await screenshot(page, 'map-score-no-data');
   const hatchedOnly = await distinctColours(page);
 
   await page.click('.map-layer-btn');
@@ -166,6 +168,73 @@ test('served map: a click selects the county after the delay; a drag and a doubl
   await reopen.page.waitForTimeout(800);
   await screenshot(reopen.page, 'map-focused-state');
   await reopen.ctx.close();
+  await ctx.close();
+});
+
+// Hovers a grid of points and compares each county's legend colour (the tooltip's
+// swatch) with the painted pixel under the pointer; answers how many points agree.
+async function coloursUnderPointer(page, centreX, centreY) {
+  let agree = 0;
+  let tried = 0;
+  for (const dx of [-90, 0, 90]) {
+    for (const dy of [-60, 0, 60]) {
+      await page.mouse.move(centreX + dx, centreY + dy);
+      const probe = await page.evaluate(([x, y]) => {
+        const tip = document.querySelector('.map-tip:not([hidden]) .tip-value .sw');
+        if (!tip) return null;
+        const main = document.querySelector('.mc-main');
+        const r = main.getBoundingClientRect();
+        const ratio = main.width / r.width;
+        const [pr, pg, pb] = main.getContext('2d').getImageData(Math.round((x - r.left) * ratio), Math.round((y - r.top) * ratio), 1, 1).data;
+        return { swatch: getComputedStyle(tip).backgroundColor, pixel: `rgb(${pr}, ${pg}, ${pb})` };
+      }, [centreX + dx, centreY + dy]);
+      if (!probe) continue;
+      tried++;
+      if (probe.swatch === probe.pixel) agree++;
+    }
+  }
+  return { agree, tried };
+}
+
+test('served map: each county is painted in its own colour after switches and moves', { skip }, async () => {
+  const { ctx, page, errors } = await mapPage({ metric: 'pop_density', state: 'KS' });
+  await legendLayer(page, 'pop_density');
+  // The focus move takes 650 ms; then the full paint finishes.
+  const painted = async () => {
+    await page.waitForTimeout(900);
+    await page.waitForSelector('.map-canvas[data-paint="done"]');
+  };
+  await painted();
+  const c = await page.evaluate(() => {
+    const r = document.querySelector('.mc-overlay').getBoundingClientRect();
+    // The centre of the safe rectangle, where the focused state is fitted.
+    return { x: r.left + (320 + r.width - 76) / 2, y: r.top + (96 + r.height - 24) / 2 };
+  });
+  const check = async (when) => {
+    const { agree, tried } = await coloursUnderPointer(page, c.x, c.y);
+    assert.ok(tried >= 6, `${when}: the pointer finds counties with figures (${tried})`);
+    assert.ok(agree >= tried - 2, `${when}: ${agree} of ${tried} counties painted in their legend colour`);
+  };
+  await check('first paint');
+
+  // Away and back: the second showing recolours from the kept shape indexes.
+  await page.click('.map-layer-btn');
+  await page.click('.mlm-item[data-layer="settlement"]');
+  await legendLayer(page, 'settlement');
+  await page.click('.map-layer-btn');
+  await page.click('.mlm-item[data-layer="pop_density"]');
+  await legendLayer(page, 'pop_density');
+  await painted();
+  await check('after two switches');
+
+  // A pan: the view is painted afresh once the movement stops.
+  await page.mouse.move(c.x, c.y);
+  await page.mouse.down();
+  await page.mouse.move(c.x - 120, c.y - 40, { steps: 8 });
+  await page.mouse.up();
+  await painted();
+  await check('after a pan');
+  assert.deepEqual(errors, []);
   await ctx.close();
 });
 
