@@ -15,6 +15,13 @@ if(QV_SANITIZE)
   endif()
   add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${qv_sanitize_flags}>")
   add_link_options(${qv_sanitize_flags})
+  if(COMMAND gtest_discover_tests)
+    # Instrumented test programs start slowly; give the listing of their
+    # tests at build time more than the default five seconds.
+    function(gtest_discover_tests target)
+      _gtest_discover_tests(${target} ${ARGN} DISCOVERY_TIMEOUT 120)
+    endfunction()
+  endif()
 endif()
 
 if(QV_FUZZ)
