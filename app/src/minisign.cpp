@@ -20,7 +20,8 @@ std::string_view trim(std::string_view s) {
 
 std::optional<Bytes> decode64(std::string_view text) {
     text = trim(text);
-    Bytes out(text.size());
+    // Never an empty buffer: libsodium declares the output pointer non-null.
+    Bytes out(std::max<std::size_t>(text.size(), 1));
     std::size_t len = 0;
     if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &len, nullptr,
                           sodium_base64_VARIANT_ORIGINAL) != 0) {

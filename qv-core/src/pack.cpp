@@ -143,6 +143,9 @@ struct DctxFree {
 // Frame headers may declare any size; larger claims are not trusted for the
 // first allocation (the buffer then grows as the data really arrives).
 constexpr std::size_t kMaxTrustedSize = std::size_t{1} << 32;
+// Nor is a claim that the body expands more than this many times: a damaged
+// file of a few bytes must not reserve gigabytes before its frames are read.
+constexpr std::size_t kMaxTrustedRatio = 1024;
 
 // An image buffer from SQLite's allocator, so that a finished image can be
 // handed to sqlite3_deserialize without another copy.
@@ -195,7 +198,9 @@ Result<SqliteBuffer> decode_body(ByteView body, std::string_view want_sha256) {
         return fail(sqlite3_errstr(SQLITE_NOMEM));
     }
     SqliteBuffer image;
-    if (!image.reserve(declared_size(body).value_or(body.size() * 4))) return fail(sqlite3_errstr(SQLITE_NOMEM));
+    std::size_t first = body.size() * 4;
+    if (auto declared = declared_size(body); declared && *declared / kMaxTrustedRatio <= body.size()) first = *declared;
+    if (!image.reserve(first)) return fail(sqlite3_errstr(SQLITE_NOMEM));
 
     // Decode a window at a time and hash each window while it is in cache.
     // Frames follow one another; the decoder starts the next one by itself.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zstd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -176,6 +178,31 @@ TEST(PackContainer, DamagedBodies) {
             EXPECT_EQ(r.error().message, c.error) << c.name;
         }
     }
+}
+
+// A frame header may claim any size. A file of a few dozen bytes that claims
+// a 4 GiB image is refused as a bad body, without first asking for 4 GiB
+// (checked with the address space limited to 1 GiB, so the sanitizer builds,
+// which reserve far more address space for themselves, skip it).
+TEST(PackContainer, ABodyClaimingAHugeImageIsNotTrusted) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit";
+#else
+    Bytes body = {0x28, 0xB5, 0x2F, 0xFD, 0xE0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0};  // content size 2^32 - 1
+    const unsigned char skippable[] = {0x50, 0x2A, 0x4D, 0x18, 0, 0, 0, 0};
+    body.insert(body.end(), std::begin(skippable), std::end(skippable));
+    const Bytes file = assemble_pack(pack_header_json({1, 2026, "p", "c", kSha}), body);
+    const auto open_in_1_gib = [&file] {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t{1} << 30;
+        setrlimit(RLIMIT_AS, &limit);
+        auto r = container_image(file);
+        std::fprintf(stderr, "%s\n", r ? "opened" : r.error().message.c_str());
+        std::exit(!r && r.error().message == "bad pack body" ? 0 : 1);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(open_in_1_gib(), ::testing::ExitedWithCode(0), "bad pack body");
+#endif
 }
 
 TEST(PackContainer, ReadsEveryFrameOfTheBody) {
