@@ -1,7 +1,8 @@
-// A whole guide export from the free pack, warm: building the data document
-// and pictures, then typesetting the edition template, for Texas (254
-// counties) and Travis County. Prints the median of the runs and the share of
-// it spent typesetting. Goals: Texas under 2 s, Travis under 0.7 s.
+// A whole guide export from the free pack with the engine already running:
+// building the data document and pictures, then typesetting the edition
+// template, for Travis County and Texas (254 counties). The figure that counts
+// is each guide's first typeset; repeats of the identical document are printed
+// apart. Goals: Texas under 2 s, Travis under 0.7 s.
 //
 //   bench-guide-export [--pack build/app/resources/free-2026.sqlite] [--runs 5]
 //                      [--template main.typ]   (typeset this file instead of the compiled-in template)
@@ -13,6 +14,7 @@
 #include <iomanip>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qv/file.hpp"
@@ -68,54 +70,76 @@ int main(int argc, char** argv) {
     sqlite3_close(file);
     qv::Db db(mem);
 
-    std::cout << std::fixed << std::setprecision(0);
-    std::cout << "guide                 pages   PDF KB  build ms  typeset ms  total ms  typeset share  (median of " << runs
-              << " warm runs; first run ms)\n";
-    for (const char* code : {"guide:state:TX", "guide:county:48453"}) {
-        std::vector<double> build, typeset, total;
+    // One export of one guide: data and pictures, then typesetting.
+    struct Run {
+        double build_ms = 0, typeset_ms = 0;
         std::uint64_t pages = 0;
         std::size_t pdf_bytes = 0;
-        double first = 0;
-        for (int r = 0; r <= runs; ++r) {
-            const auto start = Clock::now();
-            auto built = build_guide_files(db.get(), code);
-            const double build_ms = since(start);
-            if (!built) {
-                std::cerr << code << ": " << built.error().message << "\n";
-                return 1;
-            }
-            std::string_view main = custom;
-            if (custom.empty()) {
-                auto t = edition_template(built->edition);
-                if (!t) {
-                    std::cerr << "no template compiled in\n";
-                    return 1;
-                }
-                main = *t;
-            }
-            const auto t1 = Clock::now();
-            auto pdf = render_typst_pdf(main, built->files);
-            const double typeset_ms = since(t1);
-            if (!pdf) {
-                std::cerr << code << ": " << pdf.error().message.substr(0, 2000) << "\n";
-                return 1;
-            }
-            pages = pdf->pages;
-            pdf_bytes = pdf->bytes.size();
-            if (r == 0) {
-                first = since(start);
-                continue;
-            }
-            build.push_back(build_ms);
-            typeset.push_back(typeset_ms);
-            total.push_back(build_ms + typeset_ms);
+    };
+    auto export_once = [&](const std::string& code) -> qv::Result<Run> {
+        Run run;
+        const auto start = Clock::now();
+        auto built = build_guide_files(db.get(), code);
+        run.build_ms = since(start);
+        if (!built) return std::unexpected(built.error());
+        std::string_view main = custom;
+        if (custom.empty()) {
+            auto t = edition_template(built->edition);
+            if (!t) return qv::fail("no template compiled in");
+            main = *t;
         }
-        const double m = median(total);
-        std::cout << std::left << std::setw(22) << code << std::right << std::setw(6) << pages << std::setw(9)
-                  << pdf_bytes / 1024 << std::setw(10) << median(build) << std::setw(12) << median(typeset)
-                  << std::setw(10) << m << std::setw(13) << std::setprecision(1) << 100 * median(typeset) / m << "%"
-                  << std::setprecision(0) << "  (" << first << ")\n";
+        const auto t1 = Clock::now();
+        auto pdf = render_typst_pdf(main, built->files);
+        run.typeset_ms = since(t1);
+        if (!pdf) return std::unexpected(pdf.error());
+        run.pages = pdf->pages;
+        run.pdf_bytes = pdf->bytes.size();
+        return run;
+    };
+
+    // The engine memoizes across compiles: typesetting the same document again
+    // is far cheaper than a user's one export of it. So the engine is warmed
+    // with a guide of another state, and the figure that counts is each
+    // guide's first typeset in this process. Travis comes before Texas so
+    // that none of its pictures were already seen in the state guide.
+    const std::string warm = "guide:county:06037";
+    auto w = export_once(warm);
+    if (!w) {
+        std::cerr << warm << ": " << w.error().message.substr(0, 2000) << "\n";
+        return 1;
     }
+    std::cout << std::fixed << std::setprecision(0);
+    std::cout << "engine warmed with " << warm << " (" << w->build_ms + w->typeset_ms << " ms)\n\n";
+    std::cout << "first export (what a user waits for)\n";
+    std::cout << "guide                 pages   PDF KB  build ms  typeset ms  total ms  goal ms\n";
+    const std::vector<std::pair<std::string, double>> guides = {{"guide:county:48453", 700}, {"guide:state:TX", 2000}};
+    std::vector<std::vector<double>> repeats;
+    for (const auto& [code, goal] : guides) {
+        auto first = export_once(code);
+        if (!first) {
+            std::cerr << code << ": " << first.error().message.substr(0, 2000) << "\n";
+            return 1;
+        }
+        const double total = first->build_ms + first->typeset_ms;
+        std::cout << std::left << std::setw(22) << code << std::right << std::setw(6) << first->pages << std::setw(9)
+                  << first->pdf_bytes / 1024 << std::setw(10) << first->build_ms << std::setw(12) << first->typeset_ms
+                  << std::setw(10) << total << std::setw(9) << goal << (total <= goal ? "  met" : "  MISSED") << "\n";
+        std::vector<double> typeset;
+        for (int r = 0; r < runs; ++r) {
+            auto again = export_once(code);
+            if (!again) {
+                std::cerr << code << ": " << again.error().message.substr(0, 2000) << "\n";
+                return 1;
+            }
+            typeset.push_back(again->typeset_ms);
+        }
+        repeats.push_back(typeset);
+    }
+    std::cout << "\nrepeat of an identical document (served from the engine's memo; not what a user waits for)\n";
+    std::cout << "guide                 typeset ms (median of " << runs << ")\n";
+    for (std::size_t i = 0; i < guides.size(); ++i)
+        std::cout << std::left << std::setw(22) << guides[i].first << std::right << std::setw(12) << median(repeats[i])
+                  << "\n";
     std::cout << "goals: Texas under 2000 ms, Travis under 700 ms\n";
     return 0;
 }

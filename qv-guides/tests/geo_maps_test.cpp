@@ -95,6 +95,30 @@ TEST(FocusMap, LayersAndWidths) {
     for (const char* state : {"", "99", "08"}) EXPECT_EQ(focus_map_svg(shapes, state, "06003", 220), kPlaceholder) << state;
 }
 
+TEST(FocusMap, OverlayStacksOnTheSharedState) {
+    MapShapes shapes;
+    shapes.states = {{"06", box(100, 100, 500, 300)}, {"08", {}}};
+    shapes.counties = {{"06003", box(300, 100, 500, 300)}, {"06001", box(100, 100, 300, 300)}};
+    const std::string full = focus_map_svg(shapes, "06", "06003", 220);
+    const std::string base = focus_map_svg(shapes, "06", "", 220);
+    const std::string overlay = focus_overlay_svg(shapes, "06", "06003", 220);
+    // Same frame, so the two pictures line up when laid one on the other.
+    const std::string frame = full.substr(0, full.find('>') + 1);
+    EXPECT_TRUE(base.starts_with(frame));
+    EXPECT_TRUE(overlay.starts_with(frame)) << overlay;
+    // The base has no gold and no pin; the overlay holds exactly those of the full map.
+    EXPECT_EQ(base.find("#d9a441"), std::string::npos);
+    EXPECT_EQ(base.find("<ellipse"), std::string::npos);
+    const std::string gold = rings_path_data(box(300, 100, 500, 300)) +
+                             R"(" fill="#d9a441" fill-opacity="0.75" stroke="#1d2a22" stroke-opacity="0.35" stroke-width="1.00"/>)";
+    EXPECT_NE(full.find(gold), std::string::npos);
+    EXPECT_EQ(overlay, frame + "<path d=\"" + gold + map_pin_svg(400, 200, 11) + "</svg>");
+    // Nothing to lay over: an unknown county or a state without a shape.
+    EXPECT_EQ(focus_overlay_svg(shapes, "06", "06999", 220), "");
+    EXPECT_EQ(focus_overlay_svg(shapes, "08", "06003", 220), "");
+    EXPECT_EQ(focus_overlay_svg(shapes, "99", "06003", 220), "");
+}
+
 TEST(ScoreFocus, WorkedExample) {
     // Points span x 100..220 and y 50..130: m = 3.6.
     MapShapes shapes;

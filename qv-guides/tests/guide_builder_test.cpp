@@ -98,8 +98,8 @@ TEST(GuideBuilder, StateGuide) {
     EXPECT_EQ(names(*g),
               "maps/m-48491.svg\nmaps/c-48491.svg\nmaps/m-48021.svg\nmaps/c-48021.svg\nmaps/m-48453.svg\n"
               "maps/c-48453.svg\nmaps/state-score.svg\nmaps/state-land.svg\nmaps/state-rain.svg\n"
-              "maps/state-hazard.svg\nmaps/state-pfas.svg\nmaps/state-winter.svg\nmaps/us.svg\n"
-              "maps/cover-art.svg\nmaps/above.svg\nmaps/county-map.svg\n" +
+              "maps/state-hazard.svg\nmaps/state-pfas.svg\nmaps/state-winter.svg\nmaps/focus-base.svg\n"
+              "maps/us.svg\nmaps/cover-art.svg\nmaps/above.svg\nmaps/county-map.svg\n" +
                   kIcons + "data.json\n");
 
     const Json d = data_of(*g);
@@ -118,7 +118,7 @@ TEST(GuideBuilder, StateGuide) {
     EXPECT_EQ(d["rule_sources"], 2);  // the state's and Travis's; Williamson's rule is of unknown status
     EXPECT_EQ(d["tight"], false);
     EXPECT_EQ(d["maps"].dump(),
-              "{\"hazard\":\"maps/state-hazard.svg\",\"land\":\"maps/state-land.svg\",\"pfas\":\"maps/state-pfas.svg\","
+              "{\"focus_base\":\"maps/focus-base.svg\",\"hazard\":\"maps/state-hazard.svg\",\"land\":\"maps/state-land.svg\",\"pfas\":\"maps/state-pfas.svg\","
               "\"rain\":\"maps/state-rain.svg\",\"score\":\"maps/state-score.svg\",\"us\":\"maps/us.svg\","
               "\"winter\":\"maps/state-winter.svg\"}");
     EXPECT_EQ(d["ramp"].size(), 11u);

@@ -145,6 +145,34 @@ std::string focus_map_svg(const MapShapes& shapes, std::string_view state_id, st
     return out;
 }
 
+std::string focus_overlay_svg(const MapShapes& shapes, std::string_view state_id, std::string_view county_id,
+                              double width) {
+    auto state = shapes.states.find(std::string(state_id));
+    auto county = shapes.counties.find(std::string(county_id));
+    if (state == shapes.states.end() || county == shapes.counties.end()) return {};
+    Bounds b(state->second);
+    if (!b.found()) return {};
+    // The same frame as focus_map_svg, so the two stack exactly.
+    double w = b.xmax - b.xmin;
+    double h = b.ymax - b.ymin;
+    double pad = 0.05 * std::max(w, h);
+    double vw = w + 2 * pad;
+    double vh = h + 2 * pad;
+    double k = vw / width;
+    std::string out;
+    draw::open_framed_svg(out, b.xmin - pad, b.ymin - pad, vw, vh, 1, width, vh * width / vw);
+    out += "<path d=\"" + rings_path_data(county->second) +
+           "\" fill=\"#d9a441\" fill-opacity=\"0.75\" stroke=\"#1d2a22\" stroke-opacity=\"0.35\" stroke-width=\"" +
+           fixed(0.5 * k, 2) + "\"/>";
+    if (auto anchor = largest_ring_centroid(county->second)) out += map_pin_svg(anchor->x, anchor->y, 5.5 * k);
+    out += "</svg>";
+    return out;
+}
+
+Result<std::string> focus_overlay_svg(std::string_view state_id, std::string_view county_id, double width) {
+    return with_current([&](const MapShapes& s) { return focus_overlay_svg(s, state_id, county_id, width); });
+}
+
 Result<std::string> focus_map_svg(std::string_view state_id, std::string_view county_id, double width) {
     return with_current([&](const MapShapes& s) { return focus_map_svg(s, state_id, county_id, width); });
 }

@@ -231,11 +231,13 @@ Result<GuideFiles> build(sqlite3* db, std::string_view code, GuideTimings& t) {
             }
         }
         if (safe_id && (!county_guide || is_focus)) {
-            auto map = draw([&] { return focus_map_svg(state_id, id, 220); });
+            auto map = draw([&] { return county_guide ? focus_map_svg(state_id, id, 220) : focus_overlay_svg(state_id, id, 220); });
             if (!map) return std::unexpected(map.error());
-            const std::string name = "maps/c-" + id + ".svg";
-            files.push_back(text_file(name, *map));
-            row["map"] = name;
+            if (!map->empty()) {
+                const std::string name = "maps/c-" + id + ".svg";
+                files.push_back(text_file(name, *map));
+                row["map"] = name;
+            }
         }
     }
 
@@ -266,6 +268,13 @@ Result<GuideFiles> build(sqlite3* db, std::string_view code, GuideTimings& t) {
         const std::string name = "maps/state-" + std::string(metric.key) + ".svg";
         files.push_back(text_file(name, *svg));
         maps_index[std::string(metric.key)] = name;
+    }
+    if (!county_guide) {
+        // The state under every county's gold overlay (the maps/c-*.svg above).
+        auto svg = draw([&] { return focus_map_svg(state_id, "", 220); });
+        if (!svg) return std::unexpected(svg.error());
+        files.push_back(text_file("maps/focus-base.svg", *svg));
+        maps_index["focus_base"] = "maps/focus-base.svg";
     }
     if (county_guide) {
         auto svg = draw([&] { return score_focus_svg(state_id, grade_fn, std::string_view(focus), 460); });

@@ -28,6 +28,14 @@ std::string focus_map_svg(const MapShapes& shapes, std::string_view state_id, st
                           double width);
 Result<std::string> focus_map_svg(std::string_view state_id, std::string_view county_id, double width);
 
+// Only the gold county and its pin of focus_map_svg, on the same frame: laid
+// over focus_map_svg(state, "", width), one shared picture, it shows the same
+// map. A state guide does this for its many counties, since the typesetter
+// parses every distinct picture anew. Empty when there is nothing to draw.
+std::string focus_overlay_svg(const MapShapes& shapes, std::string_view state_id, std::string_view county_id,
+                              double width);
+Result<std::string> focus_overlay_svg(std::string_view state_id, std::string_view county_id, double width);
+
 // Area id to the fill of that county.
 using ColourFn = std::function<std::string(const std::string& area_id)>;
 
