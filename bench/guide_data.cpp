@@ -16,6 +16,7 @@
 
 #include "qv/guides/guide/builder.hpp"
 #include "qv/sqlite.hpp"
+#include "memory_pack.hpp"
 
 using namespace qv::guides;
 
@@ -36,19 +37,9 @@ int main(int argc, char** argv) {
         if (arg == "--pack") pack = argv[i + 1];
         if (arg == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
     }
-    // The pack in memory, as the program holds an open pack.
-    sqlite3* file = nullptr;
-    sqlite3* mem = nullptr;
-    if (sqlite3_open_v2(pack.c_str(), &file, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        sqlite3_open(":memory:", &mem) != SQLITE_OK) {
-        std::cerr << "cannot open " << pack << "\n";
-        return 1;
-    }
-    sqlite3_backup* copy = sqlite3_backup_init(mem, "main", file, "main");
-    sqlite3_backup_step(copy, -1);
-    sqlite3_backup_finish(copy);
-    sqlite3_close(file);
-    qv::Db db(mem);
+    auto opened = pack_in_memory(pack);
+    if (!opened) return 1;
+    qv::Db db = std::move(*opened);
 
     std::cout << std::fixed << std::setprecision(1);
     std::cout << "guide                 files  data.json KB  queries ms  pictures ms  json ms  total ms  (median of "

@@ -21,6 +21,7 @@
 #include "qv/guides/guide/builder.hpp"
 #include "qv/guides/typst_render.hpp"
 #include "qv/sqlite.hpp"
+#include "memory_pack.hpp"
 
 using namespace qv::guides;
 using Clock = std::chrono::steady_clock;
@@ -56,19 +57,9 @@ int main(int argc, char** argv) {
         }
         custom.assign(bytes->begin(), bytes->end());
     }
-    // The pack in memory, as the program holds an open pack.
-    sqlite3* file = nullptr;
-    sqlite3* mem = nullptr;
-    if (sqlite3_open_v2(pack.c_str(), &file, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-        sqlite3_open(":memory:", &mem) != SQLITE_OK) {
-        std::cerr << "cannot open " << pack << "\n";
-        return 1;
-    }
-    sqlite3_backup* copy = sqlite3_backup_init(mem, "main", file, "main");
-    sqlite3_backup_step(copy, -1);
-    sqlite3_backup_finish(copy);
-    sqlite3_close(file);
-    qv::Db db(mem);
+    auto opened = pack_in_memory(pack);
+    if (!opened) return 1;
+    qv::Db db = std::move(*opened);
 
     // One export of one guide: data and pictures, then typesetting.
     struct Run {

@@ -60,16 +60,7 @@ CREATE TABLE zdop_stages(stage, key, name, months, tasks);
 INSERT INTO zdop_stages VALUES (1,'prepare','Prepare',1,'Finish this plan');
 )";
 
-std::string run_command(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+std::string run_command(const std::string& command) { return qv::testing::run_command(command + " 2>/dev/null"); }
 
 // The PDF's text with every run of white space made one blank, so names that
 // wrap in narrow columns still read whole.

@@ -7,20 +7,13 @@
 
 #include "qv/guides/typst_render.hpp"
 
+#include "support/fixture.hpp"
+
 namespace qv::guides::testing {
 
 inline void use_build_sidecar() { set_typst_sidecar_dir(QV_SIDECAR_DIR); }
 
-inline std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+inline std::string run(const std::string& command) { return qv::testing::run_command(command); }
 
 struct TempDir {
     std::filesystem::path path;

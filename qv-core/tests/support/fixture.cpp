@@ -1,5 +1,6 @@
 #include "support/fixture.hpp"
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace qv::testing {
@@ -32,6 +33,17 @@ Bytes make_pack(ByteView image, std::uint16_t year, int level) {
     auto body = zstd_compress(image, level);
     if (!body) throw std::runtime_error(body.error().describe());
     return assemble_pack(pack_header_json(h), *body);
+}
+
+std::string run_command(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
 }
 
 }  // namespace qv::testing

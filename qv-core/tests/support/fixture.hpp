@@ -17,4 +17,7 @@ Bytes make_pack(ByteView image, std::uint16_t year = 2026, int level = 3);
 // A new in-memory database, writable, with the SQL script run on it.
 Db memory_db(std::string_view sql);
 
+// The standard output of a shell command (tools such as pdftotext).
+std::string run_command(const std::string& command);
+
 }  // namespace qv::testing
