@@ -153,6 +153,7 @@ Json ServeChild::call(const std::string& command, const Json& args) const {
     auto r = ipc(command, args.dump());
     Json value = Json::parse(r.body, nullptr, false);
     if (r.status == 200) return value;
+    if (r.status == 0) return Json{{"error", "no HTTP answer: " + r.error}};
     return Json{{"error", value.is_string() ? value : Json(r.body)}};
 }
 

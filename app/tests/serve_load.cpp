@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -278,7 +279,9 @@ LoadReport run_load(const ServeChild& serve, const fs::path& pack_file, const Lo
                 latencies.push_back(seconds_since(t0) * 1000);
                 std::string wrong;
                 if (http.status != 200) {
-                    wrong = "status " + std::to_string(http.status) + ": " + http.body.substr(0, 200);
+                    wrong = "status " + std::to_string(http.status) + ": " +
+                            (http.status == 0 ? http.error : http.body.substr(0, 200)) + " after " +
+                            std::to_string(std::lround(latencies.back() / 1000)) + " s";
                 } else {
                     wrong = p.check(Json::parse(http.body, nullptr, false));
                 }

@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -299,10 +300,21 @@ Result<std::unique_ptr<HttpServer>> HttpServer::start(App& app, std::uint16_t po
                          g_signal_connect(msg, "got-headers", G_CALLBACK(refuse_oversized_body), nullptr);
                      }),
                      nullptr);
+    // Connections are accepted on the main loop, which a data command may hold
+    // for minutes while it waits for a guide export. The default backlog of 10
+    // then overflows and the kernel drops further connections, which fail after
+    // their SYN retries; a deep backlog keeps them until the loop accepts again.
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     GSocketAddress* address = g_inet_socket_address_new(loopback, port);
     GError* err = nullptr;
-    gboolean ok = soup_server_listen(impl.server, address, SoupServerListenOptions{}, &err);
+    GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &err);
+    gboolean ok = socket != nullptr;
+    if (ok) {
+        g_socket_set_listen_backlog(socket, SOMAXCONN);
+        ok = g_socket_bind(socket, address, TRUE, &err) && g_socket_listen(socket, &err) &&
+             soup_server_listen_socket(impl.server, socket, SoupServerListenOptions{}, &err);
+        g_object_unref(socket);
+    }
     g_object_unref(address);
     g_object_unref(loopback);
     if (!ok) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 namespace qv::shell::testing {
@@ -19,6 +21,7 @@ HttpReply http(std::uint16_t port, const std::string& method, const std::string&
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        reply.error = std::string("connect: ") + std::strerror(errno);
         ::close(fd);
         return reply;
     }
@@ -29,16 +32,26 @@ HttpReply http(std::uint16_t port, const std::string& method, const std::string&
     req << "Content-Length: " << body.size() << "\r\nConnection: close\r\n\r\n" << body;
     const std::string out = req.str();
     for (std::size_t sent = 0; sent < out.size();) {
-        auto n = ::send(fd, out.data() + sent, out.size() - sent, 0);
-        if (n <= 0) break;
+        auto n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            reply.error = std::string("send: ") + std::strerror(errno);
+            break;
+        }
         sent += static_cast<std::size_t>(n);
     }
     std::string in;
     char buf[8192];
-    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) in.append(buf, static_cast<std::size_t>(n));
+    ssize_t n = 0;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) in.append(buf, static_cast<std::size_t>(n));
+    if (n < 0 && reply.error.empty()) reply.error = std::string("recv: ") + std::strerror(errno);
     ::close(fd);
     auto head_end = in.find("\r\n\r\n");
-    if (head_end == std::string::npos) return reply;
+    if (head_end == std::string::npos) {
+        if (reply.error.empty()) {
+            reply.error = "the connection closed after " + std::to_string(in.size()) + " bytes without an HTTP answer";
+        }
+        return reply;
+    }
     std::istringstream head(in.substr(0, head_end));
     std::string line;
     std::getline(head, line);

@@ -10,6 +10,9 @@ struct HttpReply {
     int status = 0;
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    // Why no HTTP answer came (status 0): the failing call and the OS's
+    // message, or a connection closed before a complete head.
+    std::string error;
 };
 
 // One request with "Connection: close"; Host is 127.0.0.1:port unless given.

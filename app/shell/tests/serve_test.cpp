@@ -2,6 +2,10 @@
 // HTTP bridge, IPC, dialog answers and events over a stream.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <future>
 #include <thread>
@@ -115,6 +119,43 @@ TEST_F(Serve, TheCommandTableAndPluginsAnswerOverHttp) {
     EXPECT_EQ(request("POST", "/__serve/dialog", {{"X-Qv-Token", server->token()}}, "\"/tmp/guide.pdf\"").status, 200);
     EXPECT_EQ(Json::parse(ipc("plugin:dialog|save").body), "/tmp/guide.pdf");
     EXPECT_EQ(Json::parse(ipc("plugin:dialog|save").body), nullptr);
+}
+
+// The main loop may be held for minutes by a command waiting for an export:
+// connections made meanwhile must wait to be accepted, not be dropped.
+TEST_F(Serve, ConnectionsMadeWhileTheLoopIsBusyAreAnswered) {
+    constexpr int kClients = 40;
+    std::vector<int> fds;
+    for (int i = 0; i < kClients; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int syn_retries = 1;  // a dropped connection fails in seconds, not minutes
+        ::setsockopt(fd, IPPROTO_TCP, TCP_SYNCNT, &syn_retries, sizeof syn_retries);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << "connection " << i;
+        const std::string req = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\nConnection: close\r\n\r\n";
+        ASSERT_EQ(::send(fd, req.data(), req.size(), MSG_NOSIGNAL), static_cast<ssize_t>(req.size()));
+        fds.push_back(fd);
+    }
+    auto f = std::async(std::launch::async, [&] {
+        int answered = 0;
+        for (int fd : fds) {
+            std::string in;
+            char buf[4096];
+            for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) in.append(buf, static_cast<std::size_t>(n));
+            if (in.starts_with("HTTP/1.1 403")) ++answered;
+            ::close(fd);
+        }
+        return answered;
+    });
+    while (f.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(f.get(), kClients);
 }
 
 TEST_F(Serve, EventsReachAPageThroughItsPolls) {
