@@ -2,12 +2,11 @@
 // small fixture pack, driven in Chromium.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { launch, screenshot, UI_DIR } from './support.js';
+import { freePort, launch, screenshot, serveProgram, UI_DIR } from './support.js';
 
 const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
 const PROGRAM = join(BUILD, 'app/quorvel');
@@ -48,30 +47,8 @@ after(async () => {
   if (tmp) rmSync(tmp, { recursive: true, force: true });
 });
 
-function freePort() {
-  return new Promise((ok) => {
-    const s = createServer().listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => ok(port));
-    });
-  });
-}
-
-// Starts the program and answers the address it prints.
-async function serve(args, port) {
-  const child = spawn(PROGRAM, ['--serve', String(port ?? await freePort()), ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let err = '';
-  child.stderr.on('data', (d) => { err += d; });
-  const url = await new Promise((ok, fail) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /serving (http:\/\/127\.0\.0\.1:\d+\/\?token=\S+)/.exec(out);
-      if (m) ok(m[1]);
-    });
-    child.on('exit', (code) => fail(new Error(`quorvel --serve exited ${code}: ${err}`)));
-  });
-  return { url, stop: () => new Promise((ok) => { child.once('exit', ok); child.kill('SIGTERM'); }) };
+function serve(args, port) {
+  return serveProgram(PROGRAM, args, port);
 }
 
 async function pillText(page, text) {

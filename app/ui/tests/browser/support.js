@@ -1,7 +1,9 @@
 // Browser test support: Debian's chromium driven by playwright-core, and a
 // small static server for the built web edition and the source modules.
 import { createReadStream, existsSync, mkdirSync, statSync } from 'node:fs';
+import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
+import { createServer as createNetServer } from 'node:net';
 import { extname, join, normalize, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -76,4 +78,31 @@ export function distWeb() {
   const dir = join(UI_DIR, 'dist-web');
   if (!existsSync(join(dir, 'index.html'))) throw new Error('app/ui/dist-web is missing: build first (scripts/build)');
   return dir;
+}
+
+// A free local port for the program's development server.
+export function freePort() {
+  return new Promise((ok) => {
+    const s = createNetServer().listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => ok(port));
+    });
+  });
+}
+
+// Starts `program --serve` and answers the address it prints.
+export async function serveProgram(program, args, port) {
+  const child = spawn(program, ['--serve', String(port ?? await freePort()), ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let err = '';
+  child.stderr.on('data', (d) => { err += d; });
+  const url = await new Promise((ok, fail) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /serving (http:\/\/127\.0\.0\.1:\d+\/\?token=\S+)/.exec(out);
+      if (m) ok(m[1]);
+    });
+    child.on('exit', (code) => fail(new Error(`quorvel --serve exited ${code}: ${err}`)));
+  });
+  return { url, stop: () => new Promise((ok) => { child.once('exit', ok); child.kill('SIGTERM'); }) };
 }
