@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
             main = *t;
         }
         const auto t1 = Clock::now();
-        auto pdf = render_typst_pdf(main, built->files);
+        auto pdf = typeset_guide(std::move(*built), main);
         run.typeset_ms = since(t1);
         if (!pdf) return std::unexpected(pdf.error());
         run.pages = pdf->pages;

@@ -197,12 +197,18 @@ TEST(ExportGuide, FreePackStateAndCountyGuides) {
         EXPECT_EQ(texas.find(word), std::string::npos) << word;
     }
     EXPECT_NE(texas.find("not in this pack"), std::string::npos);
+    // The free pack's density is the state's for every county, so the
+    // remoteness grade worked out from it says it is the state's.
+    EXPECT_NE(texas.find("(Texas's, from one density for every county)"), std::string::npos);
 
     const std::string travis = export_words(app, "guide:county:48453");
     ASSERT_FALSE(travis.empty());
     EXPECT_NE(travis.find("Travis County"), std::string::npos);
     EXPECT_NE(travis.find("Texas"), std::string::npos);
     EXPECT_NE(travis.find("No data"), std::string::npos);
+    EXPECT_NE(travis.find("Remote but reachable comes from a density that is the same for every county, so it is "
+                          "Texas's, not this county's."),
+              std::string::npos);
 }
 
 // With figures, the fit words, the groups and the figures themselves appear.
@@ -235,6 +241,7 @@ TEST(ExportGuide, FitWordsAndFiguresFromAPackWithClimate) {
                 state.find("Works well in some counties, workable in most") != std::string::npos ||
                 state.find("Works well in a few counties") != std::string::npos);
     EXPECT_EQ(state.find("No data by county yet"), std::string::npos);
+    EXPECT_EQ(state.find("from one density"), std::string::npos);
 }
 
 // Another edition: its area word and metric units.

@@ -12,9 +12,17 @@
 
 using namespace qv::guides;
 using qv::Json;
+using namespace qv::guides::testing;
 using qv::testing::memory_db;
 
 namespace {
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 // A made-up pack over three real Texas counties (so the maps can draw them),
 // one county the maps do not know, and a second state.
@@ -302,9 +310,10 @@ TEST(GuideBuilder, AreaIdsAndEditions) {
     EXPECT_EQ(d["tight"], true);
 }
 
-// With QV_GUIDE_DUMP set, the world is written even before the templates
-// exist, and the guide then fails with a typesetting message.
+// With QV_GUIDE_DUMP set, every file of the world is written; without a
+// template the guide then fails with a typesetting message.
 TEST(GuideBuilder, DumpWritesEveryFile) {
+    use_build_sidecar();
     qv::guides::testing::TempDir dir;
     auto db = memory_db(kPack);
     auto want = build_guide_files(db.get(), "guide:county:48453");
@@ -312,14 +321,75 @@ TEST(GuideBuilder, DumpWritesEveryFile) {
     ::setenv("QV_GUIDE_DUMP", dir.path.c_str(), 1);
     auto pdf = guide_pdf(db.get(), "guide:county:48453");
     ::unsetenv("QV_GUIDE_DUMP");
-    if (edition_template(Edition::US)) GTEST_SKIP() << "templates are compiled in";
-    ASSERT_FALSE(pdf);
-    EXPECT_EQ(pdf.error().message, "typesetting failed: no guide template is compiled in for the US edition");
-    for (const auto& f : want->files) {
-        std::ifstream in(dir.path / f.name, std::ios::binary);
-        ASSERT_TRUE(in) << f.name;
-        std::stringstream ss;
-        ss << in.rdbuf();
-        EXPECT_EQ(ss.str(), std::string(f.bytes.begin(), f.bytes.end())) << f.name;
+    if (auto main = edition_template(Edition::US)) {
+        ASSERT_TRUE(pdf) << pdf.error().message;
+        want->files.push_back(text_file("main.typ", *main));
+        want->files.push_back(text_file("pictures.json", "{}"));
+    } else {
+        ASSERT_FALSE(pdf);
+        EXPECT_EQ(pdf.error().message, "typesetting failed: no guide template is compiled in for the US edition");
     }
+    for (const auto& f : want->files) EXPECT_EQ(file_text(dir.path / f.name), std::string(f.bytes.begin(), f.bytes.end())) << f.name;
+}
+
+// The pictures a state guide draws on every county's page go on a sheet of
+// one page each, in the order of the files; a county guide gets none.
+TEST(GuideBuilder, RepeatedPicturesAreTypesetOnceOnASheet) {
+    use_build_sidecar();
+    auto db = memory_db(kPack);
+    auto state = build_guide_files(db.get(), "guide:state:TX");
+    ASSERT_TRUE(state);
+    std::vector<const VirtualFile*> repeated;
+    for (const auto& f : state->files) {
+        if (f.name == "maps/focus-base.svg" || (f.name.starts_with("icons/") && f.name.ends_with(".svg"))) repeated.push_back(&f);
+    }
+    ASSERT_GT(repeated.size(), 20u);
+    auto sheet = add_picture_sheet(*state);
+    ASSERT_TRUE(sheet) << sheet.error().message;
+
+    const auto& files = state->files;
+    ASSERT_GE(files.size(), 2u);
+    EXPECT_EQ(files[files.size() - 2].name, "pictures.pdf");
+    EXPECT_EQ(files.back().name, "pictures.json");
+    const Json index = Json::parse(std::string(files.back().bytes.begin(), files.back().bytes.end()));
+    ASSERT_EQ(index.size(), repeated.size());
+
+    // Each page is as large as its picture drawn at its own size (1 px = 0.75 pt).
+    qv::guides::testing::TempDir dir;
+    const auto pdf_path = dir.path / "sheet.pdf";
+    std::ofstream(pdf_path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(files[files.size() - 2].bytes.data()),
+               static_cast<std::streamsize>(files[files.size() - 2].bytes.size()));
+    const std::string info = run("pdfinfo -f 1 -l 999 '" + pdf_path.string() + "' 2>/dev/null");
+    for (std::size_t i = 0; i < repeated.size(); ++i) {
+        const auto& f = *repeated[i];
+        ASSERT_EQ(index.value(f.name, 0), static_cast<int>(i + 1)) << f.name;
+        const std::string svg(f.bytes.begin(), f.bytes.end());
+        auto attr = [&](const std::string& name) {
+            const auto at = svg.find(" " + name + "=\"");
+            return at == std::string::npos ? -1.0 : std::stod(svg.substr(at + name.size() + 3));
+        };
+        char want[96];
+        std::snprintf(want, sizeof want, "Page %4zu size:  %g x %g pts", i + 1, attr("width") * 0.75, attr("height") * 0.75);
+        EXPECT_NE(info.find(want), std::string::npos) << f.name << ": " << want << "\n" << info;
+    }
+
+    // What the sheet is for: a page placed many times is stored once.
+    auto placed = [&](int times) {
+        std::string main;
+        for (int i = 0; i < times; ++i) main += "#image(\"pictures.pdf\", page: 1, width: 2in)\n";
+        auto pdf = render_typst_pdf(main, state->files);
+        EXPECT_TRUE(pdf) << pdf.error().message;
+        return pdf ? pdf->bytes.size() : 0;
+    };
+    const std::size_t once = placed(1), many = placed(60);
+    EXPECT_LT(many, once * 2) << once << " bytes once, " << many << " bytes for 60 times";
+
+    auto county = build_guide_files(db.get(), "guide:county:48453");
+    ASSERT_TRUE(county);
+    const std::size_t before = county->files.size();
+    ASSERT_TRUE(add_picture_sheet(*county));
+    ASSERT_EQ(county->files.size(), before + 1);
+    EXPECT_EQ(county->files.back().name, "pictures.json");
+    EXPECT_EQ(std::string(county->files.back().bytes.begin(), county->files.back().bytes.end()), "{}");
 }

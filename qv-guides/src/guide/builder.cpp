@@ -452,7 +452,7 @@ Result<GuideFiles> build(sqlite3* db, std::string_view code, GuideTimings& t) {
     t.pictures = pictures;
     t.json = json_time;
     t.queries = all - pictures - json_time;
-    return GuideFiles{edition, std::move(files)};
+    return GuideFiles{edition, std::move(files), county_guide};
 }
 
 }  // namespace
@@ -487,8 +487,37 @@ Result<RenderedPdf> guide_pdf(sqlite3* db, std::string_view code) {
         return fail("typesetting failed: no guide template is compiled in for the " +
                     std::string(edition_code(built->edition)) + " edition");
     }
+    return typeset_guide(std::move(*built), *main);
+}
+
+Result<void> add_picture_sheet(GuideFiles& guide) {
+    Json index = Json::object();
+    if (!guide.county_guide) {
+        std::string sheet = "#set page(margin: 0pt, width: auto, height: auto, fill: none)\n";
+        for (const VirtualFile& f : guide.files) {
+            const bool repeated = f.name == "maps/focus-base.svg" || (f.name.starts_with("icons/") && f.name.ends_with(".svg"));
+            if (!repeated || index.contains(f.name)) continue;
+            // Our own file names: letters, digits, "-", "/" and ".", safe inside a Typst string.
+            const std::size_t page = index.size() + 1;
+            if (page > 1) sheet += "#pagebreak()\n";
+            sheet += "#image(\"" + f.name + "\")\n";
+            index[f.name] = page;
+        }
+        if (!index.empty()) {
+            auto pdf = render_typst_pdf(sheet, guide.files);
+            if (!pdf) return std::unexpected(pdf.error());
+            if (pdf->pages != index.size()) return fail("typesetting failed: the picture sheet has the wrong number of pages");
+            guide.files.push_back({"pictures.pdf", std::move(pdf->bytes)});
+        }
+    }
+    guide.files.push_back(text_file("pictures.json", index.dump()));
+    return {};
+}
+
+Result<RenderedPdf> typeset_guide(GuideFiles guide, std::string_view main) {
     try {
-        return render_typst_pdf(*main, built->files);
+        if (auto sheet = add_picture_sheet(guide); !sheet) return std::unexpected(sheet.error());
+        return render_typst_pdf(main, guide.files);
     } catch (const std::exception& e) {
         return fail(std::string("typesetting failed: ") + e.what());
     }

@@ -16,6 +16,7 @@ namespace qv::guides {
 struct GuideFiles {
     Edition edition = Edition::US;
     std::vector<VirtualFile> files;  // the pictures in order, "data.json" last
+    bool county_guide = false;
 };
 
 // Where the time of a build went, for the benchmark.
@@ -31,6 +32,17 @@ Result<GuideFiles> build_guide_files(sqlite3* db, std::string_view code, GuideTi
 
 // The compiled-in template of an edition, when there is one.
 std::optional<std::string_view> edition_template(Edition edition);
+
+// Vector pictures are embedded anew at every place they are drawn, but a PDF
+// picture only once however often it is placed. So the pictures a state guide
+// repeats on every county's page (the state under each county's overlay, the
+// icons) are typeset first into a sheet of one page each: "pictures.pdf", with
+// "pictures.json" naming the page of each picture, which the template places
+// instead of the SVG. A county guide gets an empty "pictures.json".
+Result<void> add_picture_sheet(GuideFiles& guide);
+
+// Typesets built guide files with `main` (add_picture_sheet, then the render).
+Result<RenderedPdf> typeset_guide(GuideFiles guide, std::string_view main);
 
 // The guide as a PDF; the caller holds the open-pack lock for the whole call.
 Result<RenderedPdf> guide_pdf(sqlite3* db, std::string_view code);
