@@ -1,12 +1,11 @@
 // The county map in Chromium against `quorvel --serve` with the free pack: time to
 // the first coloured map, layer-switch time and frame times while panning and zooming.
 // Run: node bench/ui-map.mjs [build dir] (after scripts/build). Targets: switch < 50 ms, frames < 16 ms.
-import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { launch, serveProgram } from '../app/ui/tests/browser/support.js';
 
 const root = resolve(fileURLToPath(new URL('..', import.meta.url)));
 const build = resolve(process.argv[2] ?? join(root, 'build'));
@@ -16,22 +15,10 @@ if (!existsSync(program) || !existsSync(freePack)) {
   console.error(`needs ${program} and ${freePack}: run scripts/build first`);
   process.exit(1);
 }
-const { chromium } = createRequire(join(root, 'app/ui/package.json'))('playwright-core');
-
 const tmp = mkdtempSync(join(tmpdir(), 'qv-bench-map-'));
-const port = 20000 + Math.floor(Math.random() * 20000);
-const child = spawn(program, ['--serve', String(port), '--data-dir', tmp, '--free-pack', freePack], { stdio: ['ignore', 'pipe', 'inherit'] });
-const url = await new Promise((ok, fail) => {
-  let out = '';
-  child.stdout.on('data', (d) => {
-    out += d;
-    const m = /serving (http:\/\/127\.0\.0\.1:\d+\/\?token=\S+)/.exec(out);
-    if (m) ok(m[1]);
-  });
-  child.on('exit', (code) => fail(new Error(`quorvel --serve exited ${code}`)));
-});
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--enable-unsafe-swiftshader'] });
+const server = await serveProgram(program, ['--data-dir', tmp, '--free-pack', freePack]);
+const url = server.url;
+const browser = await launch();
 
 const stats = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -113,6 +100,6 @@ try {
   console.log(`frame intervals while panning and zooming: ${stats(frames)}; over 16.7 ms: ${frames.filter((f) => f > 16.7 * 1.5).length}`);
 } finally {
   await browser.close();
-  await new Promise((ok) => { child.once('exit', ok); child.kill('SIGTERM'); });
+  await server.stop();
   rmSync(tmp, { recursive: true, force: true });
 }
