@@ -29,6 +29,7 @@ constexpr std::array<std::string_view, 14> kMedianColumns = {
     "land_cost_per_acre", "rainfall_in", "home_value",  "income_median", "disasters_10y", "pfas_sites",   "score_overall",
     "pop_density",        "temp_min_f",  "temp_max_f",  "rent_median",   "temp_mean_f",   "freeze_months", "crime_violent"};
 
+constexpr std::string_view kFocusBase = "maps/focus-base.svg";
 constexpr double kStateAboveAspect = 0.617816091954023;
 constexpr double kCountyAboveAspect = 0.6752873563218391;
 constexpr double kCountyCoverAspect = 0.8563218390804598;
@@ -273,8 +274,8 @@ Result<GuideFiles> build(sqlite3* db, std::string_view code, GuideTimings& t) {
         // The state under every county's gold overlay (the maps/c-*.svg above).
         auto svg = draw([&] { return focus_map_svg(state_id, "", 220); });
         if (!svg) return std::unexpected(svg.error());
-        files.push_back(text_file("maps/focus-base.svg", *svg));
-        maps_index["focus_base"] = "maps/focus-base.svg";
+        files.push_back(text_file(std::string(kFocusBase), *svg));
+        maps_index["focus_base"] = kFocusBase;
     }
     if (county_guide) {
         auto svg = draw([&] { return score_focus_svg(state_id, grade_fn, std::string_view(focus), 460); });
@@ -495,7 +496,7 @@ Result<void> add_picture_sheet(GuideFiles& guide) {
     if (!guide.county_guide) {
         std::string sheet = "#set page(margin: 0pt, width: auto, height: auto, fill: none)\n";
         for (const VirtualFile& f : guide.files) {
-            const bool repeated = f.name == "maps/focus-base.svg" || (f.name.starts_with("icons/") && f.name.ends_with(".svg"));
+            const bool repeated = f.name == kFocusBase || (f.name.starts_with("icons/") && f.name.ends_with(".svg"));
             if (!repeated || index.contains(f.name)) continue;
             // Our own file names: letters, digits, "-", "/" and ".", safe inside a Typst string.
             const std::size_t page = index.size() + 1;
