@@ -305,6 +305,8 @@ std::vector<Case> cases() {
             "opening with a named program is not supported").only(http),
         err("open_path without a path", "plugin:opener|open_path", "{}",
             "plugin:opener|open_path needs the argument path (text)").only(http),
+        err("revealing a system file", "plugin:opener|reveal_item_in_dir", R"({"path":"/etc/passwd"})",
+            "not allowed to open the path /etc/passwd").only(http),
         err("opening a file address", "plugin:opener|open_url", R"({"url":"file:///etc/passwd"})",
             "not allowed to open the address file:///etc/passwd").only(http),
         err("opening a script address", "plugin:opener|open_url", R"x({"url":"javascript:alert(1)"})x",

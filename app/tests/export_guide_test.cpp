@@ -35,6 +35,22 @@ CREATE TABLE sources(id, name);
 CREATE TABLE zdop_stages(stage, name);
 )";
 
+// Two counties carrying one and the same density, as a pack does that has
+// only the state's density (made-up figures).
+constexpr const char* kStateDensityPack = R"(
+CREATE TABLE meta(key TEXT, value TEXT);
+INSERT INTO meta VALUES ('country','US'),('year','2026');
+CREATE TABLE states(abbr, fips, name, ondrel_score, pop_density);
+INSERT INTO states VALUES ('TX','48','Texas',6.0,111);
+CREATE TABLE counties(state, fips, name, full_name, lat, lng, area_sq_mi, pop_density, score_overall);
+INSERT INTO counties VALUES ('TX','48453','Travis','Travis County',30.3,-97.8,1023,111,6.5),
+  ('TX','48491','Williamson','Williamson County',30.6,-97.6,1134,111,5.0);
+CREATE TABLE cities(state, county_fips, name, population, lat, lng, thow_status, min_sq_ft);
+CREATE TABLE zoning(jurisdiction, topic, status, summary, source_url);
+CREATE TABLE sources(id, name);
+CREATE TABLE zdop_stages(stage, name);
+)";
+
 // Made-up climate for three counties (not shipped data): a mild, wet one where
 // most things work, a dry hot one, and a frozen one where little does.
 constexpr const char* kClimatePack = R"(
@@ -242,6 +258,44 @@ TEST(ExportGuide, FitWordsAndFiguresFromAPackWithClimate) {
                 state.find("Works well in a few counties") != std::string::npos);
     EXPECT_EQ(state.find("No data by county yet"), std::string::npos);
     EXPECT_EQ(state.find("from one density"), std::string::npos);
+}
+
+// A figure every county carries with one value is the state's, and each
+// place that would print it as a county's (or a median of counties) says so.
+TEST(ExportGuide, StateWideFiguresAreNamedAsTheStates) {
+    qv::guides::set_typst_sidecar_dir(QV_SIDECAR_DIR);
+    TestApp app;
+    app.install(2026, kStateDensityPack);
+    ASSERT_TRUE(app.call("open_pack", {{"year", 2026}}).ok);
+
+    const std::string state = export_words(app, "guide:state:TX");
+    ASSERT_FALSE(state.empty());
+    for (const char* words :
+         {// the cover, whose scores are medians of the counties
+          "Remote but reachable comes from a density that is the same for every county: it is Texas's own figure, "
+          "not a median of its counties.",
+          // the figures at a glance, otherwise the middle county's
+          "Texas's, same for every county"}) {
+        EXPECT_NE(state.find(words), std::string::npos) << words;
+    }
+    const std::string county = export_words(app, "guide:county:48453");
+    ASSERT_FALSE(county.empty());
+    const std::string remark =
+        "Remote but reachable comes from a density that is the same for every county, so it is Texas's, not this "
+        "county's.";
+    // The cover and the figures chapter.
+    const auto first = county.find(remark);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(county.find(remark, first + 1), std::string::npos);
+
+    // Counties with their own densities get none of it.
+    TestApp own;
+    own.install(2026, kClimatePack);
+    ASSERT_TRUE(own.call("open_pack", {{"year", 2026}}).ok);
+    const std::string tn = export_words(own, "guide:state:TN");
+    for (const char* words : {"not a median of its counties", "same for every county"}) {
+        EXPECT_EQ(tn.find(words), std::string::npos) << words;
+    }
 }
 
 // Another edition: its area word and metric units.

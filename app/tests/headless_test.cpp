@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <future>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -31,13 +32,14 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
-Outcome run_quorvel(const TempDir& dir, const std::string& args, const std::vector<std::string>& input) {
+Outcome run_quorvel(const TempDir& dir, const std::string& args, const std::vector<std::string>& input,
+                    const std::string& env = "") {
     const fs::path in = dir.path() / "in.jsonl", out = dir.path() / "out.jsonl", err = dir.path() / "err.txt";
     {
         std::ofstream f(in);
         for (const auto& line : input) f << line << '\n';
     }
-    const std::string cmd = std::string(QUORVEL_PATH) + " " + args + " < " + in.string() + " > " + out.string() +
+    const std::string cmd = env + std::string(QUORVEL_PATH) + " " + args + " < " + in.string() + " > " + out.string() +
                             " 2> " + err.string();
     const int raw = std::system(cmd.c_str());
     Outcome r;
@@ -150,6 +152,22 @@ TEST(Headless, CommandLine) {
     const int raw = std::system(windowed.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0);
     EXPECT_NE(slurp(dir.path() / "windowed.txt"), "");
+
+    // Help and version print and end without a display, whatever else is given.
+    for (const std::string args : {"--help", "--serve 0 --help", "--headless -h"}) {
+        const Outcome help = run_quorvel(dir, args, {}, "env -u DISPLAY -u WAYLAND_DISPLAY ");
+        EXPECT_EQ(help.status, 0) << args << ": " << help.err;
+        std::string text;
+        for (const auto& line : help.lines) text += line + "\n";
+        for (const char* mode : {"quorvel [quorvel://ADDRESS]", "--headless", "--serve PORT", "--data-dir DIR",
+                                 "--free-pack FILE", "--version"}) {
+            EXPECT_NE(text.find(mode), std::string::npos) << args << " lacks " << mode;
+        }
+    }
+    const Outcome version = run_quorvel(dir, "--version", {}, "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    EXPECT_EQ(version.status, 0);
+    ASSERT_EQ(version.lines.size(), 1u);
+    EXPECT_TRUE(std::regex_match(version.lines[0], std::regex(R"(quorvel [0-9]+\.[0-9]+\.[0-9]+)"))) << version.lines[0];
 
     const Outcome bad = run_quorvel(dir, "--headless --bogus", {});
     EXPECT_EQ(bad.status, 2);

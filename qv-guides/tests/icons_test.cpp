@@ -3,6 +3,12 @@
 #include "qv/guides/icons.hpp"
 #include "qv/guides/geo/svg.hpp"
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
 using namespace qv::guides;
 
 namespace {
@@ -16,16 +22,70 @@ std::string content_of(const std::string& doc, const std::string& head = kHead) 
     return doc.substr(head.size(), doc.size() - head.size() - 6);
 }
 
+// A body is a run of self-closing shape elements with quoted attributes, and
+// every path starts with a move.
+bool well_formed_body(const std::string& body) {
+    static const std::regex element(R"re(<(path|circle|rect|line|polyline|polygon|ellipse)( [a-z-]+="[^"<>]*")+/>)re");
+    static const std::regex path_data(R"re(<path d="([^"]*)")re");
+    if (body.empty()) return false;
+    const std::string rest = std::regex_replace(body, element, "");
+    if (!rest.empty()) return false;
+    for (std::sregex_iterator it(body.begin(), body.end(), path_data), end; it != end; ++it) {
+        const std::string d = (*it)[1];
+        if (d.empty() || (d[0] != 'M' && d[0] != 'm')) return false;
+    }
+    return true;
+}
+
+std::string read_text(const char* path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Every capture of the pattern's first group in the text.
+std::set<std::string> captures(const std::string& text, const std::string& pattern) {
+    std::set<std::string> out;
+    const std::regex re(pattern);
+    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) out.insert((*it)[1]);
+    return out;
+}
+
 }  // namespace
 
-TEST(Icons, TableHasTheExactBodies) {
-    const std::size_t lengths[] = {149, 77, 102, 104, 136, 144, 62, 63, 62, 159, 131, 85, 163, 64, 97, 163};
-    const char* names[] = {"sun",    "thermo", "thermoLow", "snow",      "cloudSnow", "phone",
-                           "drop",   "alert",  "shield",    "people",    "wikipedia", "zillow",
-                           "landwatch", "hipcamp", "harvesthosts", "boondockers"};
-    for (std::size_t i = 0; i < ICONS.size(); ++i) {
-        EXPECT_EQ(ICONS[i].name, names[i]);
-        EXPECT_EQ(ICONS[i].body.size(), lengths[i]) << names[i];
+TEST(Icons, EveryIconIsAWellFormedDocumentUnderAUniqueName) {
+    ASSERT_FALSE(ICONS.empty());
+    std::set<std::string_view> names;
+    for (const Icon& icon : ICONS) {
+        EXPECT_FALSE(icon.name.empty());
+        EXPECT_TRUE(names.insert(icon.name).second) << "two icons named " << icon.name;
+        const std::string doc = icon_path(icon.name, "#4a5a4e");
+        const std::string body = content_of(doc);
+        EXPECT_EQ(body, icon.body) << icon.name;
+        EXPECT_TRUE(well_formed_body(body)) << icon.name << ": " << body;
+        EXPECT_EQ(doc.find('\n'), std::string::npos) << icon.name;
+    }
+}
+
+// The templates place icons by name: each name they use must draw something.
+TEST(Icons, TableHoldsEveryNameTheTemplatesUse) {
+    const std::string body = read_text(QV_GUIDE_BODY_TEMPLATE), plan = read_text(QV_PLAN_TEMPLATE);
+    ASSERT_FALSE(body.empty());
+    ASSERT_FALSE(plan.empty());
+    std::set<std::string> used = captures(body, R"re(ico\("([A-Za-z]+)")re");
+    const auto list_at = body.find("#let icon-names = (");
+    ASSERT_NE(list_at, std::string::npos);
+    const std::string list = body.substr(list_at, body.find(')', list_at) - list_at);
+    for (const auto& names : {captures(list, R"re("([A-Za-z]+)")re"), captures(plan, R"re(ico\("([A-Za-z]+)")re"),
+                              captures(plan, R"re(flow\("([A-Za-z]+)")re"), captures(plan, R"re(icons/([A-Za-z]+)\.svg)re")}) {
+        used.insert(names.begin(), names.end());
+    }
+    for (const char* expected : {"phone", "sun", "drop", "thermoLow", "people", "wikipedia"}) {
+        EXPECT_TRUE(used.contains(expected)) << "the template scan lost " << expected;
+    }
+    for (const std::string& name : used) {
+        EXPECT_NE(content_of(icon_path(name, "#4a5a4e")), "") << name << " is used by a template but has no icon";
     }
 }
 
@@ -53,12 +113,18 @@ TEST(Pictograms, ClassesAndUnknowns) {
     for (const char* c : {"city", "Rural", "peri-urban", ""}) {
         EXPECT_EQ(content_of(settlement_pictogram(c, "#4a5a4e")), R"(<path d=""/>)") << c;
     }
-    const std::size_t lengths[] = {119, 89, 70, 72, 78, 67};
-    const char* keys[] = {"megacity", "urban", "suburban", "peri_urban", "rural", "remote"};
-    for (std::size_t i = 0; i < SETTLEMENT_CLASSES.size(); ++i) {
-        EXPECT_EQ(SETTLEMENT_CLASSES[i].key, keys[i]);
-        EXPECT_EQ(SETTLEMENT_CLASSES[i].path_data.size(), lengths[i]);
+    // Every class the guides name has a drawing of its own.
+    const std::string body = read_text(QV_GUIDE_BODY_TEMPLATE);
+    const auto at = body.find("#let settle-names = (");
+    ASSERT_NE(at, std::string::npos);
+    const auto keys = captures(body.substr(at, body.find(')', at) - at), R"re(([a-z_]+): ")re");
+    EXPECT_EQ(keys.size(), SETTLEMENT_CLASSES.size());
+    std::set<std::string> drawn;
+    for (const SettlementClass& c : SETTLEMENT_CLASSES) {
+        EXPECT_TRUE(well_formed_body(content_of(settlement_pictogram(c.key, "#4a5a4e")))) << c.key;
+        drawn.insert(std::string(c.key));
     }
+    EXPECT_EQ(drawn, keys);
 }
 
 TEST(Ramp, ElevenColours) {

@@ -122,6 +122,9 @@ public:
                 }
             }
             if (paths.empty()) return reply(missing(call, "paths", "list of paths")), true;
+            for (const auto& p : paths) {
+                if (auto ok = may_reveal(app, p); !ok) return reply(CommandReply::error(ok.error().message)), true;
+            }
             answer(reply, reveal(app, paths));
         }
         return true;
@@ -130,6 +133,14 @@ public:
 private:
     static void answer(const ReplyFn& reply, const Result<void>& r) {
         reply(r ? CommandReply::success(nullptr) : CommandReply::error(r.error().describe()));
+    }
+
+    // Only what this run wrote where the user chose (save dialog and
+    // export_path answers) or what open_path may open; anything else would
+    // let the page show the user's other folders.
+    static Result<void> may_reveal(App& app, const std::string& path) {
+        if (auto* state = app.state(); state != nullptr && state->granted_paths.granted(path)) return {};
+        return app.permissions().check_path(path, app.app_data_dir());
     }
 
     // The file manager's ShowItems over D-Bus; without one, the folder opened.

@@ -195,6 +195,24 @@ TEST_F(Ipc, OpenerKeepsToItsScopes) {
     EXPECT_EQ(launched, (std::vector<std::string>{"https://example.org/x", "file://" + inside}));
 }
 
+TEST_F(Ipc, RevealShowsOnlyTheGuidesFolderAndWhatTheUserChoseThisRun) {
+    const auto chosen = (data / "chosen.pdf").string();
+    std::ofstream(chosen) << "%PDF";
+    auto reveal = [&](const Json& args) { return call("plugin:opener|reveal_item_in_dir", args.dump()); };
+    // Before the save dialog answered it, the file is not the page's to show.
+    EXPECT_EQ(json(reveal({{"path", chosen}})), "not allowed to open the path " + chosen);
+    dialogs->push(chosen);
+    ASSERT_EQ(json(call("plugin:dialog|save", R"({"options":{"defaultPath":"guide.pdf"}})")), chosen);
+    EXPECT_EQ(reveal({{"path", chosen}}).status, 200);
+    EXPECT_EQ(reveal({{"path", (data / "guides" / "a.pdf").string()}}).status, 200);
+    for (const std::string& other :
+         std::vector<std::string>{"/etc/passwd", (data / "guides" / ".." / "chosen.pdf").string(), "guides/a.pdf"}) {
+        EXPECT_EQ(json(reveal({{"path", other}})), "not allowed to open the path " + other);
+    }
+    // One path out of bounds refuses the whole list.
+    EXPECT_EQ(json(reveal({{"paths", {chosen, "/etc/passwd"}}})), "not allowed to open the path /etc/passwd");
+}
+
 TEST_F(Ipc, DialogsWithoutAWindowAnswerCancelledUnlessAnAnswerWaits) {
     EXPECT_EQ(json(call("plugin:dialog|save", R"({"options":{"defaultPath":"guide.pdf"}})")), nullptr);
     dialogs->push("/tmp/chosen.pdf");

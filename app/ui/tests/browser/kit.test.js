@@ -103,6 +103,8 @@ test('toasts show text, never markup, stack newest last and leave after their ti
 
 test('modal: Escape closes only the top dialog; a press that starts inside does not close', async () => {
   await freshPage();
+  // The kit's styles make the backdrop cover the window, so a press at a corner lands on it.
+  await page.addStyleTag({ url: '/src/styles/base.css' });
   await page.evaluate(() => {
     const { h, modal } = window.kit;
     window.shut = [];
@@ -129,7 +131,6 @@ test('modal: Escape closes only the top dialog; a press that starts inside does 
   assert.deepEqual(await page.evaluate(() => window.shut), ['second']);
   // A press on the backdrop itself closes it, once.
   await page.mouse.click(5, 5);
-  await page.click('.modal-close', { timeout: 500 }).catch(() => {});
   await page.waitForFunction(() => document.querySelectorAll('.modal-backdrop').length === 0);
   assert.deepEqual(await page.evaluate(() => window.shut), ['second', 'first']);
   await page.close();

@@ -13,15 +13,15 @@ const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
 const PROGRAM = join(BUILD, 'app/quorvel');
 const FREE_PACK = join(BUILD, 'app/resources/free-2026.sqlite');
 
-function headlessSupported() {
-  if (!existsSync(PROGRAM) || !existsSync(FREE_PACK)) return false;
-  try {
-    return execFileSync(PROGRAM, ['--help'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).includes('--headless');
-  } catch (e) {
-    return `${e.stdout ?? ''}${e.stderr ?? ''}`.includes('--headless');
-  }
+// Only a tree that was never built skips; a built program that cannot print its
+// usage within the time limit fails the suite instead of skipping it.
+function nativeSide() {
+  if (!existsSync(PROGRAM) || !existsSync(FREE_PACK)) return 'quorvel or its free pack is not built (scripts/build)';
+  const usage = execFileSync(PROGRAM, ['--help'], { encoding: 'utf8', timeout: 10_000, stdio: ['ignore', 'pipe', 'pipe'] });
+  if (!usage.includes('--headless')) throw new Error(`quorvel --help does not list --headless:\n${usage}`);
+  return false;
 }
-const skip = headlessSupported() ? false : 'this build has no `quorvel --headless` or no free pack';
+const skip = nativeSide();
 
 const calls = [];
 let child;
