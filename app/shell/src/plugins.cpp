@@ -109,8 +109,12 @@ public:
         } else if (c == "open_path") {
             auto path = text_arg(call.args, "path");
             if (!path) return reply(missing(call, "path", "text")), true;
-            if (auto ok = app.permissions().check_path(*path, app.app_data_dir()); !ok) {
-                return reply(CommandReply::error(ok.error().message)), true;
+            // Besides the guides folder, a file this run saved where the user chose opens too.
+            const auto* state = app.state();
+            if (!(state && state->granted_paths.granted(*path))) {
+                if (auto ok = app.permissions().check_path(*path, app.app_data_dir()); !ok) {
+                    return reply(CommandReply::error(ok.error().message)), true;
+                }
             }
             answer(reply, app.open_with_default_app(*path));
         } else {
