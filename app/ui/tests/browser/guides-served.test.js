@@ -228,17 +228,28 @@ test('systems guides: Read downloads from the service and opens; failures show t
   await ctx.close();
 });
 
-test('systems guides: an unreachable service shows the client\'s message', { skip }, async () => {
+test('without a pack and without the service: the no-pack panel, the export\'s error and the client\'s message', { skip }, async () => {
   const closed = await freePort();
-  const offline = await serveProgram(PROGRAM, ['--data-dir', join(tmp, 'data-offline'), '--free-pack', FREE_PACK],
+  const offline = await serveProgram(PROGRAM, ['--data-dir', join(tmp, 'data-offline'), '--free-pack', join(tmp, 'missing.sqlite')],
     undefined, { ...env, QUORVEL_API: `http://127.0.0.1:${closed}` });
   try {
-    const { ctx, page } = await guidesPage(offline.url);
+    const { ctx, page, errors } = await guidesPage(offline.url);
+    assert.equal(await page.textContent('.guide-label'), 'TN');
+    await page.waitForSelector('.pick-list .nopack');
+    await answerDialog(offline.url, join(tmp, 'never.pdf'));
+    await page.click('.guide-export');
+    await page.waitForSelector('.toast-error');
+    assert.equal(await page.textContent('.toast-error .toast-text'), 'No data pack is open');
+    assert.equal(existsSync(join(tmp, 'never.pdf')), false);
+    await page.locator('.toast').evaluateAll((ts) => ts.forEach((t) => t.remove()));
+
     await page.click('.sg-card[data-slug="solar-power"] .sg-read');
     await page.waitForSelector('.toast-error');
     const text = await page.textContent('.toast-error .toast-text');
-    assert.match(text, new RegExp(`127\\.0\\.0\\.1.*${closed}|${closed}.*127\\.0\\.0\\.1|connect`, 'i'));
+    // The HTTP client's own words name the address it could not reach.
+    assert.ok(text.includes(`127.0.0.1 port ${closed}`), text);
     assert.equal(await page.getAttribute('.sg-card[data-slug="solar-power"] .sg-read', 'aria-busy'), null);
+    assert.deepEqual(errors, []);
     await ctx.close();
   } finally {
     await offline.stop();
