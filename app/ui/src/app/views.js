@@ -2,7 +2,8 @@
 // a promise of their module's view.
 import { Library } from '../library/library.js';
 import { OndrelMap } from '../map/map.js';
-import { openPalette } from '../search/palette.js';
+import { openPalette, provideSystemsGuides } from '../search/palette.js';
+import { SYSTEMS_GUIDES } from '../guides/systems.js';
 import { provide } from './slots.js';
 
 export const VIEWS = {
@@ -11,6 +12,8 @@ export const VIEWS = {
 };
 
 export const LAZY_VIEWS = {
+  Guides: () => import('../guides/guides.js').then((m) => m.Guides),
 };
 
 provide('openSearch', openPalette);
+provideSystemsGuides(() => SYSTEMS_GUIDES);

@@ -40,6 +40,13 @@ export async function openPath(path) {
   await opener.openPath(path);
 }
 
+// Shows the file in the file manager; only files this run saved are admitted.
+export async function revealPath(path) {
+  if (!isDesktop) throw new Error('Files open in the desktop app');
+  const opener = await import('./plugins/opener.js');
+  await opener.revealItemInDir(path);
+}
+
 export function platformFromAgent(agent) {
   if (agent.includes('Windows')) return 'windows';
   if (agent.includes('Mac OS X') || agent.includes('Macintosh')) return 'mac';
