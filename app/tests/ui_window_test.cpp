@@ -49,7 +49,7 @@ const std::string kPill = wait_for("document.querySelector('.pack-pill .pill-lab
 
 TEST_F(InterfaceWindow, ThePackPillNamesTheFreePackOrItsAbsence) {
     EXPECT_EQ(run(free_pack(), {kPill}),
-              (std::vector<Json>{Json{{"ok", {"Free 2026 data", "County numbers are state averages."}}}}));
+              (std::vector<Json>{Json{{"ok", {"Free 2026 data", "Population, income, poverty, unemployment, rainfall and the 2020 vote are each county's own; other figures come with a data pack."}}}}));
     EXPECT_EQ(run(dir.path() / "no-such.sqlite", {kPill}),
               (std::vector<Json>{Json{{"ok", {"No pack installed", ""}}}}));
 }
