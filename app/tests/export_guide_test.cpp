@@ -221,31 +221,6 @@ TEST(ExportGuide, FreePackStateAndCountyGuides) {
     EXPECT_EQ(travis.find("from a density that is the same for every county"), std::string::npos);
 }
 
-// Where every county carries one and the same density, the remoteness grade
-// worked out from it is the state's, and the pages say so.
-TEST(ExportGuide, OneDensityForEveryCountyIsTheStates) {
-    qv::guides::set_typst_sidecar_dir(QV_SIDECAR_DIR);
-    TestApp app;
-    app.install(2026, R"(
-CREATE TABLE meta(key TEXT, value TEXT);
-CREATE TABLE states(abbr, fips, name, ondrel_score);
-INSERT INTO states VALUES ('TN','47','Tennessee',NULL);
-CREATE TABLE counties(state, fips, name, full_name, pop_density, score_overall);
-INSERT INTO counties VALUES ('TN','47001','Anderson','Anderson County',50,NULL),('TN','47003','Bedford','Bedford County',50,NULL);
-CREATE TABLE cities(state, county_fips, name, population, lat, lng, thow_status, min_sq_ft);
-CREATE TABLE zoning(jurisdiction, topic, status, summary, source_url);
-CREATE TABLE sources(id, name);
-CREATE TABLE zdop_stages(stage);
-)");
-    ASSERT_TRUE(app.call("open_pack", {{"year", 2026}}).ok);
-    EXPECT_NE(export_words(app, "guide:state:TN").find("(Tennessee's, from one density for every county)"),
-              std::string::npos);
-    EXPECT_NE(export_words(app, "guide:county:47001")
-                  .find("Remote but reachable comes from a density that is the same for every county, so it is "
-                        "Tennessee's, not this county's."),
-              std::string::npos);
-}
-
 // With figures, the fit words, the groups and the figures themselves appear.
 TEST(ExportGuide, FitWordsAndFiguresFromAPackWithClimate) {
     qv::guides::set_typst_sidecar_dir(QV_SIDECAR_DIR);
@@ -294,7 +269,9 @@ TEST(ExportGuide, StateWideFiguresAreNamedAsTheStates) {
           "Remote but reachable comes from a density that is the same for every county: it is Texas's own figure, "
           "not a median of its counties.",
           // the figures at a glance, otherwise the middle county's
-          "Texas's, same for every county"}) {
+          "Texas's, same for every county",
+          // the county pages' factor tables
+          "(Texas's, from one density for every county)"}) {
         EXPECT_NE(state.find(words), std::string::npos) << words;
     }
     const std::string county = export_words(app, "guide:county:48453");
