@@ -22,7 +22,7 @@ const KINDS = [
   ['food', 'Food', 'kcal/day', PALETTE.veg, '<path d="M12 21c-4.5 0-7-3.5-7-7.5C5 9 8 7 12 8.5 16 7 19 9 19 13.5c0 4-2.5 7.5-7 7.5z"/><path d="M12 8.5V5c0-1 1-2 2.5-2"/>'],
   ['compost', 'Compost', 'lb/day', '#A0794F', '<path d="M3 20h18"/><path d="M5 20c0-5 3-8 7-8s7 3 7 8"/><path d="M12 12V6"/><path d="M12 8c-1.5-2-4-2.5-5-2 0 2 2 3.5 5 2zM12 7c1.5-2 4-2.5 5-2 0 2-2 3.5-5 2z"/>'],
   ['greywater', 'Greywater', 'gal/day', PALETTE.galv, '<path d="M4 5h16l-2 6H6z"/><path d="M12 11v3"/><path d="M12 14s3 3 3 5a3 3 0 0 1-6 0c0-2 3-5 3-5z"/>'],
-  ['blackwater', 'Humanure', 'lb/day', '#9A8F80', '<path d="M6 4h12v7a6 6 0 0 1-12 0z"/><path d="M9 20h6M12 17v3"/><path d="M6 8h12"/>'],
+  ['blackwater', 'Humanure', 'lb/day', '#9A8F80', '<path d="M6 3h5v8H6z"/><path d="M4 11h16a6 6 0 0 1-6 6h-4a6 6 0 0 1-6-6z"/><path d="M9 17l-1 4h8l-1-4"/>'],
   ['shelter', 'Shelter', 'people', '#D98A64', '<path d="M3 11l9-7 9 7"/><path d="M5 10v10h14V10"/><path d="M10 20v-6h4v6"/>'],
   ['labor', 'Labor', 'h/day', PALETTE.oat, '<circle cx="12" cy="13" r="7"/><path d="M12 9v4l3 2"/><path d="M10 3h4"/>'],
 ];
