@@ -63,13 +63,37 @@ export function sortableTable(options) {
     }, cells);
   }
 
+  // Rows already in the page, by index: scrolling builds only the rows that come
+  // into the window and drops those that leave it.
+  let live = new Map();
+
   function draw(force) {
     const range = visibleRange(body.scrollTop, body.clientHeight || 600, rowHeight, sorted.length);
     if (!force && range.first === built.first && range.last === built.last) return;
     built = range;
-    const frag = document.createDocumentFragment();
-    for (let i = range.first; i < range.last; i++) frag.appendChild(buildRow(sorted[i], i));
-    inner.replaceChildren(frag);
+    if (force) {
+      live = new Map();
+      inner.replaceChildren();
+    }
+    for (const [i, el] of live) {
+      if (i < range.first || i >= range.last) {
+        el.remove();
+        live.delete(i);
+      }
+    }
+    // The kept rows are one run of indexes: new ones go before or after it, so the
+    // page keeps the rows in their order.
+    const kept = live.size ? [Math.min(...live.keys()), Math.max(...live.keys())] : [Infinity, -Infinity];
+    const before = document.createDocumentFragment();
+    const after = document.createDocumentFragment();
+    for (let i = range.first; i < range.last; i++) {
+      if (live.has(i)) continue;
+      const el = buildRow(sorted[i], i);
+      live.set(i, el);
+      (i < kept[0] ? before : after).appendChild(el);
+    }
+    inner.prepend(before);
+    inner.appendChild(after);
   }
 
   function layout() {
@@ -81,6 +105,7 @@ export function sortableTable(options) {
       inner.style.height = '80px';
       inner.classList.add('is-empty');
       built = { first: -1, last: -1 };
+      live = new Map();
       inner.replaceChildren(h('div', { class: 'tempty' }, empty));
     }
   }
