@@ -1,6 +1,7 @@
 // Sorting and grid sizing of the sortable table; pure, so Node tests cover them.
 
-const collator = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
+// The same order as localeCompare, with the collator built once.
+const collator = new Intl.Collator();
 
 const missing = (v) => v === null || v === undefined || (typeof v === 'number' && !Number.isFinite(v));
 
