@@ -54,7 +54,7 @@ export function sortableTable(options) {
   function buildRow(row, i) {
     const cells = columns.map((c) => {
       const content = c.render ? c.render(row, i) : null;
-      return h('div', { class: c.align === 'right' ? 'td r num' : 'td' }, content);
+      return h('div', { class: c.align === 'right' ? 'td r num' : 'td', role: 'cell' }, content);
     });
     return h('div', {
       class: 'tr', role: 'row',
