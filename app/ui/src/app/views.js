@@ -2,13 +2,18 @@
 // a promise of their module's view.
 import { Library } from '../library/library.js';
 import { OndrelMap } from '../map/map.js';
+import { Explore } from '../explore/explore.js';
+import { StatePage } from '../state/state.js';
 import { openPalette, provideSystemsGuides } from '../search/palette.js';
 import { SYSTEMS_GUIDES } from '../guides/systems.js';
+import { mountCountyDrawer } from '../county/drawer.js';
 import { provide } from './slots.js';
 
 export const VIEWS = {
   Library,
   OndrelMap,
+  Explore,
+  StatePage,
 };
 
 export const LAZY_VIEWS = {
@@ -17,3 +22,4 @@ export const LAZY_VIEWS = {
 
 provide('openSearch', openPalette);
 provideSystemsGuides(() => SYSTEMS_GUIDES);
+provide('mountDrawer', mountCountyDrawer);
