@@ -1,0 +1,176 @@
+// The world view, further countries and the map overlays against the real
+// program: `quorvel --serve` with the country files it carries, in Chromium.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { launch, screenshot, serveProgram, UI_DIR } from './support.js';
+
+const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
+const PROGRAM = join(BUILD, 'app/quorvel');
+const FREE_PACK = join(BUILD, 'app/resources/free-2026.sqlite');
+const skip = existsSync(PROGRAM) && existsSync(FREE_PACK) ? false : `no program or free pack under ${BUILD}`;
+
+let tmp;
+let browser;
+let served;
+
+before(async () => {
+  if (skip) return;
+  tmp = mkdtempSync(join(tmpdir(), 'qv-intl-'));
+  served = await serveProgram(PROGRAM, ['--data-dir', mkdtempSync(join(tmp, 'data-')), '--free-pack', FREE_PACK]);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await served?.stop();
+  if (tmp) rmSync(tmp, { recursive: true, force: true });
+});
+
+// A fresh page on the map with the map record (and overlay record) preset once.
+async function mapPage(record, layers = null) {
+  const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
+  await ctx.addInitScript(([rec, lay]) => {
+    if (sessionStorage.getItem('qv-test-preset')) return;
+    sessionStorage.setItem('qv-test-preset', '1');
+    localStorage.setItem('quorvel.map', JSON.stringify(rec));
+    if (lay) localStorage.setItem('quorvel.map.layers', JSON.stringify(lay));
+    else localStorage.removeItem('quorvel.map.layers');
+  }, [record, layers]);
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  return { ctx, page, errors };
+}
+
+const stored = (page, key) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), key);
+// The middle of the safe rectangle, where a focused region's box centre lands.
+const safeCentre = (page) => page.evaluate(() => {
+  const r = document.querySelector('.mc-overlay').getBoundingClientRect();
+  const wide = r.width >= 1000;
+  const [left, right] = wide ? [320, r.width - 76] : [24, r.width - 24];
+  const top = r.height > 560 ? 96 : 64;
+  return { x: r.left + (left + right) / 2, y: r.top + (top + r.height - 24) / 2 };
+});
+
+test('world view: guides in green, a legend of twelve, a tooltip, and a click opens Canada with its nouns', { skip }, async () => {
+  const { ctx, page, errors } = await mapPage({ country: 'world', state: 'TX', metric: 'score_overall', mode: 'linear' });
+  await page.goto(served.url + '#/map');
+  await page.waitForSelector('.view-world .world-legend .world-entry');
+  await page.waitForSelector('.map-canvas[data-paint="done"]');
+  assert.match(await page.textContent('.map-head'), /Where in the world could you live freely\?/);
+  const legend = await page.textContent('.world-legend');
+  assert.match(legend, /Countries with Quorvel guides\s*12/);
+  const names = await page.$$eval('.world-entry .we-name', (els) => els.map((e) => e.textContent));
+  assert.equal(names[0], 'USA');
+  assert.ok(names.includes('UK') && names.includes('Japan') && names.includes('Mexico'));
+  assert.equal(await page.textContent('.map-note'), 'Borders: Natural Earth (public domain)');
+  assert.equal(await page.$eval('.country-select', (s) => s.value), 'world');
+  await screenshot(page, 'world-view');
+
+  // Hovering a country without guides says so; one with guides names its areas.
+  const r = await page.$eval('.mc-overlay', (c) => { const b = c.getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; });
+  let sawNoGuides = false;
+  for (let x = 0.3; x < 0.8 && !sawNoGuides; x += 0.05) {
+    await page.mouse.move(r.x + r.w * x, r.y + r.h * 0.35);
+    sawNoGuides = /No guides yet/.test((await page.textContent('.map-tip')) || '');
+  }
+  assert.ok(sawNoGuides, 'some country on the way has no guides');
+
+  await page.click('.world-entry[data-country="ca"]');
+  await page.waitForSelector('.map-canvas[data-paint="done"]');
+  await page.waitForFunction(() => /in Canada\?/.test(document.querySelector('.map-head')?.textContent || ''));
+  assert.deepEqual(await stored(page, 'quorvel.map'), { country: 'ca', state: '', metric: 'score_overall', mode: 'linear' });
+  assert.equal(await page.getAttribute('.map-focus', 'aria-label'), 'Focus province or territory');
+  assert.equal(await page.$eval('.map-focus option', (o) => o.textContent), 'All provinces and territories');
+  assert.match(await page.textContent('.map-note'), /^Canada · 2026 guide data · province or territory averages$/);
+  assert.match(await page.textContent('.legend'), /Ondrel Score.*No data in this pack yet/s);
+  // Overlays are the United States map's only.
+  assert.equal(await page.$('.map-layers'), null);
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
+
+test('Japan: a prefecture opens the area drawer with dashes for every figure; Escape closes it', { skip }, async () => {
+  const { ctx, page, errors } = await mapPage({ country: 'jp', state: '3', metric: 'population', mode: 'linear' });
+  await page.goto(served.url + '#/map');
+  await page.waitForSelector('.legend[data-layer="population"]:not(.busy)');
+  assert.match(await page.textContent('.map-head'), /Where could you live freely in Japan\?/);
+  await page.waitForTimeout(900);
+  await page.waitForSelector('.map-canvas[data-paint="done"]');
+  assert.equal(await page.$eval('.map-focus', (s) => s.value), '3');
+
+  const at = await safeCentre(page);
+  await page.mouse.move(at.x, at.y);
+  await page.waitForSelector('.map-tip:not([hidden])');
+  const tipText = await page.textContent('.map-tip');
+  assert.match(tipText, /, Kanto/);
+  assert.match(tipText, /No data/);
+  assert.match(tipText, /double-click to focus region/);
+  await page.mouse.click(at.x, at.y);
+  await page.waitForSelector('.intl-drawer.open');
+  const drawer = await page.textContent('.intl-drawer');
+  assert.match(drawer, /Prefecture profile/i);
+  assert.match(drawer, /Kanto, Japan/);
+  assert.match(drawer, /— people/);
+  assert.match(drawer, /\d[\d,]* sq mi/);
+  assert.match(drawer, /Density\s*—/);
+  assert.match(drawer, /Rainfall\s*—/);
+  assert.match(drawer, /Kanto average/);
+  assert.match(drawer, /No region-wide rules in the guide data\./);
+  const code = await page.getAttribute('.intl-drawer', 'data-area');
+  assert.match(code, /^30\d\d$/);
+  assert.equal(await page.getAttribute('.map-stage', 'data-selected'), code);
+  await screenshot(page, 'japan-drawer');
+
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('.intl-drawer:not(.open)', { state: 'attached' });
+  assert.equal(await page.getAttribute('.map-stage', 'data-selected'), null);
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
+
+test('a country file that cannot be loaded says so and falls back to the United States', { skip }, async () => {
+  const { ctx, page } = await mapPage({ country: 'ca', state: 'ON', metric: 'score_overall', mode: 'linear' });
+  await page.route('**/data/intl-2026/ca.json', (route) => route.fulfill({ status: 404, body: 'not here' }));
+  await page.goto(served.url + '#/map');
+  await page.waitForSelector('.toast');
+  assert.equal(await page.textContent('.toast .toast-text'), "Couldn't load the country data (ca.json, 404)");
+  await page.waitForSelector('.legend[data-layer="score_overall"]');
+  assert.match(await page.textContent('.map-head'), /Where could you live freely\?/);
+  assert.equal((await stored(page, 'quorvel.map')).country, 'us');
+  assert.equal((await stored(page, 'quorvel.map')).state, '');
+  assert.equal(await page.$eval('.country-select', (s) => s.value), 'us');
+  await ctx.close();
+});
+
+test('overlay switches persist across a reload; a missing overlay reads "Unavailable"', { skip }, async () => {
+  const { ctx, page, errors } = await mapPage({ country: 'us', state: '', metric: 'score_overall', mode: 'linear' });
+  await page.goto(served.url + '#/map');
+  await page.waitForSelector('.legend[data-layer="score_overall"]:not(.busy)');
+  await page.click('.map-layers-btn');
+  const panel = await page.textContent('.map-layers-panel');
+  assert.match(panel, /Layers.*Satellite.*Roads & Interstates.*Parks & public land.*National parks.*National forests.*State parks/s);
+  await page.check('.ml-row[data-layer="roads"] input');
+  await page.check('.ml-row[data-layer="np"] input');
+  await page.waitForSelector('.ml-row[data-layer="roads"].error');
+  await page.waitForSelector('.ml-row[data-layer="np"].error');
+  assert.equal(await page.textContent('.ml-row[data-layer="roads"] .ml-status'), 'Unavailable');
+  assert.equal(await page.textContent('.ml-row[data-layer="nf"] .ml-status'), '');
+  assert.match(await page.textContent('.map-note'), /Roads: US Census TIGER\/Line · Parks: USGS PAD-US 4\.1/);
+  assert.deepEqual(await stored(page, 'quorvel.map.layers'), { satellite: false, roads: true, np: true, nf: false, sp: false });
+  await screenshot(page, 'map-overlays-unavailable');
+
+  await page.reload();
+  await page.waitForSelector('.legend[data-layer="score_overall"]:not(.busy)');
+  await page.click('.map-layers-btn');
+  assert.equal(await page.isChecked('.ml-row[data-layer="roads"] input'), true);
+  assert.equal(await page.isChecked('.ml-row[data-layer="satellite"] input'), false);
+  await page.waitForSelector('.ml-row[data-layer="roads"].error');
+  // A press outside closes the panel.
+  await page.mouse.click(700, 500);
+  assert.equal(await page.isHidden('.map-layers-panel'), true);
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
