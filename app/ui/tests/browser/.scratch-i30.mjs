@@ -1,0 +1,18 @@
+import { launch, serveStatic } from './support.js';
+const srv = await serveStatic('/tmp/i30-web', { spa: true });
+const browser = await launch();
+const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
+const page = await ctx.newPage();
+page.on('pageerror', (e) => console.log('PAGEERROR', e.message));
+page.on('console', (m) => { if (m.type() === 'error') console.log('CONSOLE', m.text()); });
+await page.goto(srv.url + '/');
+await page.evaluate(() => localStorage.setItem('quorvel.map', JSON.stringify({ country: 'world' })));
+await page.goto(srv.url + '/#/map');
+await page.waitForTimeout(3000);
+await page.screenshot({ path: '/tmp/i30-shots/world.png' });
+await page.click('.world-entry[data-country="jp"]').catch((e) => console.log('no jp', e.message));
+await page.waitForTimeout(2500);
+await page.screenshot({ path: '/tmp/i30-shots/jp.png' });
+console.log(await page.textContent('.map-head').catch(() => 'no head'));
+await browser.close();
+await srv.close();
