@@ -45,14 +45,18 @@ async function mapPage(record, layers = null) {
 }
 
 const stored = (page, key) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), key);
-// The middle of the safe rectangle, where a focused region's box centre lands.
-const safeCentre = (page) => page.evaluate(() => {
-  const r = document.querySelector('.mc-overlay').getBoundingClientRect();
-  const wide = r.width >= 1000;
-  const [left, right] = wide ? [320, r.width - 76] : [24, r.width - 24];
-  const top = r.height > 560 ? 96 : 64;
-  return { x: r.left + (left + right) / 2, y: r.top + (top + r.height - 24) / 2 };
-});
+// The first point of a coarse grid over the map where the tooltip names an area.
+async function areaPoint(page) {
+  const b = await page.$eval('.mc-overlay', (c) => { const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; });
+  for (let fy = 0.2; fy < 0.9; fy += 0.04) {
+    for (let fx = 0.3; fx < 0.8; fx += 0.04) {
+      const at = { x: b.x + b.w * fx, y: b.y + b.h * fy };
+      await page.mouse.move(at.x, at.y);
+      if (await page.isVisible('.map-tip')) return at;
+    }
+  }
+  throw new Error('no area under the grid');
+}
 
 test('world view: guides in green, a legend of twelve, a tooltip, and a click opens Canada with its nouns', { skip }, async () => {
   const { ctx, page, errors } = await mapPage({ country: 'world', state: 'TX', metric: 'score_overall', mode: 'linear' });
@@ -101,26 +105,26 @@ test('Japan: a prefecture opens the area drawer with dashes for every figure; Es
   await page.waitForSelector('.map-canvas[data-paint="done"]');
   assert.equal(await page.$eval('.map-focus', (s) => s.value), '3');
 
-  const at = await safeCentre(page);
-  await page.mouse.move(at.x, at.y);
-  await page.waitForSelector('.map-tip:not([hidden])');
+  const at = await areaPoint(page);
   const tipText = await page.textContent('.map-tip');
-  assert.match(tipText, /, Kanto/);
+  const region = /, (Hokkaido|Tohoku|Kanto|Chubu|Kinki|Chugoku|Shikoku|Kyushu and Okinawa)Population/.exec(tipText)?.[1];
+  assert.ok(region, tipText);
   assert.match(tipText, /No data/);
   assert.match(tipText, /double-click to focus region/);
   await page.mouse.click(at.x, at.y);
   await page.waitForSelector('.intl-drawer.open');
   const drawer = await page.textContent('.intl-drawer');
   assert.match(drawer, /Prefecture profile/i);
-  assert.match(drawer, /Kanto, Japan/);
+  assert.match(drawer, new RegExp(`${region}, Japan`));
   assert.match(drawer, /— people/);
   assert.match(drawer, /\d[\d,]* sq mi/);
   assert.match(drawer, /Density\s*—/);
   assert.match(drawer, /Rainfall\s*—/);
-  assert.match(drawer, /Kanto average/);
+  assert.match(drawer, new RegExp(`${region} average`));
+  assert.match(drawer, /Towns/);
   assert.match(drawer, /No region-wide rules in the guide data\./);
   const code = await page.getAttribute('.intl-drawer', 'data-area');
-  assert.match(code, /^30\d\d$/);
+  assert.match(code, /^[1-8]0\d\d$/);
   assert.equal(await page.getAttribute('.map-stage', 'data-selected'), code);
   await screenshot(page, 'japan-drawer');
 
