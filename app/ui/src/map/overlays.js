@@ -161,7 +161,14 @@ export function mapOverlays(canvas, { onCredits }) {
   let rec = readOverlayRecord();
   let satShown = 0;
   let parks = null;
+  let roadsShown = false;
   let destroyed = false;
+  // Only overlays that are drawn are credited: a switch whose data could not
+  // be loaded names no source.
+  const credit = () => onCredits(overlayCredits({
+    satellite: rec.satellite && satShown > 0, roads: rec.roads && roadsShown,
+    np: rec.np && !!parks, nf: rec.nf && !!parks, sp: rec.sp && !!parks,
+  }));
   const rows = {};
   const status = (keys, state, text) => {
     for (const key of keys) {
@@ -190,11 +197,13 @@ export function mapOverlays(canvas, { onCredits }) {
       if (sat.res > satShown) {
         satShown = sat.res;
         canvas.setLayers({ satellite: sat });
+        credit();
       }
     }, () => { if (!destroyed && rec.satellite) status(['satellite'], 'error', 'Unavailable'); });
   }
   function applyRoads() {
     if (!rec.roads) {
+      roadsShown = false;
       canvas.setLayers({ roads: null });
       status(['roads'], null);
       return;
@@ -203,7 +212,9 @@ export function mapOverlays(canvas, { onCredits }) {
     loadRoads().then((roads) => {
       if (destroyed || !rec.roads) return;
       status(['roads'], null);
+      roadsShown = true;
       canvas.setLayers({ roads });
+      credit();
     }, () => { if (!destroyed && rec.roads) status(['roads'], 'error', 'Unavailable'); });
   }
   function applyParks() {
@@ -223,16 +234,17 @@ export function mapOverlays(canvas, { onCredits }) {
       status(still, null);
       parks = set;
       canvas.setLayers({ parks: set, parkOn: { np: rec.np, nf: rec.nf, sp: rec.sp } });
+      credit();
     }, () => {
       if (destroyed) return;
       status(['np', 'nf', 'sp'].filter((k) => rec[k]), 'error', 'Unavailable');
     });
   }
   function apply() {
-    onCredits(overlayCredits(rec));
     applySatellite();
     applyRoads();
     applyParks();
+    credit();
   }
 
   const toggle = (key, label, swatch) => {

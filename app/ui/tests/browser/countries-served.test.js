@@ -162,7 +162,8 @@ test('overlay switches persist across a reload; a missing overlay reads "Unavail
   await page.waitForSelector('.ml-row[data-layer="np"].error');
   assert.equal(await page.textContent('.ml-row[data-layer="roads"] .ml-status'), 'Unavailable');
   assert.equal(await page.textContent('.ml-row[data-layer="nf"] .ml-status'), '');
-  assert.match(await page.textContent('.map-note'), /Roads: US Census TIGER\/Line · Parks: USGS PAD-US 4\.1/);
+  // Nothing is drawn, so no source is credited.
+  assert.doesNotMatch(await page.textContent('.map-note'), /Roads|Parks/);
   assert.deepEqual(await stored(page, 'quorvel.map.layers'), { satellite: false, roads: true, np: true, nf: false, sp: false });
   await screenshot(page, 'map-overlays-unavailable');
 
