@@ -1,8 +1,9 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  buildCountryData, countryCategories, countryMetric, formatCountryMoney, listCountries, loadCountry, loadIndex,
+  buildCountryData, countryCategories, countryMetric, formatCountryMoney, listCountries, loadCountry, loadIndex, selectCountry,
 } from '../../src/map/countries.js';
+import { bus } from '../../src/kit/bus.js';
 import { overlayCredits, parkSet, readOverlayRecord, roadPaths } from '../../src/map/overlays.js';
 import { medianScore, pathRings, worldEntries } from '../../src/map/world.js';
 
@@ -164,4 +165,23 @@ test('roads: three classes by k', () => {
   });
   assert.ok(roads.svg.interstate.startsWith('M') && roads.svg.us.startsWith('M') && roads.svg.minor.startsWith('M'));
   assert.notEqual(roads.svg.interstate, roads.svg.us);
+});
+
+test('selectCountry stores the country, clears the focus only when the country changes, and re-renders', () => {
+  const saved = new Map();
+  globalThis.localStorage = { getItem: (k) => saved.get(k) ?? null, setItem: (k, v) => saved.set(k, String(v)) };
+  let refreshes = 0;
+  const off = bus.on('route:refresh', () => { refreshes += 1; });
+  try {
+    saved.set('quorvel.map', JSON.stringify({ metric: 'pop_density', mode: 'quantile', state: 'TX', country: 'us' }));
+    selectCountry('world');
+    assert.deepEqual(JSON.parse(saved.get('quorvel.map')), { metric: 'pop_density', mode: 'quantile', state: '', country: 'world' });
+    saved.set('quorvel.map', JSON.stringify({ state: 'ON', country: 'ca' }));
+    selectCountry('ca');
+    assert.deepEqual(JSON.parse(saved.get('quorvel.map')), { metric: 'score_overall', mode: 'linear', state: 'ON', country: 'ca' });
+    assert.equal(refreshes, 2);
+  } finally {
+    off();
+    delete globalThis.localStorage;
+  }
 });
