@@ -174,8 +174,49 @@ test('overlay switches persist across a reload; a missing overlay reads "Unavail
   assert.equal(await page.isChecked('.ml-row[data-layer="satellite"] input'), false);
   await page.waitForSelector('.ml-row[data-layer="roads"].error');
   // A press outside closes the panel.
-  await page.mouse.click(700, 500);
+  await page.mouse.click(300, 40);
   assert.equal(await page.isHidden('.map-layers-panel'), true);
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
+
+test('satellite: the 2x picture at a low zoom, the 4x one once a frame unit passes 2.4 pixels, and the cache on a second switch-on', { skip }, async () => {
+  const { ctx, page, errors } = await mapPage({ country: 'us', state: '', metric: 'score_overall', mode: 'linear' });
+  await page.goto(served.url + '#/map');
+  await page.waitForSelector('.legend[data-layer="score_overall"]:not(.busy)');
+  // A small picture stands in for the imagery the program does not ship.
+  const jpeg = Buffer.from(await page.evaluate(() => {
+    const c = document.createElement('canvas');
+    c.width = 8;
+    c.height = 4;
+    c.getContext('2d').fillRect(0, 0, 8, 4);
+    return c.toDataURL('image/jpeg').split(',')[1];
+  }), 'base64');
+  const asked = [];
+  await page.route('**/layers/satellite@*.jpg', (route) => {
+    asked.push(new URL(route.request().url()).pathname);
+    return route.fulfill({ status: 200, contentType: 'image/jpeg', body: jpeg });
+  });
+  await page.click('.map-layers-btn');
+  await page.check('.ml-row[data-layer="satellite"] input');
+  await page.waitForFunction(() => /Imagery: NASA Blue Marble/.test(document.querySelector('.map-note').textContent));
+  assert.deepEqual(asked, ['/layers/satellite@2x.jpg']);
+  assert.equal(await page.textContent('.ml-row[data-layer="satellite"] .ml-status'), '');
+
+  await page.mouse.click(300, 40);
+  assert.equal(await page.isHidden('.map-layers-panel'), true);
+  for (const key of ['+', '+', '+']) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(750);
+  }
+  assert.deepEqual(asked, ['/layers/satellite@2x.jpg', '/layers/satellite@4x.jpg']);
+
+  await page.click('.map-layers-btn');
+  await page.uncheck('.ml-row[data-layer="satellite"] input');
+  assert.doesNotMatch(await page.textContent('.map-note'), /Imagery/);
+  await page.check('.ml-row[data-layer="satellite"] input');
+  await page.waitForFunction(() => /Imagery: NASA Blue Marble/.test(document.querySelector('.map-note').textContent));
+  assert.equal(asked.length, 2, 'the cached 4x picture is reused');
   assert.deepEqual(errors, []);
   await ctx.close();
 });
