@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "qv/app/api.hpp"
 #include "qv/app/pack_store.hpp"
 #include "qv/app/runtime.hpp"
 #include "qv/app/startup.hpp"
@@ -23,8 +24,22 @@ namespace fs = std::filesystem;
 
 namespace qv::app {
 
+// The compiled-in configuration; when the web API is a development service on
+// this machine over plain HTTP (QUORVEL_API), its origin joins connect-src so
+// that the interface can reach it.
+const shell::Config& page_config() {
+    static const shell::Config config = [] {
+        shell::Config c = shell::compiled_config();
+        if (auto origin = loopback_http_origin(api_base_url())) {
+            c.csp = shell::csp_extend(std::move(c.csp), "connect-src", {*origin});
+        }
+        return c;
+    }();
+    return config;
+}
+
 shell::Context build_context(const shell::AssetTable& assets) {
-    const auto& config = shell::compiled_config();
+    const auto& config = page_config();
     const auto* window = config.window("main");
     if (!window) throw std::runtime_error("the configuration has no window \"main\"");
     if (!shell::Assets(assets).find("/" + window->url)) {
