@@ -1,5 +1,5 @@
 // The Account page: the name and avatar other members see.
-import { accent, clearChildren, fig, h } from '../kit/dom.js';
+import { accent, appendChildren, clearChildren, fig, h } from '../kit/dom.js';
 import { toast } from '../kit/layers.js';
 import { errorText } from '../data/call.js';
 import { isDesktop } from '../data/mode.js';
@@ -87,7 +87,7 @@ export function Account(el) {
       }
     });
 
-    page.append(
+    appendChildren(page, [
       h('header', { class: 'acct-head' },
         avatarElement(record, 76),
         h('div', { class: 'acct-who' },
@@ -105,7 +105,7 @@ export function Account(el) {
           h('ul', { class: 'acct-more' },
             isDesktop ? h('li', null, h('a', { href: '#/library' }, 'Library: your data packs')) : null,
             h('li', null, h('a', { href: '#/connect/profile' }, "Connect profile: interests, stage, where you're heading")),
-            h('li', null, h('button', { class: 'link', type: 'button', onClick: () => signOut() }, 'Sign out'))))));
+            h('li', null, h('button', { class: 'link', type: 'button', onClick: () => signOut() }, 'Sign out')))))]);
   }
 
   function render() {
@@ -124,7 +124,8 @@ export function Account(el) {
       page.append(h('p', { class: 'muted acct-loading' }, 'Loading your account…'));
     }
     loadAccount().then((record) => {
-      if (alive && mine === generation) show(record, mine);
+      // The same record again keeps the form as the user may be typing in it.
+      if (alive && mine === generation && !(shown && JSON.stringify(record) === JSON.stringify(kept))) show(record, mine);
     }, (err) => {
       if (!alive) return;
       if (mine !== generation) {

@@ -1,6 +1,6 @@
 // The sign-in modal with its three forms: sign in, create an account, and
 // ask for a password reset.
-import { accent, clearChildren, fig, h } from '../kit/dom.js';
+import { accent, appendChildren, clearChildren, fig, h } from '../kit/dom.js';
 import { modal, toast } from '../kit/layers.js';
 import { isDesktop } from '../data/mode.js';
 import { errorText } from '../data/call.js';
@@ -110,7 +110,7 @@ export function openSignIn(message, form = 'signin') {
         }
       });
 
-      box.append(
+      appendChildren(box, [
         fig('·', 'Quorvel account'),
         h('h2', { class: 'si-title' }, accent(spec.heading)),
         h('p', { class: 'si-lede' }, lede),
@@ -118,7 +118,7 @@ export function openSignIn(message, form = 'signin') {
         links,
         !isDesktop && name !== 'forgot'
           ? h('p', { class: 'si-note' }, 'Preview mode: any email and a 4+ character password will do.')
-          : null);
+          : null]);
       setTimeout(() => (name === 'signup' ? nameInput : emailInput).focus(), 30);
     }
 

@@ -269,6 +269,7 @@ test('served: register, a wrong password, sign in, rename, and a 401 signs out',
     await page.waitForFunction(() => document.querySelector('.acct-name')?.textContent === 'Ada of the Hills');
     await page.waitForFunction(() => document.querySelector('.account-btn')?.title === 'Ada of the Hills: your account');
     assert.equal(await page.textContent('.account-btn .avatar'), '🦊');
+    assert.doesNotMatch(await page.textContent('.account-page'), /null|undefined/);
     await screenshot(page, 'online-account');
 
     await page.getByRole('button', { name: 'Sign out' }).click();
@@ -277,11 +278,16 @@ test('served: register, a wrong password, sign in, rename, and a 401 signs out',
     const dialog = await fillSignIn(page, { email, password: 'not the password' });
     await page.waitForFunction(() => document.querySelector('.si-error')?.textContent === 'Email or password is incorrect.');
     assert.equal(await dialog.locator('button[type=submit]').textContent(), 'Sign in');
+    assert.doesNotMatch(await dialog.textContent(), /null|undefined/);
     await screenshot(page, 'online-wrong-password');
     await dialog.locator('input[name=password]').fill(PASSWORD);
+    const n = svc.requests.length;
     await dialog.locator('button[type=submit]').click();
     await toastText(page, 'Signed in as Ada of the Hills');
     await page.waitForSelector('.acct-name');
+    // The top bar and the page each load the account.
+    await until(() => requestsSince(n, 'GET', '/api/v1/account').filter((r) => r.status === 200).length === 2, 'the account loads');
+    await sleep(200);
 
     // The service ends the session: the next call signs out and says so.
     svc.service.sessions.revokeUser(svc.service.users.byEmail(email).id);
