@@ -66,6 +66,7 @@ export async function startLocalService({
       const url = new URL(req.url, 'http://local');
       entry.path = url.pathname;
       if (req.method === 'OPTIONS') {
+        entry.status = 204;
         send(res, 204, undefined, { ...headers, ...PREFLIGHT_HEADERS });
         return;
       }
