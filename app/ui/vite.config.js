@@ -99,5 +99,7 @@ export default defineConfig(({ mode }) => {
       rollupOptions: { input },
     },
     server: { port: 1420, strictPort: true },
+    // The build's address of the maker's web API (CMake's QV_API_BASE_URL).
+    define: process.env.QV_API_BASE_URL ? { __QV_API_BASE_URL__: JSON.stringify(process.env.QV_API_BASE_URL) } : {},
   };
 });

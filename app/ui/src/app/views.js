@@ -1,5 +1,7 @@
 // Routed views by name. Views that load on first use are functions answering
 // a promise of their module's view.
+import { Account } from '../account/account.js';
+import { Help } from '../help/help.js';
 import { Library } from '../library/library.js';
 import { OndrelMap } from '../map/map.js';
 import { Explore } from '../explore/explore.js';
@@ -10,6 +12,8 @@ import { mountCountyDrawer } from '../county/drawer.js';
 import { provide } from './slots.js';
 
 export const VIEWS = {
+  Account,
+  Help,
   Library,
   OndrelMap,
   Explore,
