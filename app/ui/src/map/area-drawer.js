@@ -2,7 +2,8 @@
 import { clearChildren, fig, h } from '../kit/dom.js';
 import { iconElement } from '../kit/icons.js';
 import { formatCompact, formatDecimal, formatInt, formatScore, MISSING } from '../county/format.js';
-import { scoreBar, scoreRing, ZONING_TOPICS, zoningChip, statusClass, isVerifiedStatus } from '../county/layers.js';
+import { scoreBar, scoreRing } from '../county/layers.js';
+import { statTile, temperatureBar, zoningRuleRow } from '../county/profile.js';
 import { formatCountryMoney } from './countries.js';
 
 let drawer = null;
@@ -10,37 +11,6 @@ let body = null;
 let onClose = null;
 
 const ok = (v) => typeof v === 'number' && Number.isFinite(v);
-
-function statTile(label, value) {
-  return h('div', { class: 'stat' }, h('div', { class: 'stat-label' }, label), h('div', { class: 'stat-value num' }, value));
-}
-
-// The −30 °F to 120 °F scale of the county profile's temperature bar.
-function temperatureBar(low, high) {
-  if (!ok(low) || !ok(high)) return null;
-  const pos = (x) => ((x + 30) / 150) * 100;
-  return h('div', { class: 'temp-bar' },
-    h('div', { class: 'temp-track' },
-      h('span', { class: 'temp-fill', style: `left:${pos(low)}%;width:${pos(high) - pos(low)}%` })),
-    h('span', { class: 'temp-lo num', style: `left:${pos(low)}%` }, `${Math.round(low)}°`),
-    h('span', { class: 'temp-hi num', style: `left:${pos(high)}%` }, `${Math.round(high)}°`));
-}
-
-function ruleRow(rule) {
-  const topic = ZONING_TOPICS.find((t) => t.topic === rule.topic);
-  const cls = statusClass(rule.status);
-  const mark = rule.status === 'prohibited' ? '✕' : isVerifiedStatus(rule.status) ? '✓' : '?';
-  return h('div', { class: 'zr' },
-    h('span', { class: `zr-mark zr-${cls}` }, mark),
-    h('div', { class: 'zr-body' },
-      h('div', { class: 'zr-head' },
-        h('b', null, topic ? topic.label : String(rule.topic ?? '').replace(/_/g, ' ')),
-        topic ? h('span', { class: 'zr-hint' }, topic.hint) : null,
-        zoningChip(rule.status, rule.topic)),
-      rule.summary ? h('p', { class: 'zr-summary' }, rule.summary) : null,
-      rule.quote ? h('blockquote', { class: 'zr-quote' }, `“${rule.quote}”`) : null,
-      rule.citation ? h('div', { class: 'zr-foot' }, rule.citation) : null));
-}
 
 function section(title, extra, ...children) {
   return h('section', { class: 'cp-section' },
@@ -107,7 +77,7 @@ export function areaProfile(country, area) {
   const rules = Array.isArray(country.zoning[area.state]) ? country.zoning[area.state] : [];
   parts.push(section('Can I live here?', `Rules across ${regionName}`,
     region?.summary ? h('p', null, region.summary) : null,
-    rules.length ? h('div', { class: 'zr-list' }, rules.map(ruleRow))
+    rules.length ? h('div', { class: 'zr-list' }, rules.map(zoningRuleRow))
       : h('p', { class: 'muted' }, `No ${country.region.one.toLowerCase()}-wide rules in the guide data.`),
     region?.local_note ? h('p', { class: 'muted' }, region.local_note) : null));
 
