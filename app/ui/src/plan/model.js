@@ -232,8 +232,11 @@ export function isRoadPlan(plan) {
 
 export const launchTasks = (plan) => (isRoadPlan(plan) ? ROAD_LAUNCH : LAND_LAUNCH);
 
-// The household size every figure of the plan uses: the dashboard's and the printed plan's agree.
+// The household size the design's needs are worked out for, on the dashboard and
+// in the printed plan alike: the chosen household's head count, or, before a
+// household is chosen, nothing (the design's own size stands).
 export function householdSize(plan) {
+  if (!plan.who.household) return undefined;
   return Math.max(1, (Number(plan.who.adults) || 0) + (Number(plan.who.children) || 0));
 }
 

@@ -33,7 +33,7 @@ import './plan.css';
 const TYPE_MS = 250;
 const SEARCH_MS = 180;
 // Where the browser edition sends people for the desktop program: a setting.
-export const DOWNLOAD_PAGE = 'https://quorvel.com/download';
+export const DOWNLOAD_PAGE = 'https://quorvel.com';
 
 let allCounties = null;
 function countiesOnce() {
@@ -79,7 +79,7 @@ export async function Plan(el, { query } = {}) {
     let c = null;
     if (first) { try { c = await countyOnce(first); } catch { c = null; } }
     let d = null;
-    try { d = await readDesignDigest(c, plan.who.household ? householdSize(plan) : undefined); } catch { d = null; }
+    try { d = await readDesignDigest(c, householdSize(plan)); } catch { d = null; }
     if (!live) return;
     county = c;
     digest = d;

@@ -267,3 +267,14 @@ test('next steps of a land plan start the launch part at the first unticked land
   assert.ok(steps.includes('Add one or two more to compare') === false);
   assert.ok(steps.includes('Design your systems in the Simulator'));
 });
+
+test('the dashboard and the printed plan size the design for one household', async () => {
+  store.set('quorvel.sim.autosave', { v: 1, people: 4, items: [{ id: 'cabin' }] });
+  const none = plan();
+  assert.equal(model.householdSize(none), undefined);
+  assert.equal((await buildPlanDocument(none)).what.people, 4);
+  assert.equal((await model.readDesignDigest(null, model.householdSize(none))).math.checks[0].detail, 'Sleeps 2 · 4 people');
+  const couple = plan({ who: { household: 'couple', adults: 2, children: 1 } });
+  assert.equal(model.householdSize(couple), 3);
+  assert.equal((await buildPlanDocument(couple)).what.checks[0].detail, 'Sleeps 2 · 3 people');
+});
