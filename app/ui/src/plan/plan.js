@@ -34,6 +34,8 @@ const TYPE_MS = 250;
 const SEARCH_MS = 180;
 // Where the browser edition sends people for the desktop program: a setting.
 export const DOWNLOAD_PAGE = 'https://quorvel.com';
+// How a developer typesets downloaded plan data without the window: a setting.
+export const PLAN_PDF_COMMAND = 'quorvel --headless, command export_plan';
 
 let allCounties = null;
 function countiesOnce() {
@@ -869,7 +871,7 @@ export async function Plan(el, { query } = {}) {
       fig('PDF', 'Master plan'),
       h('h2', null, accent('PDF export is *available in the desktop app.*')),
       h('p', null, "This browser preview can't render the master plan PDF: the typesetting engine, fonts and maps live in the desktop and phone apps. Open Quorvel and press Export there. Your plan is saved on this device."),
-      h('p', { class: 'muted' }, 'Developers: the plan data renders with  qvpipe plan-pdf plan.json out.pdf'),
+      PLAN_PDF_COMMAND ? h('p', { class: 'muted' }, `Developers: the plan data renders with  ${PLAN_PDF_COMMAND}`) : null,
       h('div', { class: 'pl-dash-actions' },
         h('button', { class: 'btn', type: 'button', onClick: download }, 'Download plan data (.json)'),
         h('button', { class: 'btn', type: 'button', onClick: () => openExternal(DOWNLOAD_PAGE) }, 'Get the desktop app'),
