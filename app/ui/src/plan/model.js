@@ -168,7 +168,18 @@ export function loadPlan() {
   if (isHouseholdId(journey.who)) plan.who.household = journey.who;
   if (isNum(journey.wage)) plan.how.wage = journey.wage;
   if (isObject(journey.checklist)) plan.how.launch = { ...journey.checklist };
-  plan.where.shortlist = Array.isArray(plan.where.shortlist) ? plan.where.shortlist.slice(0, SHORTLIST_LIMIT) : [];
+  // A field of the wrong shape (hand-edited or damaged storage) falls back to its default.
+  for (const [s, key] of [['why', 'motives'], ['why', 'thinkers'], ['where', 'shortlist'], ['where', 'mustHaves'], ['who', 'skills']]) {
+    if (!Array.isArray(plan[s][key])) plan[s][key] = [];
+  }
+  for (const [s, key] of [['who', 'adults'], ['who', 'children'], ['how', 'savings'], ['how', 'monthly'], ['how', 'wage']]) {
+    if (!isNum(plan[s][key])) plan[s][key] = base[s][key];
+  }
+  for (const [s, key] of [['why', 'statement'], ['what', 'dwelling'], ['who', 'household'], ['who', 'community'], ['who', 'note'], ['how', 'tier'], ['how', 'target']]) {
+    if (typeof plan[s][key] !== 'string') plan[s][key] = base[s][key];
+  }
+  if (!isObject(plan.how.launch)) plan.how.launch = {};
+  plan.where.shortlist = plan.where.shortlist.slice(0, SHORTLIST_LIMIT);
   return plan;
 }
 

@@ -68,6 +68,11 @@ test('load merges old records, takes the journey answers over and cuts the short
   // A household text outside the vocabulary is not taken over.
   store.set('quorvel.journey', { who: 'Just me' });
   assert.equal(model.loadPlan().who.household, '');
+  // Fields of the wrong shape fall back to their defaults; the rest is kept.
+  mem.delete('quorvel.journey');
+  store.set('quorvel.plan', { name: 'Ana', why: { motives: 'Work less' }, who: { adults: '2', skills: null }, how: { launch: [], wage: 15 } });
+  const odd = model.loadPlan();
+  assert.deepEqual([odd.name, odd.why.motives, odd.who.adults, odd.who.skills, odd.how.launch, odd.how.wage], ['Ana', [], 1, [], {}, 15]);
   // Unreadable records count as the defaults.
   mem.set('quorvel.plan', '{broken');
   mem.set('quorvel.journey', '[1]');
