@@ -454,7 +454,7 @@ export async function Plan(el, { query } = {}) {
       const deg = (n) => (typeof n === 'number' ? `${Math.round(n)}°F` : '—');
       card.append(
         h('div', { class: 'pl-county-head' }, scoreRing(c.score_overall, 62),
-          h('div', null,
+          h('div', { class: 'pl-county-id' },
             h('span', { class: 'pl-tag' }, i === 0 ? 'First choice' : `Option ${i + 1}`),
             settlementBadgeElement(c.settlement, { size: 'sm' }),
             h('h4', null, `${c.full_name}, ${c.state}`),
