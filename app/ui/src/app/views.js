@@ -22,6 +22,8 @@ export const VIEWS = {
 
 export const LAZY_VIEWS = {
   Guides: () => import('../guides/guides.js').then((m) => m.Guides),
+  Plan: () => import('../plan/plan.js').then((m) => m.Plan),
+  Thinkers: () => import('../pioneers/thinkers.js').then((m) => m.Thinkers),
 };
 
 provide('openSearch', openPalette);
