@@ -11,6 +11,7 @@ export const VIEWS = {
 };
 
 export const LAZY_VIEWS = {
+  BrainTrust: () => import('../braintrust/braintrust.js').then((m) => m.BrainTrust),
 };
 
 provide('openSearch', openPalette);
