@@ -30,7 +30,9 @@ const plainTitle = (t) => String(t ?? '').replace(/\*/g, '');
 
 function portraitHref(row, id, name) {
   if (row?.portrait?.file) return `/${row.portrait.file}`;
-  return `data:image/svg+xml;charset=utf-8,${encodeURIComponent(pioneerMonogram({ id: row?.id ?? id, name }, 200))}`;
+  // Drawn as an image, the monogram needs its own namespace.
+  const svg = pioneerMonogram({ id: row?.id ?? id, name }, 200).replace('<svg ', '<svg xmlns="http://www.w3.org/2000/svg" ');
+  return `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
 }
 
 export function positionWeb({ profile, rows, thinkers, quoteCard }) {
@@ -91,26 +93,38 @@ export function positionWeb({ profile, rows, thinkers, quoteCard }) {
     zoomer.transform(sel, zoomIdentity.translate(t.x, t.y).scale(t.k));
   }
 
+  // The target follows the node while the simulation still moves it.
   function bringIntoView(node, ms = 700) {
     if (!node) return;
-    const width = svg.clientWidth || stage.clientWidth;
-    const height = svg.clientHeight || stage.clientHeight;
-    if (!width || !height) return;
-    const target = focusTransform(web, node, { width, height, panelOpen });
+    const target = () => {
+      const width = svg.clientWidth || stage.clientWidth;
+      const height = svg.clientHeight || stage.clientHeight;
+      return width && height ? focusTransform(web, node, { width, height, panelOpen }) : null;
+    };
     if (anim) cancelAnimationFrame(anim);
     anim = null;
-    if (ms <= 0) { setTransform(target); return; }
+    if (ms <= 0) {
+      const t = target();
+      if (t) setTransform(t);
+      return;
+    }
     const from = zoomTransform(svg);
     const start = performance.now();
     const frame = (now) => {
       const t = Math.min(1, (now - start) / ms);
       const e = easeOutCubic(t);
-      setTransform({ x: from.x + (target.x - from.x) * e, y: from.y + (target.y - from.y) * e, k: from.k + (target.k - from.k) * e });
+      const to = target();
+      if (to) setTransform({ x: from.x + (to.x - from.x) * e, y: from.y + (to.y - from.y) * e, k: from.k + (to.k - from.k) * e });
       anim = t < 1 ? requestAnimationFrame(frame) : null;
     };
     anim = requestAnimationFrame(frame);
     // Land on the target even when no frames come (a hidden window).
-    later(() => { if (anim) cancelAnimationFrame(anim); anim = null; setTransform(target); }, ms + 120);
+    later(() => {
+      if (anim) cancelAnimationFrame(anim);
+      anim = null;
+      const to = target();
+      if (to) setTransform(to);
+    }, ms + 120);
   }
 
   // --- drawing
