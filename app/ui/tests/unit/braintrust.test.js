@@ -102,3 +102,27 @@ test('claim map layout: leaves take rows, parents sit between their first and la
 test('a claim without a theme counts under its primary claim', () => {
   assert.deepEqual(Object.fromEntries(themeCounts(thinker.claims)), { food: 3, meaning: 1, economy: 1 });
 });
+
+test('files are fetched once; a failed fetch is retried on the next visit; a missing sources file is empty', async () => {
+  const { forgetAll, loadIndex, loadSources } = await import('../../src/braintrust/data.js');
+  const calls = [];
+  let answer = () => ({ ok: false, status: 404, text: async () => '' });
+  const realFetch = globalThis.fetch;
+  globalThis.fetch = async (path) => { calls.push(path); return answer(path); };
+  try {
+    forgetAll();
+    await assert.rejects(loadIndex(), /Could not read \/braintrust\/index\.json \(HTTP 404\)/);
+    assert.deepEqual(await loadSources(), {});
+    // A path without an asset answers the page, which is not JSON.
+    answer = () => ({ ok: true, status: 200, text: async () => '<!doctype html>' });
+    await assert.rejects(loadIndex(), /\/braintrust\/index\.json is not in this build/);
+    answer = () => ({ ok: true, status: 200, text: async () => '{"thinkers": []}' });
+    const [a, b] = await Promise.all([loadIndex(), loadIndex()]);
+    assert.equal(a, b);
+    await loadIndex();
+    assert.equal(calls.filter((p) => p === '/braintrust/index.json').length, 3);
+  } finally {
+    globalThis.fetch = realFetch;
+    forgetAll();
+  }
+});
