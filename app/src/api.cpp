@@ -41,6 +41,34 @@ std::string api_base_url() {
     return QV_API_DEFAULT_URL;
 }
 
+std::optional<std::string> loopback_http_origin(std::string_view address) {
+    constexpr std::string_view kScheme = "http://";
+    if (!address.starts_with(kScheme)) return std::nullopt;
+    std::string_view rest = address.substr(kScheme.size());
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    std::string_view host = rest;
+    std::string_view port;
+    if (rest.starts_with("[::1]")) {
+        host = rest.substr(0, 5);
+        if (rest.size() > 5) {
+            if (rest[5] != ':') return std::nullopt;
+            port = rest.substr(6);
+        }
+    } else if (auto colon = rest.find(':'); colon != std::string_view::npos) {
+        host = rest.substr(0, colon);
+        port = rest.substr(colon + 1);
+    }
+    if (host != "127.0.0.1" && host != "localhost" && host != "[::1]") return std::nullopt;
+    if (rest.size() > host.size() && port.empty()) return std::nullopt;
+    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        (!port.empty() && std::stoul(std::string(port)) > 65535)) {
+        return std::nullopt;
+    }
+    std::string origin = "http://" + std::string(host);
+    if (!port.empty()) origin += ":" + std::string(port);
+    return origin;
+}
+
 std::string reason_phrase(long status) {
     switch (status) {
         case 100: return "Continue";

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <mutex>
 
+#include "qv/app/api.hpp"
 #include "qv/app/pack_store.hpp"
 #include "qv/app/runtime.hpp"
 #include "qv/app/startup.hpp"
@@ -23,8 +26,30 @@ namespace fs = std::filesystem;
 
 namespace qv::app {
 
+// The compiled-in configuration; when the web API is a development service on
+// this machine over plain HTTP (QUORVEL_API), its origin joins connect-src so
+// that the interface can reach it. One copy per admitted origin lives as long
+// as the program, since contexts point at their configuration.
+namespace {
+
+const shell::Config& page_config() {
+    static std::mutex mutex;
+    static std::map<std::string, shell::Config> configs;
+    const std::string origin = loopback_http_origin(api_base_url()).value_or("");
+    std::lock_guard lock(mutex);
+    auto it = configs.find(origin);
+    if (it == configs.end()) {
+        shell::Config c = shell::compiled_config();
+        if (!origin.empty()) c.csp = shell::csp_extend(std::move(c.csp), "connect-src", {origin});
+        it = configs.emplace(origin, std::move(c)).first;
+    }
+    return it->second;
+}
+
+}  // namespace
+
 shell::Context build_context(const shell::AssetTable& assets) {
-    const auto& config = shell::compiled_config();
+    const auto& config = page_config();
     const auto* window = config.window("main");
     if (!window) throw std::runtime_error("the configuration has no window \"main\"");
     if (!shell::Assets(assets).find("/" + window->url)) {

@@ -93,3 +93,24 @@ TEST_F(SystemsGuide, UnreachableServiceAnswersTheClientsMessage) {
 }
 
 }  // namespace
+
+TEST(LoopbackHttpOrigin, OnlyAPlainHttpServiceOnThisMachineIsNamed) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"http://127.0.0.1:8787", "http://127.0.0.1:8787"},
+        {"http://127.0.0.1:8787/", "http://127.0.0.1:8787"},
+        {"http://localhost:9000/base?x#y", "http://localhost:9000"},
+        {"http://[::1]:8787", "http://[::1]:8787"},
+        {"http://127.0.0.1", "http://127.0.0.1"},
+        {"https://127.0.0.1:8787", std::nullopt},     // HTTPS is admitted already
+        {"https://api.quorvel.com", std::nullopt},
+        {"http://api.quorvel.com", std::nullopt},     // plain HTTP elsewhere never is
+        {"http://127.0.0.1.evil.example:80", std::nullopt},
+        {"http://localhost:", std::nullopt},
+        {"http://localhost:80x", std::nullopt},
+        {"http://127.0.0.1:99999", std::nullopt},
+        {"http://[::1]x:80", std::nullopt},
+        {"http://127.0.0.1:80 'unsafe-inline'", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [address, origin] : cases) EXPECT_EQ(loopback_http_origin(address), origin) << address;
+}

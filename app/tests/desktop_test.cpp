@@ -66,6 +66,29 @@ TEST(Context, IsBuiltOnAThreadWithAnEightMebibyteStack) {
     EXPECT_NE(qv::shell::Assets(*ctx.assets).find("/index.html"), nullptr);
 }
 
+TEST(Context, AdmitsALoopbackWebApiOverPlainHttpAndNothingElse) {
+    auto connect_src = [](const char* api) {
+        if (api) ::setenv("QUORVEL_API", api, 1);
+        else ::unsetenv("QUORVEL_API");
+        auto ctx = qv::app::build_context_on_big_stack([] { return qv::app::build_context(qv::generated::ui_assets()); });
+        ::unsetenv("QUORVEL_API");
+        for (const auto& d : ctx.config->csp) {
+            if (d.name == "connect-src") return d.sources;
+        }
+        return std::vector<std::string>{};
+    };
+    const std::vector<std::string> compiled = {"'self'", "ipc:", "blob:", "data:", "https:"};
+    EXPECT_EQ(connect_src(nullptr), compiled);
+    EXPECT_EQ(connect_src("https://api.example.org"), compiled);
+    EXPECT_EQ(connect_src("http://api.example.org"), compiled);
+    auto dev = compiled;
+    dev.push_back("http://127.0.0.1:8787");
+    EXPECT_EQ(connect_src("http://127.0.0.1:8787"), dev);
+    // Each address keeps its own policy; the compiled one is untouched.
+    EXPECT_EQ(connect_src(nullptr), compiled);
+    EXPECT_EQ(qv::shell::csp_text(qv::shell::compiled_config().csp).find("127.0.0.1"), std::string::npos);
+}
+
 TEST(ContextDeathTest, AFailingBuildExitsWith101) {
     EXPECT_EXIT(qv::app::build_context_on_big_stack([]() -> qv::shell::Context {
                     qv::shell::AssetTable empty{};

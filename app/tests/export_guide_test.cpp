@@ -190,8 +190,9 @@ TEST(ExportGuide, RunsOnAWorkerThread) {
     EXPECT_EQ(qv::guides::current_edition(), qv::guides::Edition::US);
 }
 
-// The shipped free pack: nearly every county figure and score is missing, and
-// the guides must say so rather than print numbers.
+// The shipped free pack: counties carry their own population, income and
+// climate means, with their sources; scores and most other figures are missing,
+// and the guides must say so rather than print numbers.
 TEST(ExportGuide, FreePackStateAndCountyGuides) {
     qv::guides::set_typst_sidecar_dir(QV_SIDECAR_DIR);
     const std::filesystem::path free = QV_FREE_PACK;
@@ -206,25 +207,18 @@ TEST(ExportGuide, FreePackStateAndCountyGuides) {
     const auto names = column_texts(free, "SELECT full_name FROM counties WHERE state = 'TX'");
     EXPECT_EQ(names.size(), 254u);
     for (const std::string& name : names) EXPECT_NE(texas.find(name), std::string::npos) << name;
-    // No county has the figures any rule needs: every verdict says so, and
-    // no county is rated.
-    EXPECT_NE(texas.find("No data by county yet"), std::string::npos);
-    for (const char* word : {"Works well in", "Workable", "A poor fit", "Best:"}) {
-        EXPECT_EQ(texas.find(word), std::string::npos) << word;
-    }
     EXPECT_NE(texas.find("not in this pack"), std::string::npos);
-    // The free pack's density is the state's for every county, so the
-    // remoteness grade worked out from it says it is the state's.
-    EXPECT_NE(texas.find("(Texas's, from one density for every county)"), std::string::npos);
+    // Each county has its own density, so no grade is marked as the state's.
+    EXPECT_EQ(texas.find("from one density"), std::string::npos);
 
     const std::string travis = export_words(app, "guide:county:48453");
     ASSERT_FALSE(travis.empty());
-    EXPECT_NE(travis.find("Travis County"), std::string::npos);
-    EXPECT_NE(travis.find("Texas"), std::string::npos);
-    EXPECT_NE(travis.find("No data"), std::string::npos);
-    EXPECT_NE(travis.find("Remote but reachable comes from a density that is the same for every county, so it is "
-                          "Texas's, not this county's."),
-              std::string::npos);
+    for (const char* words : {"Travis County", "Texas", "No data", "1,290,188", "$97,169",
+                              "County population (2020 Census) and Rural-Urban Continuum Codes 2023",
+                              "Median household income by county (American Community Survey)"}) {
+        EXPECT_NE(travis.find(words), std::string::npos) << words;
+    }
+    EXPECT_EQ(travis.find("from a density that is the same for every county"), std::string::npos);
 }
 
 // With figures, the fit words, the groups and the figures themselves appear.
@@ -275,7 +269,9 @@ TEST(ExportGuide, StateWideFiguresAreNamedAsTheStates) {
           "Remote but reachable comes from a density that is the same for every county: it is Texas's own figure, "
           "not a median of its counties.",
           // the figures at a glance, otherwise the middle county's
-          "Texas's, same for every county"}) {
+          "Texas's, same for every county",
+          // the county pages' factor tables
+          "(Texas's, from one density for every county)"}) {
         EXPECT_NE(state.find(words), std::string::npos) << words;
     }
     const std::string county = export_words(app, "guide:county:48453");

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 #include "app_fixture.hpp"
+#include "child_process.hpp"
 #include "qv/app/desktop.hpp"
 #include "qv/app/runtime.hpp"
 #include "support/fixture.hpp"
@@ -49,7 +52,7 @@ const std::string kPill = wait_for("document.querySelector('.pack-pill .pill-lab
 
 TEST_F(InterfaceWindow, ThePackPillNamesTheFreePackOrItsAbsence) {
     EXPECT_EQ(run(free_pack(), {kPill}),
-              (std::vector<Json>{Json{{"ok", {"Free 2026 data", "County numbers are state averages."}}}}));
+              (std::vector<Json>{Json{{"ok", {"Free 2026 data", "Population, income, poverty, unemployment, rainfall and the 2020 vote are each county's own; other figures come with a data pack."}}}}));
     EXPECT_EQ(run(dir.path() / "no-such.sqlite", {kPill}),
               (std::vector<Json>{Json{{"ok", {"No pack installed", ""}}}}));
 }
@@ -90,6 +93,102 @@ TEST_F(InterfaceWindow, TheLibraryInstallsAPackFilePickedWithTheDialog) {
     EXPECT_EQ(got[1], "2026 pack");
     EXPECT_EQ(got[2], "Activeus-2026");
     EXPECT_TRUE(fs::exists(dir.path() / "data" / "packs" / "us-2026.qvpack"));
+}
+
+// The local service on a free port, and the program pointed at it.
+class OnlineWindow : public InterfaceWindow {
+protected:
+    void SetUp() override {
+        std::optional<std::string> line;
+        while ((line = service.read_line(std::chrono::seconds(10)))) {
+            std::smatch m;
+            if (std::regex_search(*line, m, std::regex("local service on (http://127\\.0\\.0\\.1:\\d+)"))) {
+                url = m[1];
+                break;
+            }
+        }
+        ASSERT_FALSE(url.empty()) << "the local service did not start";
+        ::setenv("QUORVEL_API", url.c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("QUORVEL_API"); }
+
+    // Runs the scripts in a window whose data folder is dir/data_name.
+    std::vector<Json> run_in(const std::string& data_name, const std::vector<std::string>& scripts,
+                             const std::string& snapshot = {}) {
+        qv::shell::App app(
+            qv::app::build_context_on_big_stack([] { return qv::app::build_context(qv::generated::ui_assets()); }),
+            qv::app::dispatch_command, &runtime);
+        qv::app::register_plugins(app, std::make_shared<qv::shell::ScriptedDialogs>());
+        const fs::path data = dir.path() / data_name;
+        const fs::path free = free_pack();
+        auto setup = [&](qv::shell::App& a) { return qv::app::setup_app(a, {data, free, {}, {}}); };
+        std::function<void(qv::shell::Window&)> before_close;
+        if (!snapshot.empty()) {
+            before_close = [&](qv::shell::Window& w) {
+                fs::create_directories(QV_TEST_ARTIFACTS);
+                qv::shell::testing::save_snapshot(w, (fs::path(QV_TEST_ARTIFACTS) / snapshot).string());
+            };
+        }
+        return qv::shell::testing::run_in_page(app, scripts, nullptr, setup, before_close);
+    }
+
+    qv::app::testing::ChildProcess service{{QV_NODE_PATH, QV_LOCAL_SERVICE, "--port", "0"}};
+    std::string url;
+};
+
+// Fills a field the way typing does.
+const std::string kFill =
+    "const fill = (el, v) => { el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); };"
+    " const button = (root, text) => [...root.querySelectorAll('button')].find((b) => b.textContent === text);";
+
+TEST_F(OnlineWindow, ASignUpRenamesTheAccountAndThePlanFollowsToASecondDataFolder) {
+    const std::string email = "ada@example.org";
+    auto first = run_in(
+        "data-1",
+        {"localStorage.setItem('quorvel.plan', JSON.stringify({ v: 1, name: 'Ada', title: 'Ten acres near Asheville' }));" +
+             kFill + wait_for("document.querySelector('.account-btn')") +
+             " document.querySelector('.account-btn').click(); " +
+             wait_for("document.querySelector('[role=dialog] input[name=email]')") +
+             " const d = document.querySelector('[role=dialog]'); button(d, 'Create one').click(); " +
+             wait_for("document.querySelector('[role=dialog] input[name=name]')") +
+             " fill(d.querySelector('input[name=name]'), 'Ada Brook');"
+             " fill(d.querySelector('input[name=email]'), '" + email + "');"
+             " fill(d.querySelector('input[name=password]'), 'correct horse battery');"
+             " d.querySelector('button[type=submit]').click(); " +
+             wait_for("document.querySelector('.toast-ok') || document.querySelector('.si-error')?.textContent") +
+             " const welcome = document.querySelector('.toast-ok')?.textContent ?? document.querySelector('.si-error').textContent;"
+             " location.hash = '#/account'; " +
+             wait_for("document.querySelector('.acct-input')") +
+             " fill(document.querySelector('.acct-input'), 'Ada of the Hills');"
+             " document.querySelector('.acct-avatar[title=fox]').click();"
+             " button(document, 'Save').click(); " +
+             wait_for("document.querySelector('.account-btn')?.title === 'Ada of the Hills: your account'") +
+             " const token = JSON.parse(localStorage.getItem('quorvel.session')).token; let copy = null;"
+             " for (let i = 0; i < 100 && !copy?.answers; i++) {"
+             "   copy = await (await fetch('" + url + "/api/v1/me/plan', { headers: { Authorization: 'Bearer ' + token } })).json();"
+             "   if (!copy.answers) await new Promise((r) => setTimeout(r, 50)); }"
+             " return [welcome, document.querySelector('.acct-name').textContent, document.querySelector('.account-btn').title,"
+             "   copy.answers?.plan?.title ?? null];"},
+        "online-account-window.png");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0], (Json{{"ok", {"Welcome, Ada Brook", "Ada of the Hills", "Ada of the Hills: your account",
+                                      "Ten acres near Asheville"}}}));
+
+    auto second = run_in(
+        "data-2",
+        {kFill + wait_for("document.querySelector('.account-btn')") +
+         " const empty = localStorage.getItem('quorvel.plan') === null;"
+         " document.querySelector('.account-btn').click(); " +
+         wait_for("document.querySelector('[role=dialog] input[name=email]')") +
+         " const d = document.querySelector('[role=dialog]');"
+         " fill(d.querySelector('input[name=email]'), '" + email + "');"
+         " fill(d.querySelector('input[name=password]'), 'correct horse battery');"
+         " d.querySelector('button[type=submit]').click(); " +
+         wait_for("localStorage.getItem('quorvel.plan')") +
+         " return [empty, document.querySelector('.toast-ok')?.textContent ?? null,"
+         "   JSON.parse(localStorage.getItem('quorvel.plan')).title];"});
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0], (Json{{"ok", {true, "Signed in as Ada of the Hills", "Ten acres near Asheville"}}}));
 }
 
 }  // namespace

@@ -29,6 +29,34 @@ function webSamples(enabled) {
   };
 }
 
+// The map data built from public boundaries at build time (QV_UI_STATIC, the
+// output of tools/topology/interface.mjs): every file under its geo/ and data/.
+function builtStatic(dir) {
+  const files = [];
+  const walk = (sub) => {
+    for (const entry of readdirSync(resolve(dir, sub), { withFileTypes: true })) {
+      const rel = sub ? `${sub}/${entry.name}` : entry.name;
+      if (entry.isDirectory()) walk(rel);
+      else if (entry.name.endsWith('.json')) files.push(rel);
+    }
+  };
+  for (const top of ['geo', 'data']) if (dir && existsSync(resolve(dir, top))) walk(top);
+  return {
+    name: 'quorvel-built-static',
+    configureServer(server) {
+      server.middlewares.use((req, res, next) => {
+        const name = decodeURIComponent((req.url ?? '').split('?')[0]).replace(/^\//, '');
+        if (!files.includes(name)) return next();
+        res.setHeader('Content-Type', 'application/json');
+        res.end(readFileSync(resolve(dir, name)));
+      });
+    },
+    generateBundle() {
+      for (const name of files) this.emitFile({ type: 'asset', fileName: name, source: readFileSync(resolve(dir, name)) });
+    },
+  };
+}
+
 // A page is bundled once the module it loads exists; the phone shell and the
 // simulator page arrive with their own views. Until then the page ships as it
 // is, so the program still serves it and its missing module fails loudly.
@@ -61,7 +89,7 @@ export default defineConfig(({ mode }) => {
     root,
     base: '/',
     publicDir: 'public',
-    plugins: [webSamples(web), sceneArtPlugin(root), pagesAwaitingModules()],
+    plugins: [webSamples(web), sceneArtPlugin(root), builtStatic(process.env.QV_UI_STATIC), pagesAwaitingModules()],
     build: {
       outDir: web ? 'dist-web' : 'dist',
       emptyOutDir: true,
@@ -71,5 +99,7 @@ export default defineConfig(({ mode }) => {
       rollupOptions: { input },
     },
     server: { port: 1420, strictPort: true },
+    // The build's address of the maker's web API (CMake's QV_API_BASE_URL).
+    define: process.env.QV_API_BASE_URL ? { __QV_API_BASE_URL__: JSON.stringify(process.env.QV_API_BASE_URL) } : {},
   };
 });

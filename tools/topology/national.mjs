@@ -93,6 +93,16 @@ const FRANCE_REGIONS = {
   FRB6: '32', FRB7: '75', FRB8: '93', FRB9: '84',
 };
 
+// The 32 federal entities (INEGI codes), by Natural Earth name.
+const MEXICO = {
+  'Aguascalientes': '01', 'Baja California': '02', 'Baja California Sur': '03', 'Campeche': '04',
+  'Coahuila': '05', 'Colima': '06', 'Chiapas': '07', 'Chihuahua': '08', 'Distrito Federal': '09',
+  'Durango': '10', 'Guanajuato': '11', 'Guerrero': '12', 'Hidalgo': '13', 'Jalisco': '14', 'México': '15',
+  'Michoacán': '16', 'Morelos': '17', 'Nayarit': '18', 'Nuevo León': '19', 'Oaxaca': '20', 'Puebla': '21',
+  'Querétaro': '22', 'Quintana Roo': '23', 'San Luis Potosí': '24', 'Sinaloa': '25', 'Sonora': '26',
+  'Tabasco': '27', 'Tamaulipas': '28', 'Tlaxcala': '29', 'Veracruz': '30', 'Yucatán': '31', 'Zacatecas': '32',
+};
+
 // Each edition: the Natural Earth country and, per feature, its state id and
 // (where Natural Earth has the county level) its county id; null drops it.
 export const EDITIONS = {
@@ -112,7 +122,13 @@ export const EDITIONS = {
   IE: { country: 'IRL', area: (f) => ({ state: IRELAND[f.woe_name] ?? null }) },
   IT: { country: 'ITA', area: (f) => ({ state: LIGURIA.has(f.name) ? '07' : ITALY_REGIONS[f.fips] ?? null }) },
   FR: { country: 'FRA', area: (f) => ({ state: f.gu_a3 === 'FXX' ? FRANCE_REGIONS[f.fips] ?? null : null }) },
+  MX: { country: 'MEX', area: (f) => ({ state: MEXICO[f.name] ?? null }) },
 };
+
+// Editions whose Natural Earth units are finer than their states: in the
+// interface's maps each unit is a local area of its own. Elsewhere the units
+// are the states themselves, and so are the local areas.
+export const UNIT_AREAS = new Set(['UK', 'IE', 'JP', 'FR', 'IT']);
 
 // GeoPackage geometry blob: "GP", version, flags, SRS id, envelope, WKB.
 function parseGpkg(buf) {
@@ -149,12 +165,35 @@ function parseGpkg(buf) {
 function features(country) {
   if (!existsSync(WORLD_MAP)) throw new Error(`${WORLD_MAP} is missing: run scripts/setup`);
   const out = execFileSync('sqlite3', ['-readonly', '-json', WORLD_MAP,
-    `SELECT name, fips, gu_a3, woe_name, hex(geom) AS geom FROM states_provinces WHERE adm0_a3 = '${country}' ORDER BY fid`],
+    `SELECT name, fips, gu_a3, woe_name, gn_name, hex(geom) AS geom FROM states_provinces WHERE adm0_a3 = '${country}' ORDER BY fid`],
   { maxBuffer: 1 << 28 }).toString();
   return JSON.parse(out || '[]').map((row) => ({ ...row, polygons: parseGpkg(Buffer.from(row.geom, 'hex')) }));
 }
 
-export function buildNational(edition, quantum) {
+// Local-area ids of the interface for editions whose units are areas: the
+// prefecture code where there is one (Japan), else the state id followed by
+// the unit's place, in name order, within its state (our own numbering).
+function unitAreaIds(edition, units) {
+  const ids = new Map();
+  const byState = new Map();
+  for (const u of units) {
+    if (u.properties.county) ids.set(u, u.properties.county);
+    else {
+      if (!byState.has(u.properties.state)) byState.set(u.properties.state, []);
+      byState.get(u.properties.state).push(u);
+    }
+  }
+  for (const [state, members] of byState) {
+    members.sort((a, b) => a.name.localeCompare(b.name, 'en'));
+    members.forEach((u, i) => ids.set(u, `${state}${String(i + 1).padStart(3, '0')}`));
+  }
+  return ids;
+}
+
+// The guides' document of an edition; with `areas`, the interface's document
+// instead, whose counties are its local areas (UNIT_AREAS), and the areas'
+// names and shapes in longitude and latitude for the figures computed from them.
+export function buildNational(edition, quantum, { areas = false } = {}) {
   const config = EDITIONS[edition];
   const units = [];
   const dropped = [];
@@ -173,7 +212,11 @@ export function buildNational(edition, quantum) {
     })));
     if (onCanvas.length < f.polygons.length) dropped.push(`${f.name}: ${f.polygons.length - onCanvas.length} island polygons off the canvas`);
     if (!onCanvas.length) continue;
-    units.push({ type: 'Feature', properties: area, geometry: { type: 'MultiPolygon', coordinates: onCanvas } });
+    units.push({ type: 'Feature', name: f.name, fullName: f.gn_name || null, properties: area, geometry: { type: 'MultiPolygon', coordinates: onCanvas } });
+  }
+  if (areas) {
+    const ids = UNIT_AREAS.has(edition) ? unitAreaIds(edition, units) : null;
+    for (const u of units) u.properties = { ...u.properties, county: ids ? ids.get(u) : u.properties.state };
   }
   const topo = topology({ units: { type: 'FeatureCollection', features: units } });
   const geometries = topo.objects.units.geometries.map((g, i) => ({ ...g, properties: units[i].properties }));
@@ -213,7 +256,9 @@ export function buildNational(edition, quantum) {
     });
   });
   const counties = group('county');
+  const lonLat = areas ? units.map((u) => ({ name: u.name, fullName: u.fullName, ...u.properties, polygons: u.geometry.coordinates })) : undefined;
   return {
+    units: lonLat,
     document: {
       type: 'Topology',
       frame: FRAMES[edition],

@@ -109,9 +109,7 @@ public:
         } else if (c == "open_path") {
             auto path = text_arg(call.args, "path");
             if (!path) return reply(missing(call, "path", "text")), true;
-            if (auto ok = app.permissions().check_path(*path, app.app_data_dir()); !ok) {
-                return reply(CommandReply::error(ok.error().message)), true;
-            }
+            if (auto ok = may_open(app, *path); !ok) return reply(CommandReply::error(ok.error().message)), true;
             answer(reply, app.open_with_default_app(*path));
         } else {
             std::vector<std::string> paths;
@@ -123,7 +121,7 @@ public:
             }
             if (paths.empty()) return reply(missing(call, "paths", "list of paths")), true;
             for (const auto& p : paths) {
-                if (auto ok = may_reveal(app, p); !ok) return reply(CommandReply::error(ok.error().message)), true;
+                if (auto ok = may_open(app, p); !ok) return reply(CommandReply::error(ok.error().message)), true;
             }
             answer(reply, reveal(app, paths));
         }
@@ -135,10 +133,10 @@ private:
         reply(r ? CommandReply::success(nullptr) : CommandReply::error(r.error().describe()));
     }
 
-    // Only what this run wrote where the user chose (save dialog and
-    // export_path answers) or what open_path may open; anything else would
-    // let the page show the user's other folders.
-    static Result<void> may_reveal(App& app, const std::string& path) {
+    // The page may open or show only a file this run wrote where the user
+    // chose (save dialog and export_path answers) or one in the guides
+    // folder; anything else would reach the user's other files and folders.
+    static Result<void> may_open(App& app, const std::string& path) {
         if (auto* state = app.state(); state != nullptr && state->granted_paths.granted(path)) return {};
         return app.permissions().check_path(path, app.app_data_dir());
     }

@@ -213,6 +213,20 @@ TEST_F(Ipc, RevealShowsOnlyTheGuidesFolderAndWhatTheUserChoseThisRun) {
     EXPECT_EQ(json(reveal({{"paths", {chosen, "/etc/passwd"}}})), "not allowed to open the path /etc/passwd");
 }
 
+TEST_F(Ipc, OpenPathAlsoOpensAFileThisRunSavedWhereTheUserChose) {
+    auto chosen = (data / "Quorvel-Travis-County-TX-2026.pdf").string();
+    std::ofstream(chosen) << "%PDF";
+    const auto open = [&] { return json(call("plugin:opener|open_path", Json{{"path", chosen}}.dump())); };
+    EXPECT_EQ(open(), "not allowed to open the path " + chosen);
+    dialogs->push(chosen);
+    EXPECT_EQ(json(call("plugin:dialog|save", R"({"options":{"defaultPath":"x.pdf"}})")), chosen);
+    EXPECT_EQ(open(), nullptr);
+    // Only that path: its folder and a neighbour stay closed.
+    EXPECT_EQ(json(call("plugin:opener|open_path", Json{{"path", data.string()}}.dump())),
+              "not allowed to open the path " + data.string());
+    EXPECT_EQ(launched, (std::vector<std::string>{"file://" + chosen}));
+}
+
 TEST_F(Ipc, DialogsWithoutAWindowAnswerCancelledUnlessAnAnswerWaits) {
     EXPECT_EQ(json(call("plugin:dialog|save", R"({"options":{"defaultPath":"guide.pdf"}})")), nullptr);
     dialogs->push("/tmp/chosen.pdf");

@@ -14,6 +14,8 @@ import { createRouter } from './app/router.js';
 import { buildRoutes, RAIL_ITEMS, shortcutAction } from './app/routes.js';
 import { onProvide, slot } from './app/slots.js';
 import { LAZY_VIEWS, VIEWS } from './app/views.js';
+import { accountButton } from './online/account-button.js';
+import { startPlanSync } from './plan/sync.js';
 
 const THEME_KEY = 'quorvel.theme.v2';
 // The shortcut key is Command on a Mac and Control elsewhere.
@@ -115,8 +117,7 @@ function buildTopbar() {
       slotButton('openFeedback', { class: 'topbar-feedback', title: 'Report a bug, suggest a feature or ask us a question' },
         iconElement('thread', 16), h('span', null, 'Feedback')),
       packPill(),
-      slotButton('openSignIn', { class: 'account-btn', title: 'Sign in for Ask Wren, Places and Connect' },
-        iconElement('user', 16), h('span', null, 'Sign in'))));
+      accountButton()));
   return { bar, title };
 }
 
@@ -180,7 +181,7 @@ function start() {
   });
 
   router.render();
-  slot('startPlanSync')?.();
+  startPlanSync();
   // County shapes load once, from the start, for every map, outline and locator.
   import('./county/geo.js').then((m) => m.loadGeo()).catch((err) => console.error(err));
   if (isDesktop && !isPhoneLayout()) {

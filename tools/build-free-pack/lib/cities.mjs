@@ -28,6 +28,28 @@ export function countyOf(city, stateFips, soleCounty = new Map()) {
 
 const key = (country, admin, name) => `${country}|${admin}|${name}`;
 
+// GeoNames lists some towns twice in one county, as "Saint Johnsbury" and
+// "St Johnsbury" or "St Marys" and "St. Marys". Names that read the same once
+// periods are dropped, "Saint"/"Sainte" are shortened to "St"/"Ste" and case
+// and spacing are ignored are one place.
+export function placeKey(name) {
+  return name.toLowerCase().replace(/\./g, ' ').replace(/\bsainte\b/g, 'ste').replace(/\bsaint\b/g, 'st')
+    .replace(/\s+/g, ' ').trim();
+}
+
+// Of two entries for one place the pack keeps the one with a population,
+// then the larger population, then the first in the pack's city order.
+function better(a, b) {
+  if ((a.population == null) !== (b.population == null)) return a.population != null;
+  if (a.population !== b.population) return a.population > b.population;
+  return compareCities(a, b) < 0;
+}
+
+function compareCities(a, b) {
+  return a.county_fips < b.county_fips ? -1 : a.county_fips > b.county_fips ? 1
+    : a.name < b.name ? -1 : a.name > b.name ? 1 : a.lat - b.lat || a.lng - b.lng;
+}
+
 export function buildCities({ geonames, populations, stateCodes, countyFips }) {
   const stateFips = new Map(stateCodes.map((r) => [r.abbr, r.fips]));
   const perState = new Map();
@@ -73,7 +95,14 @@ export function buildCities({ geonames, populations, stateCodes, countyFips }) {
       lng,
     });
   }
-  rows.sort((a, b) => (a.county_fips < b.county_fips ? -1 : a.county_fips > b.county_fips ? 1
-    : a.name < b.name ? -1 : a.name > b.name ? 1 : a.lat - b.lat || a.lng - b.lng));
-  return { cities: rows, withPopulation, skipped };
+  const kept = new Map();
+  for (const r of rows) {
+    const k = `${r.county_fips}|${placeKey(r.name)}`;
+    const had = kept.get(k);
+    if (!had || better(r, had)) kept.set(k, r);
+  }
+  const cities = [...kept.values()].sort(compareCities);
+  const sameSpelling = rows.length - cities.length;
+  withPopulation = cities.filter((c) => c.population != null).length;
+  return { cities, withPopulation, skipped, sameSpelling };
 }

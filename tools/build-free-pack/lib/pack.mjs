@@ -7,18 +7,17 @@ import { buildGeography } from './geography.mjs';
 import { buildCities } from './cities.mjs';
 import { overallScore, stateScore, SCORE_WEIGHTS } from './scores.mjs';
 import { TABLES, INDEXES, createSql } from './schema.mjs';
+import { addCountyFigures, EXTRACTS } from './figures.mjs';
 
 const require = createRequire(import.meta.url);
 
 export const YEAR = '2026';
 
 export const NOTE = 'Free 2026 data for every state, DC and the territories. Counties, county equivalents, '
-  + 'their areas and centres, and cities are real. County numbers are state averages: each county carries '
-  + 'its state\'s figure. Figures without a source in the free pack are empty (NULL), and so are the scores '
-  + 'that need them. Nothing here is sample data.';
-
-// State figures that describe the whole state and cannot stand for one county.
-const STATE_TOTALS = new Set(['population']);
+  + 'their areas and centres, and cities are real. County figures are each county\'s own: population (2020 Census), '
+  + 'density, rural-urban code, household income, poverty, unemployment, long-term rainfall and temperature, and the '
+  + '2020 presidential vote, where the publisher gives that county under its current code. Every other figure is '
+  + 'empty (NULL), and so are the scores that need them. Nothing here is sample data.';
 
 const columnsOf = (tables, table) => new Set(tables[table].map(([c]) => c));
 
@@ -31,6 +30,7 @@ function parseFigure(text, where) {
 
 // Every column a source claims must exist; every state figure needs a source.
 function checkSources(tables, sources, figureColumns) {
+  const byId = new Map(sources.map((s) => [s.id, s]));
   const covered = new Set();
   for (const s of sources) {
     if (!s.license) throw new Error(`source ${s.id} has no licence`);
@@ -42,15 +42,19 @@ function checkSources(tables, sources, figureColumns) {
   }
   for (const f of figureColumns) {
     if (!covered.has(`states.${f}`)) throw new Error(`state figure ${f} has no source in sources.csv`);
-    if (!STATE_TOTALS.has(f) && columnsOf(tables, 'counties').has(f) && !covered.has(`counties.${f}`)) {
-      throw new Error(`state figure ${f} is copied to counties but no source covers counties.${f}`);
-    }
+  }
+  for (const e of EXTRACTS) {
+    const s = byId.get(e.source);
+    if (!s) throw new Error(`${e.file}: source ${e.source} is not in sources.csv`);
+    const covers = new Set(s.covers.split(',').map((x) => x.trim()));
+    for (const c of e.fills) if (!covers.has(c)) throw new Error(`${e.file}: source ${e.source} does not cover ${c}`);
   }
   return covered;
 }
 
-// A figure column of the table becomes a column of states (a number).
-function stateFigures(tables, dataDir, states, counties) {
+// A figure column of the table becomes a column of states (a number). These
+// are the state's own figures; counties carry theirs from the extracts.
+function stateFigures(tables, dataDir, states) {
   const rows = readCsv(join(dataDir, 'state-figures.csv'));
   const figureColumns = rows.length ? Object.keys(rows[0]).filter((k) => k !== 'abbr') : [];
   const stateCols = columnsOf(tables, 'states');
@@ -63,16 +67,6 @@ function stateFigures(tables, dataDir, states, counties) {
     const s = byAbbr.get(r.abbr);
     if (!s) throw new Error(`state-figures.csv: unknown state ${r.abbr}`);
     for (const f of figureColumns) s[f] = parseFigure(r[f], `state-figures.csv ${r.abbr}.${f}`);
-  }
-  for (const s of states) {
-    s.pop_density = s.population != null && s.area > 0 ? Math.round((s.population / s.area) * 10) / 10 : null;
-  }
-  // County numbers are the state's: its averages, never its totals.
-  const countyCols = columnsOf(tables, 'counties');
-  const spread = [...figureColumns.filter((f) => !STATE_TOTALS.has(f) && countyCols.has(f)), 'pop_density'];
-  for (const c of counties) {
-    const s = byAbbr.get(c.state);
-    for (const f of spread) c[f] = s[f] ?? null;
   }
   return figureColumns;
 }
@@ -109,14 +103,15 @@ export async function buildPack({ dataDir, atlas, countyCodes, geonames, populat
 
   const tables = { ...TABLES, states: [...TABLES.states] };
   const { states, counties } = buildGeography({ atlas, countyCodes, stateCodes, changes });
-  const figureColumns = stateFigures(tables, dataDir, states, counties);
+  const figureColumns = stateFigures(tables, dataDir, states);
   checkSources(tables, sources, figureColumns);
+  const { elections, lines } = addCountyFigures({ dataDir, counties, states, stateCodes });
 
   for (const c of counties) c.score_overall = overallScore(c);
   for (const s of states) s.ondrel_score = stateScore(counties.filter((c) => c.state === s.abbr));
 
   const countyFips = new Set(counties.map((c) => c.fips));
-  const { cities, withPopulation, skipped } = buildCities({ geonames, populations, stateCodes, countyFips });
+  const { cities, withPopulation, skipped, sameSpelling } = buildCities({ geonames, populations, stateCodes, countyFips });
 
   const systems = readCsv(join(dataDir, 'systems.csv')).map((r) => ({
     ...r,
@@ -150,6 +145,7 @@ export async function buildPack({ dataDir, atlas, countyCodes, geonames, populat
     insertAll(db, tables, 'states', states);
     insertAll(db, tables, 'counties', counties);
     insertAll(db, tables, 'cities', cities);
+    insertAll(db, tables, 'elections', elections);
     insertAll(db, tables, 'zoning', zoning);
     insertAll(db, tables, 'sources', sources);
     insertAll(db, tables, 'systems', systems);
@@ -158,8 +154,10 @@ export async function buildPack({ dataDir, atlas, countyCodes, geonames, populat
     db.run('COMMIT');
     db.run('VACUUM');
     log(`${states.length} states, ${counties.length} counties, ${cities.length} cities `
-      + `(${withPopulation} with a population; ${skipped.noCounty} places without a county left out), `
+      + `(${withPopulation} with a population; ${skipped.noCounty} places without a county and `
+      + `${sameSpelling} second spellings of a place left out), ${elections.length} election results, `
       + `${zoning.length} zoning rules, ${systems.length} systems, ${stages.length} stages`);
+    for (const line of lines) log(line);
     return Buffer.from(db.export());
   } finally {
     db.close();

@@ -7,7 +7,7 @@ export const TABLES = {
   states: [
     ['fips', 'TEXT'], ['abbr', 'TEXT PRIMARY KEY'], ['name', 'TEXT NOT NULL'],
     ['population', 'INTEGER'], ['area_sq_mi', 'REAL'], ['pop_density', 'REAL'],
-    ['ondrel_score', 'REAL'], ['description', 'TEXT'],
+    ['poverty', 'REAL'], ['unemployment', 'REAL'], ['ondrel_score', 'REAL'], ['description', 'TEXT'],
   ],
   counties: [
     ['fips', 'TEXT PRIMARY KEY'], ['state', 'TEXT NOT NULL'], ['name', 'TEXT NOT NULL'], ['full_name', 'TEXT NOT NULL'],

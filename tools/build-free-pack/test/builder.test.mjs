@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { parseCsv } from '../lib/csv.mjs';
 import { overallScore, stateScore, roundTenth } from '../lib/scores.mjs';
-import { buildCities, countyOf } from '../lib/cities.mjs';
+import { buildCities, countyOf, placeKey } from '../lib/cities.mjs';
 import { lsadSuffix } from '../lib/geography.mjs';
 
 test('csv: quoted commas, doubled quotes, line breaks and CRLF', () => {
@@ -59,4 +59,32 @@ test('cities: county from the GeoNames codes, population only from one clear mat
   assert.deepEqual(byName, { Austin48453: 931830, Twin48001: null, Twin48453: null, Drift48453: null, Lonely48453: null });
   assert.equal(withPopulation, 1);
   assert.equal(skipped.noCounty, 1);
+});
+
+test('cities: one entry per place when GeoNames spells it two ways', () => {
+  const cases = [['Saint Johnsbury', 'st johnsbury'], ['St. Marys', 'st marys'], ['Sainte Genevieve', 'ste genevieve'],
+    ['Fort  Worth', 'fort worth'], ['Saintsbury', 'saintsbury']];
+  for (const [name, key] of cases) assert.equal(placeKey(name), key, name);
+
+  const place = (name, lat, lng, admin2 = '005') => ({ name, lat: String(lat), lng: String(lng), country: 'US', admin1: 'VT', admin2 });
+  const pop = (name, lat, lng, population) => ({ name, country: 'US', adminCode: 'VT', population, loc: { coordinates: [lng, lat] } });
+  const { cities, sameSpelling, withPopulation } = buildCities({
+    stateCodes: [{ fips: '50', abbr: 'VT' }],
+    countyFips: new Set(['50005', '50007']),
+    geonames: [
+      place('Saint Johnsbury', 44.41922, -72.01509), place('St Johnsbury', 44.42526, -72.01512),  // larger kept
+      place('St Marys', 44.1, -72.1), place('St. Marys', 44.2, -72.2),                           // only one has a population
+      place('Twin', 44.3, -72.3), place('Twin', 44.4, -72.4),                                    // neither has one: first kept
+      place('Saint Albans', 44.8, -73.1, '007'), place('St Albans', 44.5, -72.5),                // two counties: both stay
+    ],
+    populations: [pop('Saint Johnsbury', 44.41922, -72.01509, 6193), pop('St Johnsbury', 44.42526, -72.01512, 7571),
+      pop('St. Marys', 44.2, -72.2, 900)],
+  });
+  assert.deepEqual(cities.map((c) => [c.county_fips, c.name, c.population]), [
+    ['50005', 'St Albans', null], ['50005', 'St Johnsbury', 7571], ['50005', 'St. Marys', 900], ['50005', 'Twin', null],
+    ['50007', 'Saint Albans', null],
+  ]);
+  assert.equal(cities.find((c) => c.name === 'Twin').lat, 44.3);
+  assert.equal(sameSpelling, 3);
+  assert.equal(withPopulation, 2);
 });

@@ -199,7 +199,9 @@ TEST_F(FreePack, FiguresHaveASourceAndAreNoConstantFill) {
             const auto filled = count("SELECT COUNT(" + q + ") FROM " + table);
             if (filled == 0) continue;
             EXPECT_TRUE(covered.count(table + "." + name)) << table << "." << name << " is filled but has no source";
-            if (n > 1) {
+            // A year column names the figures' year: one value is its point.
+            const bool year = name.ends_with("_year");
+            if (n > 1 && !year) {
                 EXPECT_GT(count("SELECT COUNT(DISTINCT " + q + ") FROM " + table), 1)
                     << table << "." << name << " holds one value in every row";
             }
@@ -214,17 +216,127 @@ TEST_F(FreePack, Meta) {
     EXPECT_EQ(rows("SELECT value FROM meta WHERE key = 'country'")[0]["value"], "US");
     auto note = rows("SELECT value FROM meta WHERE key = 'note'");
     ASSERT_EQ(note.size(), 1u);
-    EXPECT_NE(note[0]["value"].get<std::string>().find("state averages"), std::string::npos);
+    const std::string text = note[0]["value"];
+    EXPECT_NE(text.find("County figures are each county's own"), std::string::npos) << text;
+    EXPECT_EQ(text.find("state averages"), std::string::npos) << text;
+}
+
+// Figures checked by hand against the publishers' files (RUCC 2023, SVI 2022
+// land area, ACS S1901, SAIPE 2021, LAUS 2022, NOAA means, MEDSL 2020).
+TEST_F(FreePack, CountyFiguresMatchTheSources) {
+    const char* cols = "population, pop_density, rucc, income_median, poverty, unemployment, rainfall_in, temp_mean_f, "
+                       "lean, pres_rep_pct, pres_dem_pct, pres_year, score_overall, settlement, rent_median";
+    std::map<std::string, Json> by;
+    for (auto& r : rows("SELECT fips, " + std::string(cols) + " FROM counties WHERE fips IN "
+                        "('48453', '48301', '15005', '09110')")) {
+        by[r["fips"].get<std::string>()] = r;
+    }
+    ASSERT_EQ(by.size(), 4u);
+    const Json& travis = by["48453"];
+    EXPECT_EQ(travis["population"], 1290188);
+    EXPECT_DOUBLE_EQ(travis["pop_density"].get<double>(), 1297.59);  // 1,290,188 over 994.294 sq mi of land
+    EXPECT_EQ(travis["rucc"], 1);
+    EXPECT_DOUBLE_EQ(travis["income_median"].get<double>(), 97169);
+    EXPECT_DOUBLE_EQ(travis["poverty"].get<double>(), 11.2);
+    EXPECT_DOUBLE_EQ(travis["unemployment"].get<double>(), 2.8);
+    EXPECT_DOUBLE_EQ(travis["rainfall_in"].get<double>(), 32.74);
+    EXPECT_DOUBLE_EQ(travis["temp_mean_f"].get<double>(), 67.1);
+    EXPECT_EQ(travis["lean"], "D+45.1");  // 161,337 R and 435,860 D of 608,575
+    EXPECT_DOUBLE_EQ(travis["pres_rep_pct"].get<double>(), 26.5);
+    EXPECT_DOUBLE_EQ(travis["pres_dem_pct"].get<double>(), 71.6);
+    EXPECT_EQ(travis["pres_year"], 2020);
+    for (const char* none : {"score_overall", "settlement", "rent_median"}) EXPECT_TRUE(travis[none].is_null()) << none;
+
+    const Json& loving = by["48301"];
+    EXPECT_EQ(loving["population"], 64);
+    EXPECT_DOUBLE_EQ(loving["pop_density"].get<double>(), 0.1);
+    EXPECT_EQ(loving["rucc"], 9);
+    EXPECT_DOUBLE_EQ(loving["income_median"].get<double>(), 51087);
+    EXPECT_DOUBLE_EQ(loving["poverty"].get<double>(), 5.3);
+    EXPECT_DOUBLE_EQ(loving["unemployment"].get<double>(), 0.6);
+    EXPECT_DOUBLE_EQ(loving["rainfall_in"].get<double>(), 11.51);
+    EXPECT_EQ(loving["lean"], "R+84.8");  // 60 R and 4 D of 66
+
+    // Kalawao: no SAIPE or LAUS figure, its votes are counted with Maui's,
+    // and NOAA's Hawaii means are over 1991-2020.
+    const Json& kalawao = by["15005"];
+    EXPECT_EQ(kalawao["population"], 82);
+    EXPECT_DOUBLE_EQ(kalawao["pop_density"].get<double>(), 6.84);
+    EXPECT_DOUBLE_EQ(kalawao["income_median"].get<double>(), 86250);
+    EXPECT_DOUBLE_EQ(kalawao["rainfall_in"].get<double>(), 49.14);
+    for (const char* none : {"poverty", "unemployment", "lean", "pres_rep_pct"}) EXPECT_TRUE(kalawao[none].is_null()) << none;
+
+    // A Connecticut planning region: the files under its own code fill it,
+    // those still by the former counties leave it empty.
+    const Json& capitol = by["09110"];
+    EXPECT_EQ(capitol["population"], 976248);
+    EXPECT_DOUBLE_EQ(capitol["income_median"].get<double>(), 91541);
+    for (const char* none : {"poverty", "unemployment", "rainfall_in", "temp_mean_f", "lean"}) {
+        EXPECT_TRUE(capitol[none].is_null()) << none;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM counties WHERE state = 'CT' AND (poverty IS NOT NULL OR rainfall_in IS NOT NULL "
+                    "OR lean IS NOT NULL)"), 0);
+    // Alaska's returns are by house district, whose numbers are other boroughs' codes.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM counties WHERE state = 'AK' AND lean IS NOT NULL"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM elections WHERE county_fips LIKE '02%'"), 0);
+
+    auto election = rows("SELECT * FROM elections WHERE county_fips = '48453'");
+    ASSERT_EQ(election.size(), 1u);
+    EXPECT_EQ(election[0]["year"], 2020);
+    EXPECT_DOUBLE_EQ(election[0]["rep"].get<double>(), 26.5);
+
+    // No partial score: none of the score's factors is in the free pack.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM counties WHERE score_overall IS NOT NULL"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM states WHERE ondrel_score IS NOT NULL"), 0);
+}
+
+TEST_F(FreePack, StateFiguresAreTheStatesOwn) {
+    auto tx = rows("SELECT population, poverty, unemployment, pop_density FROM states WHERE abbr = 'TX'");
+    ASSERT_EQ(tx.size(), 1u);
+    EXPECT_DOUBLE_EQ(tx[0]["poverty"].get<double>(), 14.2);
+    EXPECT_DOUBLE_EQ(tx[0]["unemployment"].get<double>(), 3.9);
+    auto pr = rows("SELECT poverty, unemployment FROM states WHERE abbr = 'PR'");
+    ASSERT_EQ(pr.size(), 1u);
+    EXPECT_TRUE(pr[0]["poverty"].is_null());
+    EXPECT_DOUBLE_EQ(pr[0]["unemployment"].get<double>(), 6.0);
+    // The counties' 2020 counts add up to their state's.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM states s WHERE population != "
+                    "(SELECT SUM(population) FROM counties WHERE state = s.abbr)"), 0);
+}
+
+TEST_F(FreePack, NoPlaceTwiceInACounty) {
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT county_fips FROM cities GROUP BY county_fips, "
+                    "lower(replace(replace(replace(replace(name, '.', ''), 'Sainte ', 'Ste '), 'Saint ', 'St '), '  ', ' ')) "
+                    "HAVING COUNT(*) > 1)"), 0);
+    auto vt = rows("SELECT name, population FROM cities WHERE county_fips = '50005' AND name LIKE '%Johnsbury'");
+    ASSERT_EQ(vt.size(), 1u);
+    EXPECT_EQ(vt[0]["name"], "St Johnsbury");
+    EXPECT_EQ(vt[0]["population"], 7571);
 }
 
 TEST(FreePackBuild, SameInputsGiveTheSameBytes) {
     auto out = std::filesystem::temp_directory_path() / ("free-pack-again-" + std::to_string(::getpid()) + ".sqlite");
+    auto log = out;
+    log += ".log";
     const std::string cmd = std::string("cd '") + QV_BUILDER_DIR + "' && '" + QV_NODE_PATH + "' build.mjs --data '" +
-                            QV_DATA_DIR + "' --out '" + out.string() + "' > /dev/null";
+                            QV_DATA_DIR + "' --out '" + out.string() + "' > '" + log.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     auto again = qv::read_file(out);
     auto built = qv::read_file(kPack);
+    auto printed = qv::read_file(log);
     std::filesystem::remove(out);
-    ASSERT_TRUE(again && built);
+    std::filesystem::remove(log);
+    ASSERT_TRUE(again && built && printed);
     EXPECT_EQ(qv::sha256_hex(*again), qv::sha256_hex(*built));
+
+    // The build prints how many counties each figure reaches.
+    const std::string text(printed->begin(), printed->end());
+    for (const char* line : {"counties.population: 3235 of 3235", "counties.pop_density: 3218 of 3235",
+                             "counties.rucc: 3233 of 3235", "counties.income_median: 3220 of 3235",
+                             "counties.poverty: 3134 of 3235", "counties.unemployment: 3212 of 3235",
+                             "counties.rainfall_in: 3134 of 3235", "counties.temp_mean_f: 3134 of 3235",
+                             "counties.lean: 3104 of 3235", "counties.pres_rep_pct: 3104 of 3235",
+                             "10 second spellings of a place left out"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
 }

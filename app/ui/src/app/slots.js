@@ -1,5 +1,5 @@
 // Parts of the frame that other modules supply (search palette, feedback chat,
-// sign-in, county drawer, plan sync). Until one is supplied its control stays inert.
+// county drawer). Until one is supplied its control stays inert.
 const slots = new Map();
 const watchers = new Set();
 

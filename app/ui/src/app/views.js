@@ -1,17 +1,30 @@
 // Routed views by name. Views that load on first use are functions answering
 // a promise of their module's view.
+import { Account } from '../account/account.js';
+import { Help } from '../help/help.js';
 import { Library } from '../library/library.js';
 import { OndrelMap } from '../map/map.js';
-import { openPalette } from '../search/palette.js';
+import { Explore } from '../explore/explore.js';
+import { StatePage } from '../state/state.js';
+import { openPalette, provideSystemsGuides } from '../search/palette.js';
+import { SYSTEMS_GUIDES } from '../guides/systems.js';
+import { mountCountyDrawer } from '../county/drawer.js';
 import { provide } from './slots.js';
 
 export const VIEWS = {
+  Account,
+  Help,
   Library,
   OndrelMap,
+  Explore,
+  StatePage,
 };
 
 export const LAZY_VIEWS = {
   BrainTrust: () => import('../braintrust/braintrust.js').then((m) => m.BrainTrust),
+  Guides: () => import('../guides/guides.js').then((m) => m.Guides),
 };
 
 provide('openSearch', openPalette);
+provideSystemsGuides(() => SYSTEMS_GUIDES);
+provide('mountDrawer', mountCountyDrawer);

@@ -3,5 +3,5 @@ export { call, isNoPackError, errorText } from './call.js';
 export { isDesktop, isWeb, DESKTOP_ONLY } from './mode.js';
 export * from './commands.js';
 export {
-  pickSavePath, pickOpenFile, openExternal, openPath, platformName, appVersion, isPhoneLayout,
+  pickSavePath, pickOpenFile, openExternal, openPath, revealPath, platformName, appVersion, isPhoneLayout,
 } from './shell.js';

@@ -25,6 +25,21 @@ export async function pickOpenFile(label, extensions) {
   return null;
 }
 
+// An address read from a pack reaches the opener only when it is an absolute
+// http or https address; anything else (a bare path, javascript:, file:) is
+// shown as text by the caller. Answers the normalised address, or null.
+export function httpAddress(text) {
+  if (typeof text !== 'string') return null;
+  const trimmed = text.trim();
+  if (!/^https?:\/\//i.test(trimmed)) return null;
+  try {
+    const url = new URL(trimmed);
+    return (url.protocol === 'http:' || url.protocol === 'https:') && url.hostname ? url.href : null;
+  } catch {
+    return null;
+  }
+}
+
 export async function openExternal(address) {
   if (!isDesktop) {
     window.open(address, '_blank', 'noopener,noreferrer');
@@ -38,6 +53,13 @@ export async function openPath(path) {
   if (!isDesktop) throw new Error('Files open in the desktop app');
   const opener = await import('./plugins/opener.js');
   await opener.openPath(path);
+}
+
+// Shows the file in the file manager; only files this run saved are admitted.
+export async function revealPath(path) {
+  if (!isDesktop) throw new Error('Files open in the desktop app');
+  const opener = await import('./plugins/opener.js');
+  await opener.revealItemInDir(path);
 }
 
 export function platformFromAgent(agent) {

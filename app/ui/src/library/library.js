@@ -7,7 +7,8 @@ import { errorText } from '../data/call.js';
 import { importPackFile, libraryStatus, openPack } from '../data/commands.js';
 import { DESKTOP_ONLY, isDesktop } from '../data/mode.js';
 import { pickOpenFile } from '../data/shell.js';
-import { slot } from '../app/slots.js';
+import { currentSession, signOut } from '../online/session.js';
+import { openSignIn } from '../online/signin.js';
 import { countsText, packCards } from './model.js';
 import './library.css';
 
@@ -43,18 +44,17 @@ function accountPanel() {
   const panel = h('aside', { class: 'lib-account card' });
   const draw = () => {
     clearChildren(panel);
-    const user = slot('currentUser')?.() ?? null;
+    const user = currentSession()?.user ?? null;
     panel.append(h('h3', null, 'Account'));
     if (user) {
       panel.append(
         h('div', { class: 'lib-row' }, h('span', { class: 'lib-row-k' }, 'Connect'), h('span', { class: 'lib-row-v' }, user.name)),
         h('div', { class: 'lib-actions' },
           h('button', { class: 'btn', type: 'button', onClick: () => navigate('/account') }, 'Your account'),
-          h('button', { class: 'btn btn-quiet', type: 'button', onClick: async () => { await slot('signOut')?.(); draw(); } }, 'Sign out')));
+          h('button', { class: 'btn btn-quiet', type: 'button', onClick: () => { signOut(); draw(); } }, 'Sign out')));
     } else {
-      const signIn = slot('openSignIn');
       panel.append(h('div', { class: 'lib-row' }, h('span', { class: 'lib-row-k' }, 'Connect'),
-        h('button', { class: 'link', type: 'button', disabled: !signIn, onClick: () => signIn?.({ onClose: draw }) }, 'Sign in')));
+        h('button', { class: 'link', type: 'button', onClick: () => openSignIn().then(draw) }, 'Sign in')));
     }
   };
   draw();

@@ -4,16 +4,20 @@ import { accent, appendChildren, clearChildren, fig, h } from '../kit/dom.js';
 import { iconElement } from '../kit/icons.js';
 import { bus } from '../kit/bus.js';
 import { store } from '../kit/store.js';
-import { loadingMark } from '../kit/layers.js';
+import { loadingMark, toast } from '../kit/layers.js';
 import { countyMetrics } from '../data/commands.js';
 import { errorText, isNoPackError } from '../data/call.js';
 import { isWeb } from '../data/mode.js';
-import { APPROX_ALIAS, loadGeo } from '../county/geo.js';
+import { APPROX_ALIAS, loadCountryGeo, loadGeo } from '../county/geo.js';
 import { categoryColors, LAYER_GROUPS, LAYERS, layerById, settlementBadgeElement } from '../county/layers.js';
 import { loadCategoryLayer, loadSettlements } from '../county/loaders.js';
 import { buildScale } from '../county/scale.js';
 import { noPackPanel } from '../search/palette.js';
 import { MapCanvas } from './canvas.js';
+import { closeAreaDrawer, openAreaDrawer } from './area-drawer.js';
+import { countryCategories, countryMetric, countrySelect, formatCountryMoney, loadCountry, selectCountry } from './countries.js';
+import { mapOverlays, PARK_CLASSES } from './overlays.js';
+import { WorldView } from './world.js';
 
 const KEY = 'quorvel.map';
 const DEFAULTS = Object.freeze({ metric: 'score_overall', mode: 'linear', state: '', country: 'us' });
@@ -28,11 +32,15 @@ export function mapPreset(partial) {
 }
 
 export function showCountry(code) {
-  const rec = readMapRecord();
-  const next = { ...rec, country: String(code) };
-  if (next.country !== rec.country) next.state = '';
-  store.set(KEY, next);
-  bus.emit('route:refresh');
+  selectCountry(code);
+}
+
+// A further country's field behind a layer, and its money layers in its currency.
+const countryField = (layer) => (layer.id === 'politics' ? 'lean' : layer.id);
+const COUNTRY_MONEY = Object.freeze({ land_cost_per_acre: true, home_value: true, income_median: true, rent_median: false });
+function countryLayer(country, layer) {
+  if (!country || !Object.hasOwn(COUNTRY_MONEY, layer.id)) return layer;
+  return { ...layer, fmt: (v) => formatCountryMoney(country, v, COUNTRY_MONEY[layer.id]) };
 }
 
 // Answers shared by every showing of the map; dropped when another pack opens.
@@ -137,16 +145,28 @@ function categoricalLegend(data) {
   return parts;
 }
 
-export function OndrelMap(el) {
+export async function OndrelMap(el) {
   let rec = readMapRecord();
+  if (rec.country === 'world') return WorldView(el);
+  let country = null;
   if (rec.country !== 'us') {
-    // Other countries' data and the world view are not shipped: back to the United States.
-    rec = { ...rec, country: 'us', state: '' };
-    store.set(KEY, rec);
+    try {
+      country = await loadCountry(rec.country);
+    } catch (err) {
+      toast(errorText(err), 'error');
+      rec = { ...rec, country: 'us', state: '' };
+      store.set(KEY, rec);
+    }
   }
-  const words = { region: 'state', regions: 'states', locals: 'counties' };
-  const offered = LAYERS;
+  const words = country
+    ? { region: country.region.one.toLowerCase(), regions: country.region.many, locals: country.local.many.toLowerCase() }
+    : { region: 'state', regions: 'states', locals: 'counties' };
+  const offered = country ? LAYERS.filter((l) => country.cols.has(countryField(l))) : LAYERS;
+  if (country && !offered.some((l) => l.id === rec.metric)) rec = { ...rec, metric: 'score_overall' };
+  const layerOf = (id) => countryLayer(country, layerById(id));
+  const countryAnswers = new Map();
   const cleanups = [];
+  let overlays = null;
   let canvas = null;
   let geo = null;
   let data = null;
@@ -164,8 +184,15 @@ export function OndrelMap(el) {
   const layerBtn = h('button', { class: 'map-layer-btn', type: 'button', 'aria-haspopup': 'listbox' });
   const menu = h('div', { class: 'map-layer-menu', role: 'listbox', hidden: true });
   const scaleSwitch = h('div', { class: 'map-scale', role: 'group' });
-  const focusSelect = h('select', { class: 'map-focus', 'aria-label': 'Focus state' });
-  const note = h('div', { class: 'map-note' }, isWeb ? 'Sample data · preview of the 2026 pack' : null);
+  const focusLabel = country ? `Focus ${words.region}` : 'Focus state';
+  const focusSelect = h('select', { class: 'map-focus', 'aria-label': focusLabel });
+  const credits = h('span', { class: 'map-credits' });
+  const noteText = country ? `${country.name} · 2026 guide data · ${words.region} averages`
+    : isWeb ? 'Sample data · preview of the 2026 pack' : null;
+  const note = h('div', { class: 'map-note' }, noteText ? h('span', null, noteText) : null, credits);
+  const title = country
+    ? `Where could you *live freely* in ${country.code === 'uk' ? 'the ' : ''}${country.name}?`
+    : 'Where could you *live freely?*';
   const zoomBtn = (label, name, fn) => h('button', { class: 'map-zoom-btn', type: 'button', title: label, 'aria-label': label, onClick: fn }, iconElement(name, 16));
   const zoom = h('div', { class: 'map-zoom' },
     zoomBtn('Zoom in', 'plus', () => canvas?.zoomBy(1.8)),
@@ -173,16 +200,17 @@ export function OndrelMap(el) {
     zoomBtn('Reset view', 'reset', () => focusOn('')),
     zoomBtn('Zoom out to the world', 'globe', () => showCountry('world')));
   const stage = h('div', { class: 'map-stage' },
-    h('header', { class: 'map-head' }, fig('Ondrel Map', 'Figure'), h('h2', null, accent('Where could you *live freely?*'))),
-    h('div', { class: 'map-toolbar' }, h('div', { class: 'map-layer-wrap' }, layerBtn, menu), scaleSwitch,
-      h('label', { class: 'map-focus-wrap' }, h('span', null, 'Focus state'), focusSelect)),
+    h('header', { class: 'map-head' }, fig('Ondrel Map', 'Figure'), h('h2', null, accent(title))),
+    h('div', { class: 'map-toolbar' }, countrySelect(country ? country.code : 'us'),
+      h('div', { class: 'map-layer-wrap' }, layerBtn, menu), scaleSwitch,
+      h('label', { class: 'map-focus-wrap' }, h('span', null, focusLabel), focusSelect)),
     legend, tip, zoom, note, loading);
   el.appendChild(stage);
 
   // ---- layer menu and scale switch ----
 
   function drawLayerButton() {
-    const layer = layerById(rec.metric);
+    const layer = layerOf(rec.metric);
     clearChildren(layerBtn).append(h('span', { class: 'mlb-group' }, layer.group),
       h('span', { class: 'mlb-label' }, layer.label), iconElement('chevron', 14));
   }
@@ -210,7 +238,7 @@ export function OndrelMap(el) {
   cleanups.push(() => document.removeEventListener('pointerdown', outside));
 
   function drawScaleSwitch() {
-    const layer = layerById(rec.metric);
+    const layer = layerOf(rec.metric);
     clearChildren(scaleSwitch);
     scaleSwitch.hidden = layer.kind !== 'numeric';
     for (const [mode, label] of [['linear', 'Linear'], ['quantile', 'Quantile']]) {
@@ -237,6 +265,15 @@ export function OndrelMap(el) {
   // ---- layers ----
 
   async function layerData(layer) {
+    if (country) {
+      const key = `${layer.id}|${rec.mode}|${themeKey()}`;
+      if (!countryAnswers.has(key)) {
+        countryAnswers.set(key, layer.kind === 'numeric'
+          ? numericData(layer, countryMetric(country, countryField(layer)), rec.mode)
+          : categoricalData(layer, countryCategories(country, countryField(layer))));
+      }
+      return countryAnswers.get(key);
+    }
     if (layer.kind === 'numeric') {
       const answer = await cached(metricCache, layer.id, (id) => countyMetrics(id));
       return derive(answer, `${layer.id}|${rec.mode}`, () => numericData(layer, answer, rec.mode));
@@ -289,7 +326,7 @@ export function OndrelMap(el) {
   }
 
   async function showLayer(id, animate) {
-    const layer = layerById(id);
+    const layer = layerOf(id);
     rec = { ...rec, metric: layer.id };
     store.set(KEY, rec);
     drawLayerButton();
@@ -353,14 +390,18 @@ export function OndrelMap(el) {
       tipKey = null;
       return;
     }
-    const key = `${shape.id}|${data.layer.id}`;
+    const park = overlays && e ? overlays.parkAt(...canvas.mapPoint(e)) : null;
+    const key = `${shape.id}|${data.layer.id}|${park ? park.d.length + park.bbox.join() : ''}`;
     if (key !== tipKey) {
       tipKey = key;
+      const where = country ? country.regionByAbbr.get(shape.state)?.name || shape.state : shape.state;
       appendChildren(clearChildren(tip), [
-        h('div', { class: 'tip-name' }, `${shape.name}, ${shape.state}`),
+        h('div', { class: 'tip-name' }, `${shape.name}, ${where}`),
         h('div', { class: 'tip-layer' }, data.layer.label),
         ...tipValue(shape),
-        data.layer.id !== 'settlement' && settlements ? settlementBadgeElement(settlements.get(shape.fips) ?? null, { size: 'sm', title: false }) : null,
+        !country && data.layer.id !== 'settlement' && settlements ? settlementBadgeElement(settlements.get(shape.fips) ?? null, { size: 'sm', title: false }) : null,
+        park ? h('div', { class: 'tip-park' }, h('b', null, park.name || PARK_CLASSES[park.c]),
+          park.name ? h('small', null, PARK_CLASSES[park.c]) : null) : null,
         APPROX_ALIAS.has(shape.id) ? h('div', { class: 'tip-note' }, 'Shown with the planning region that covers most of this old county.') : null,
         h('div', { class: 'tip-hint' }, `Click for profile · double-click to focus ${words.region}`)]);
       tip.hidden = false;
@@ -378,19 +419,34 @@ export function OndrelMap(el) {
 
   // ---- start ----
 
-  loadGeo().then((g) => {
+  const shapes = country
+    ? loadCountryGeo(country.code,
+      new Map(country.areas.map((a) => [a.fips, { name: a.name, state: a.state }])),
+      new Map(country.states.map((s) => [String(s.fips), String(s.abbr)])))
+    : loadGeo();
+  shapes.then((g) => {
     if (destroyed) return;
     geo = g;
-    const states = geo.states.filter((s) => /^[A-Z]{2}$/.test(s.abbr)).sort((a, b) => a.name.localeCompare(b.name));
-    focusSelect.append(h('option', { value: '' }, `All ${words.regions}`),
+    const states = country
+      ? country.states.map((s) => ({ abbr: String(s.abbr), name: s.name || String(s.abbr) })).sort((a, b) => a.name.localeCompare(b.name))
+      : geo.states.filter((s) => /^[A-Z]{2}$/.test(s.abbr)).sort((a, b) => a.name.localeCompare(b.name));
+    focusSelect.append(h('option', { value: '' }, `All ${words.regions.toLowerCase()}`),
       ...states.map((s) => h('option', { value: s.abbr }, s.name)));
     focusSelect.value = rec.state;
     canvas = new MapCanvas(stage, geo, {
       onHover: showTip,
+      onZoom: () => overlays?.zoomed(),
       onClick: (shape) => {
         canvas.setSelected(shape.fips);
         stage.dataset.selected = shape.fips;
-        bus.emit('county:open', shape.fips);
+        if (!country) {
+          bus.emit('county:open', shape.fips);
+          return;
+        }
+        openAreaDrawer(country, shape.fips, () => {
+          canvas?.setSelected(null);
+          delete stage.dataset.selected;
+        });
       },
       onDblClick: (shape) => {
         if (!shape) return;
@@ -399,7 +455,12 @@ export function OndrelMap(el) {
     });
     stage.insertBefore(canvas.el, stage.firstChild);
     canvas.setFills(new Map(), false);
-    loadSettlements().then((m) => { settlements = m; }, () => {});
+    if (!country) {
+      overlays = mapOverlays(canvas, { onCredits: (list) => { credits.textContent = list.length ? `${noteText ? ' · ' : ''}${list.join(' · ')}` : ''; } });
+      stage.append(overlays.el);
+      overlays.apply();
+      loadSettlements().then((m) => { settlements = m; }, () => {});
+    }
     showLayer(rec.metric, false).then(() => {
       if (destroyed) return;
       loading.classList.add('out');
@@ -436,6 +497,8 @@ export function OndrelMap(el) {
   return () => {
     destroyed = true;
     for (const fn of cleanups) fn();
+    overlays?.destroy();
+    if (country) closeAreaDrawer();
     canvas?.destroy();
     el.classList.remove('view-map');
   };

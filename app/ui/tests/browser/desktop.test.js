@@ -35,7 +35,7 @@ const pill = (page, text) => page.waitForFunction((t) => document.querySelector(
 test('desktop: the pack pill for each library status', async () => {
   const cases = [
     [`{ library_status: () => ({ packs: [{ year: 2026, pack_id: 'us-2026', installed: false }], active_year: null, free: true, scope: [] }) }`,
-      'Free 2026 data', 'County numbers are state averages.', 'dot-sun'],
+      'Free 2026 data', "Population, income, poverty, unemployment, rainfall and the 2020 vote are each county's own; other figures come with a data pack.", 'dot-sun'],
     [`{ library_status: () => ({ packs: [{ year: 2026, pack_id: 'us-2026', installed: true }], active_year: 2026, free: false, scope: 'all' }) }`,
       '2026 pack', null, 'dot-leaf'],
     [`{ library_status: () => ({ packs: [{ year: 2026, pack_id: 'us-2026', installed: false }], active_year: null, free: false, scope: [] }) }`,

@@ -111,6 +111,29 @@ test('served map: opens on "Ondrel Score" without figures, colours a layer with 
   await ctx.close();
 });
 
+test('served map: the free pack colours counties by their own population and vote', { skip }, async () => {
+  const { ctx, page, errors } = await mapPage({ metric: 'population' });
+  await legendLayer(page, 'population');
+  await page.waitForSelector('.map-canvas[data-paint="done"]');
+  await page.waitForTimeout(500);
+  // One figure per county, not one per state: hundreds of shades.
+  assert.ok((await distinctColours(page)) > 300, 'counties take their own colours');
+  // The range runs from the uninhabited islands to Los Angeles County.
+  assert.deepEqual(await page.locator('.legend-ends span').allTextContents(), ['0', '10M']);
+  assert.equal(await page.locator('.legend-missing').count(), 0);
+  await screenshot(page, 'map-population');
+
+  await page.click('.map-layer-btn');
+  await page.click('.mlm-item[data-layer="politics"]');
+  await legendLayer(page, 'politics');
+  const counts = Object.fromEntries(await page.locator('.legend-cat').evaluateAll((rows) => rows.map((r) => [
+    r.querySelector('.cat-label').textContent, Number(r.querySelector('.cat-count').textContent)])));
+  assert.deepEqual(counts, { Liberal: 375, Moderate: 320, Conservative: 2409 });
+  await screenshot(page, 'map-politics');
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
+
 test('served map: a click selects the county after the delay; a drag and a double click do not', { skip }, async () => {
   const { ctx, page } = await mapPage({ metric: 'pop_density' });
   await legendLayer(page, 'pop_density');

@@ -62,7 +62,7 @@ test('served: the free pack shows in the pill; no pack at all says so', { skip }
   const page = await ctx.newPage();
   await page.goto(s.url);
   await pillText(page, 'Free 2026 data');
-  assert.equal(await page.getAttribute('.pack-pill', 'title'), 'County numbers are state averages.');
+  assert.equal(await page.getAttribute('.pack-pill', 'title'), "Population, income, poverty, unemployment, rainfall and the 2020 vote are each county's own; other figures come with a data pack.");
   await screenshot(page, 'served-free-pack');
   await ctx.close();
   await s.stop();

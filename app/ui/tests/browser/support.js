@@ -90,9 +90,12 @@ export function freePort() {
   });
 }
 
-// Starts `program --serve` and answers the address it prints.
-export async function serveProgram(program, args, port) {
-  const child = spawn(program, ['--serve', String(port ?? await freePort()), ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+// Starts `program --serve` and answers the address it prints; env adds to
+// the program's environment (QUORVEL_API, for one).
+export async function serveProgram(program, args, port, env = {}) {
+  const child = spawn(program, ['--serve', String(port ?? await freePort()), ...args], {
+    stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env },
+  });
   let err = '';
   child.stderr.on('data', (d) => { err += d; });
   const url = await new Promise((ok, fail) => {

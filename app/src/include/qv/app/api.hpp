@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "qv/app/state.hpp"
 #include "qv/error.hpp"
@@ -15,6 +16,12 @@ namespace qv::app {
 // QUORVEL_API when it is set to valid UTF-8, else the build's default.
 // Reads the environment on every call.
 std::string api_base_url();
+
+// The origin of a plain-HTTP web API on this machine (http://127.0.0.1:PORT,
+// localhost or [::1]), which the pages' content policy must admit for the
+// interface to reach it; nullopt for any other address (HTTPS is admitted
+// already, and plain HTTP elsewhere never is).
+std::optional<std::string> loopback_http_origin(std::string_view address);
 
 inline constexpr const char* kUserAgent = "QuorvelDesktop/0.1.0";
 inline constexpr long kRequestSeconds = 600;

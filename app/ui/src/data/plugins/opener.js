@@ -6,3 +6,6 @@ export function openUrl(url) {
 export function openPath(path) {
   return invokePlugin('opener', 'open_path', { path });
 }
+export function revealItemInDir(path) {
+  return invokePlugin('opener', 'reveal_item_in_dir', { paths: [path] });
+}

@@ -1,0 +1,172 @@
+#!/usr/bin/env node
+// The local service: a stand-in for the maker's online service on this
+// machine, for development and tests. State lives in memory and starts empty.
+//
+//   node tools/local-service/server.mjs [--port PORT]
+//
+// Each area (accounts, plan, ...) is one module under areas/ answering its
+// routes; add an area by adding its module to AREAS.
+import { createServer } from 'node:http';
+import { pathToFileURL } from 'node:url';
+import accounts from './areas/accounts.mjs';
+import plan from './areas/plan.mjs';
+import { createSessions } from './lib/auth.mjs';
+import {
+  API_PREFIX, bearerToken, compilePath, corsHeaders, fail, hostAllowed, HttpError, matchRoutes, MAX_BODY,
+  originAllowed, parseJsonBody, PREFLIGHT_HEADERS, readBody, send,
+} from './lib/http.mjs';
+import { createLimiter, DEFAULT_LIMITS } from './lib/limits.mjs';
+import { createRecords, createUsers } from './lib/records.mjs';
+
+export const AREAS = [accounts, plan];
+export const DEFAULT_PORT = 8787;
+const LOOPBACK = ['127.0.0.1', '::1', 'localhost'];
+const TOO_FAST = 'Too many requests. Wait a moment and try again.';
+const REQUEST_LOG_SIZE = 2000;
+
+// Starts the service on loopback. Answers its address, its state (for tests
+// that need to reach behind the HTTP side, such as ending sessions) and close.
+export async function startLocalService({
+  port = 0, host = '127.0.0.1', areas = AREAS, limits = DEFAULT_LIMITS, sessionSeconds, now = () => Date.now(),
+  log = () => {},
+} = {}) {
+  if (!LOOPBACK.includes(host)) throw new Error(`the local service listens on loopback only, not ${host}`);
+  const service = {
+    now,
+    log,
+    users: createUsers(),
+    sessions: createSessions({ ttlSeconds: sessionSeconds, now }),
+    collections: new Map(),
+    // An area's owned records, made on first use.
+    records(name, notFound) {
+      if (!this.collections.has(name)) this.collections.set(name, createRecords(notFound));
+      return this.collections.get(name);
+    },
+  };
+  const limiter = createLimiter(limits, now);
+  const routes = areas.flatMap((area) => area(service)).map((r) => ({ ...r, compiled: compilePath(r.path) }));
+  const requests = [];
+  let boundPort = port;
+
+  function remember(entry) {
+    requests.push(entry);
+    if (requests.length > REQUEST_LOG_SIZE) requests.splice(0, requests.length - REQUEST_LOG_SIZE);
+    log(`${entry.method} ${entry.path} ${entry.status}${entry.user === null ? '' : ` account ${entry.user}`}`);
+  }
+
+  async function handle(req, res) {
+    const origin = req.headers.origin;
+    const address = req.socket.remoteAddress;
+    const entry = { at: now(), method: req.method, path: '', status: 0, user: null };
+    let headers = {};
+    try {
+      if (!hostAllowed(req.headers.host, boundPort)) throw fail(403, 'Unknown host');
+      if (!originAllowed(origin)) throw fail(403, 'This page may not use the local service.');
+      headers = corsHeaders(origin);
+      const url = new URL(req.url, 'http://local');
+      entry.path = url.pathname;
+      if (req.method === 'OPTIONS') {
+        entry.status = 204;
+        send(res, 204, undefined, { ...headers, ...PREFLIGHT_HEADERS });
+        return;
+      }
+      if (!url.pathname.startsWith(`${API_PREFIX}/`)) throw fail(404, 'Not found');
+      const { route, params } = matchRoutes(routes, req.method, url.pathname.slice(API_PREFIX.length));
+      const token = bearerToken(req.headers.authorization);
+      const userId = service.sessions.resolve(token);
+      const user = userId === null ? null : service.users.get(userId);
+      entry.user = user ? user.id : null;
+      const wait = limiter.take('general', user ? `account ${user.id}` : `address ${address}`);
+      if (wait) throw fail(429, TOO_FAST, { 'Retry-After': String(wait) });
+      if (route.auth && !user) throw fail(401, token ? 'Your session has ended.' : 'Please sign in.');
+      const body = parseJsonBody(await readBody(req, route.maxBody ?? MAX_BODY), req.headers['content-type']) ?? {};
+      if (route.limit) {
+        const w = limiter.take(route.limit, `${address} ${route.limitKey ? route.limitKey(body) : ''}`);
+        if (w) throw fail(429, TOO_FAST, { 'Retry-After': String(w) });
+      }
+      const answer = await route.handler({ body, params, query: url.searchParams, user, token });
+      entry.status = answer.status ?? 200;
+      send(res, entry.status, answer.body, headers);
+    } catch (err) {
+      if (err instanceof HttpError) {
+        entry.status = err.status;
+        send(res, err.status, err.body, { ...headers, ...err.headers });
+      } else {
+        entry.status = 500;
+        console.error('local service:', err);
+        send(res, 500, { error: 'The local service failed; its console says why.' }, headers);
+      }
+    } finally {
+      remember(entry);
+    }
+  }
+
+  const server = createServer((req, res) => { handle(req, res); });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, () => { server.off('error', reject); resolve(); });
+  });
+  boundPort = server.address().port;
+  const sweeper = setInterval(() => { limiter.sweep(); service.sessions.sweep(); }, 60_000);
+  sweeper.unref();
+  const hostName = host === '::1' ? '[::1]' : host;
+
+  return {
+    url: `http://${hostName}:${boundPort}`,
+    port: boundPort,
+    service,
+    // Every request's method, path, status and account, oldest first.
+    requests,
+    close() {
+      clearInterval(sweeper);
+      server.closeAllConnections();
+      return new Promise((resolve) => server.close(() => resolve()));
+    },
+  };
+}
+
+function parseArgs(argv) {
+  const opts = { port: DEFAULT_PORT };
+  for (let i = 0; i < argv.length; i += 1) {
+    const arg = argv[i];
+    if (arg === '--port') {
+      const n = Number(argv[++i]);
+      if (!Number.isInteger(n) || n < 0 || n > 65535) throw new Error('--port needs a number from 0 to 65535');
+      opts.port = n;
+    } else if (arg === '--help' || arg === '-h') {
+      opts.help = true;
+    } else {
+      throw new Error(`unknown option ${arg}`);
+    }
+  }
+  return opts;
+}
+
+async function main() {
+  let opts;
+  try {
+    opts = parseArgs(process.argv.slice(2));
+  } catch (err) {
+    console.error(`local service: ${err.message}\nusage: node tools/local-service/server.mjs [--port PORT]`);
+    process.exit(2);
+  }
+  if (opts.help) {
+    console.log('usage: node tools/local-service/server.mjs [--port PORT]   (port 0 picks a free one)');
+    return;
+  }
+  const stamp = () => new Date().toISOString().slice(11, 19);
+  let running;
+  try {
+    running = await startLocalService({ port: opts.port, log: (line) => console.log(`${stamp()} ${line}`) });
+  } catch (err) {
+    console.error(`local service: cannot listen on port ${opts.port}: ${err.message}`);
+    process.exit(1);
+  }
+  console.log(`local service on ${running.url} (state in memory, empty at start)`);
+  console.log(`point the program at it: QUORVEL_API=${running.url} scripts/run`);
+  const stop = () => running.close().then(() => process.exit(0));
+  process.on('SIGINT', stop);
+  process.on('SIGTERM', stop);
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) main();
