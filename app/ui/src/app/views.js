@@ -21,6 +21,7 @@ export const VIEWS = {
 };
 
 export const LAZY_VIEWS = {
+  BrainTrust: () => import('../braintrust/braintrust.js').then((m) => m.BrainTrust),
   Guides: () => import('../guides/guides.js').then((m) => m.Guides),
   Plan: () => import('../plan/plan.js').then((m) => m.Plan),
   Thinkers: () => import('../pioneers/thinkers.js').then((m) => m.Thinkers),
