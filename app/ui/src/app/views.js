@@ -13,6 +13,7 @@ export const VIEWS = {
 
 export const LAZY_VIEWS = {
   Guides: () => import('../guides/guides.js').then((m) => m.Guides),
+  Simulator: () => import('../sim/host/view.js').then((m) => m.Simulator),
 };
 
 provide('openSearch', openPalette);

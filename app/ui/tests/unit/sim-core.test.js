@@ -142,3 +142,31 @@ test('keys: shortcuts and their hints with Ctrl off the Mac', () => {
   assert.deepEqual([undoLabel(false), redoLabel(false), editHint(false)], ['Undo (Ctrl+Z)', 'Redo (Shift+Ctrl+Z)', 'R rotate · Del remove · Ctrl+Z undo']);
   assert.deepEqual([undoLabel(true), redoLabel(true)], ['Undo (⌘Z)', 'Redo (⇧⌘Z)']);
 });
+
+test('host: the county record and the place hits the simulator gets', async () => {
+  const { simCounty, placeHits } = await import('../../src/sim/host/options.js');
+  const c = simCounty({
+    fips: '41051', name: 'Multnomah', full_name: 'Multnomah County', state: 'OR', lat: 45.5, lng: -122.4, rainfall_in: 62.3,
+    temp_min_f: null, temp_mean_f: 50.5, pop_density: 1891.9, elevation: 60, cities: [],
+  });
+  assert.equal(c.name, 'Multnomah County');
+  assert.equal(c.elevation, 60);
+  assert.equal('frost_free_days' in c, false);
+  assert.equal(c.settlement, null);
+  assert.equal(simCounty({ fips: '06037', full_name: 'Los Angeles County, CA', state: 'CA' }).name, 'Los Angeles County');
+  assert.equal(simCounty(null), null);
+  assert.deepEqual(placeHits([
+    { id: '41051', kind: 'county', label: 'Multnomah County', sub: 'OR' },
+    { id: '41051', kind: 'city', label: 'Portland', sub: 'Multnomah, OR' },
+    { id: 'OR', kind: 'state', label: 'Oregon' }, { id: 'x1', kind: 'city', label: 'Odd', sub: '' },
+  ]), [{ id: '41051', label: 'Multnomah County', sub: 'OR' }, { id: '41051', label: 'Portland (town)', sub: 'Multnomah, OR' }]);
+});
+
+test('files: the picture name, and only web addresses are opened', async () => {
+  const { pictureName, outsideAddress } = await import('../../src/sim/core/files.js');
+  assert.equal(pictureName(new Date(2026, 0, 5)), 'quorvel-homestead-2026-01-05.png');
+  assert.equal(outsideAddress('https://example.org/a?b=1'), 'https://example.org/a?b=1');
+  for (const bad of ['javascript:alert(1)', 'file:///etc/passwd', '/relative/path', 'qv://localhost/x', '', null, 42]) {
+    assert.equal(outsideAddress(bad), null, String(bad));
+  }
+});
