@@ -186,7 +186,7 @@ export class SimulatorApp {
     }
     const raw = parseDesign(rawGet(KEYS.autosave));
     if (raw) {
-      if (raw.biomeFor !== this.key) {
+      if ((raw.biomeFor ?? '') !== this.key) {
         delete raw.biome;
         delete raw.biomeFor;
       }
@@ -676,7 +676,7 @@ export class SimulatorApp {
       if (!down || Math.hypot(e.clientX - down.x, e.clientY - down.y) > 4 || e.button !== 0) return;
       this.select(this.pick(e.clientX, e.clientY));
     });
-    on(document, 'pointerdown', () => this.closePops());
+    on(document, 'pointerdown', (e) => { if (!e.target?.closest?.('.sim-pop-wrap')) this.closePops(); });
     on(window, 'keydown', (e) => this.onKey(e));
   }
 
@@ -693,6 +693,10 @@ export class SimulatorApp {
 
   onKey(e) {
     if (this.disposed || !this.root.isConnected || this.root.offsetParent === null && this.root.getClientRects().length === 0) return;
+    if (e.key === 'Escape' && (!this.timePop.hidden || !this.settingsPop.hidden)) {
+      this.closePops();
+      return;
+    }
     if (isTextTarget(e.target)) return;
     if (!this.modalEl.hidden) {
       if (e.key === 'Escape') this.closeModal();
@@ -727,7 +731,8 @@ export class SimulatorApp {
       this.raf = requestAnimationFrame(tick);
       const dt = (now - last) / 1000;
       last = now;
-      const moved = this.world.controls.update();
+      const orbited = this.world.controls.update();
+      const moved = this.world.keepCameraAboveGround() || orbited;
       const wanted = this.pacer.redraw || this.world.changed || moved;
       const step = this.pacer.frame(dt, now, { moved: moved || this.world.changed, focused: document.hasFocus() });
       if (step === 0) return;

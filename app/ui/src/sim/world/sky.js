@@ -30,12 +30,13 @@ void main() {
   col = mix(col, vec3(0.86, 0.88, 0.95), smoothstep(0.9995, 0.9997, md) * night);
   col += vec3(0.5, 0.55, 0.7) * pow(md, 60.0) * 0.15 * night;
   if (night > 0.0 && d.y > 0.0) {
-    vec3 cell = floor(d * 260.0);
+    vec3 cell = floor(d * 700.0);
     float s = hash(cell);
+    float spot = smoothstep(0.5, 0.15, length(fract(d * 700.0) - 0.5));
     float band = exp(-pow(dot(d, normalize(vec3(0.3, 0.5, -0.8))) * 4.0, 2.0));
     float lane = 1.0 - 0.6 * exp(-pow(dot(d, normalize(vec3(0.3, 0.5, -0.8))) * 30.0, 2.0));
     float thresh = 0.996 - band * 0.006;
-    col += vec3(0.9, 0.92, 1.0) * step(thresh, s) * night * smoothstep(0.0, 0.15, d.y);
+    col += vec3(0.9, 0.92, 1.0) * step(thresh, s) * spot * night * smoothstep(0.0, 0.15, d.y);
     col += vec3(0.12, 0.13, 0.18) * band * lane * night * smoothstep(0.0, 0.3, d.y);
   }
   gl_FragColor = vec4(col, 1.0);

@@ -320,6 +320,17 @@ export class SimWorld {
     this.changed = true;
   }
 
+  // Keeps the camera above the landscape's hills.
+  keepCameraAboveGround() {
+    if (this.cinema) return false;
+    const p = this.camera.position;
+    const floor = this.heightAt(p.x, p.z) + 1.5;
+    if (p.y >= floor) return false;
+    p.y = floor;
+    this.camera.lookAt(this.controls.target);
+    return true;
+  }
+
   onProperty(x, z, margin = 2) { return onProperty(x, z, this.half, margin, this.context?.outline ?? null); }
   heightAt(x, z) { return this.land && Math.max(Math.abs(x), Math.abs(z)) > this.half ? this.land.heightAt(x, z) : 0; }
 
