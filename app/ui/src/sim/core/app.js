@@ -3,7 +3,9 @@
 import * as THREE from 'three';
 import { h, clearChildren } from '../../kit/dom.js';
 import { store, rawGet, rawSet } from '../../kit/store.js';
-import { byId, PRESETS, fromPackSystem, registerItem } from '../catalog/catalog.js';
+import {
+  byId, CATALOG, PRESETS, fromPackSystem, registerItem, customItems, deliveryContext, enclosedToilets,
+} from '../catalog/catalog.js';
 import { pictureName, outsideAddress } from './files.js';
 import { computeOndrel, WATER_LEVELS } from '../needs/ondrel.js';
 import { BIOMES, REGIONS, isBiome, biomeOf } from '../world/biomes.js';
@@ -60,6 +62,8 @@ export class SimulatorApp {
     this.review = ['showcase', 'props', 'vendors', 'vendor'].some((k) => query.has(k));
     this.query = query;
 
+    // 1. Items that depend on the county: custom builds priced for its state, toilets in enclosures.
+    this.registerCountyItems();
     // 2. The landscape that matches the county.
     this.key = countyKey(this.county);
     this.match = matchBiome(this.county);
@@ -388,8 +392,19 @@ export class SimulatorApp {
     this.toast(`Graphics: ${QUALITY[level].label}${note}`);
   }
 
+  registerCountyItems() {
+    const upsert = (item) => {
+      const have = byId.get(item.id);
+      if (have) Object.assign(have, item);
+      else registerItem(item);
+    };
+    for (const item of customItems(deliveryContext(null, this.county))) upsert(item);
+    for (const item of enclosedToilets(CATALOG)) upsert(item);
+  }
+
   setCounty(county) {
     this.county = county ?? null;
+    this.registerCountyItems();
     this.key = countyKey(this.county);
     this.match = matchBiome(this.county);
     if (this.state.biomeFor && this.state.biomeFor !== this.key) {
