@@ -170,6 +170,7 @@ export class SimWorld {
     this.land?.dispose();
     this.land = new Landscape(this.biome, this.half, this.q);
     this.scene.add(this.land.group);
+    this.applyFloraVisibility();
     this.applyLight();
     this.changed = true;
   }
@@ -320,6 +321,93 @@ export class SimWorld {
     this.changed = true;
   }
 
+  // ---- the lot's surroundings ----
+  // The neighbourhood, land cover, measured plants and tree mix are given by
+  // the lot-context module and drawn by it through these hooks; while the
+  // scenery is held (the tour), changes are kept and applied once on release.
+
+  holdScenery(on) {
+    this.held = on ? (this.held ?? {}) : null;
+    if (!on && this.pendingScenery) {
+      const p = this.pendingScenery;
+      this.pendingScenery = null;
+      for (const [k, v] of Object.entries(p)) this[k](...v);
+    }
+  }
+
+  deferred(name, args) {
+    if (!this.held) return false;
+    this.pendingScenery = { ...(this.pendingScenery ?? {}), [name]: args };
+    return true;
+  }
+
+  setContext(context) {
+    if (this.deferred('setContext', [context])) return;
+    this.context = context ?? null;
+    this.refreshContext();
+  }
+
+  refreshContext() { this.onContext?.(this.context); this.changed = true; }
+
+  setLandCover(near, wide) {
+    if (this.deferred('setLandCover', [near, wide])) return;
+    this.landcover = near ? { near, wide: wide ?? null } : null;
+    this.refreshPlants();
+  }
+
+  setPlants(plants) {
+    if (this.deferred('setPlants', [plants])) return;
+    this.plants = plants ?? null;
+    this.refreshPlants();
+  }
+
+  setTreeMix(mix) {
+    if (this.deferred('setTreeMix', [mix])) return;
+    this.treeMix = mix ?? null;
+    this.refreshPlants();
+  }
+
+  refreshPlants() { this.onPlants?.(); this.applyFloraVisibility(); }
+
+  setTerrain(terrain) {
+    this.terrain = terrain ?? null;
+    this.camera.far = this.terrain ? 40000 : 6000;
+    this.camera.updateProjectionMatrix();
+    this.applyLight();
+  }
+
+  setPads(pads) { this.pads = Array.isArray(pads) ? pads : []; this.changed = true; }
+
+  // "real", "photo" or "plain": the plain look shows no vegetation.
+  setLook(look) {
+    this.look = ['real', 'photo', 'plain'].includes(look) ? look : 'real';
+    this.applyFloraVisibility();
+  }
+
+  setFlora(on) { this.floraOn = Boolean(on); this.applyFloraVisibility(); }
+
+  applyFloraVisibility() {
+    const show = this.floraOn !== false && this.look !== 'plain';
+    this.land?.group.traverse((o) => { if (o.isInstancedMesh && /-(near|far)$/.test(o.name)) o.visible = show; });
+    this.changed = true;
+  }
+
+  setWorldGrid(on) {
+    for (const l of this.gridLines) l.visible = Boolean(on);
+    this.changed = true;
+  }
+
+  setClearBrush(on) { this.brushClear = Boolean(on); this.refreshPlants(); }
+  setCamClear(test) { this.camClear = typeof test === 'function' ? test : null; }
+
+  // A building of the neighbourhood stands here.
+  inBuilding(x, z) {
+    for (const b of this.context?.buildings ?? []) if (pointInRing(x, z, b.ring)) return true;
+    return false;
+  }
+
+  blocked(x, z) { return this.inBuilding(x, z); }
+
   // Keeps the camera above the landscape's hills.
   keepCameraAboveGround() {
     if (this.cinema) return false;
@@ -358,6 +446,17 @@ export class SimWorld {
     this.renderer.forceContextLoss();
     this.renderer.domElement.remove();
   }
+}
+
+function pointInRing(x, z, ring) {
+  if (!Array.isArray(ring) || ring.length < 3) return false;
+  let inside = false;
+  for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
+    const [xi, zi] = Array.isArray(ring[i]) ? ring[i] : [ring[i].x, ring[i].z];
+    const [xj, zj] = Array.isArray(ring[j]) ? ring[j] : [ring[j].x, ring[j].z];
+    if ((zi > z) !== (zj > z) && x < ((xj - xi) * (z - zi)) / (zj - zi) + xi) inside = !inside;
+  }
+  return inside;
 }
 
 function disposeTree(obj) {
