@@ -82,7 +82,8 @@ export class Landscape {
 
   buildGround() {
     const b = this.biome;
-    const radii = [0, 0.6 * this.half, this.half, 1.45 * this.half];
+    // The lawn covers the lot, so the ground starts at its edge.
+    const radii = [0.97 * this.half, this.half, 1.45 * this.half];
     for (let r = radii[radii.length - 1]; r < 4300;) {
       r += Math.max(7, r * 0.085);
       radii.push(Math.min(r, 4300));
@@ -102,7 +103,7 @@ export class Landscape {
         const a = (i / seg) * Math.PI * 2;
         // Square corners near the lot, circles further out.
         const sq = r <= this.half * 1.45 ? 1 / Math.max(Math.abs(Math.cos(a)), Math.abs(Math.sin(a))) : 1;
-        const rr = r === 0 ? 0 : r * Math.min(sq, 1.42);
+        const rr = r * Math.min(sq, 1.42);
         const x = Math.cos(a) * rr;
         const z = Math.sin(a) * rr;
         const y = this.heightAt(x, z);
