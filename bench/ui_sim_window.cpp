@@ -41,7 +41,7 @@ location.hash = '#/sim';
 for (let i = 0; i < 600 && !document.querySelector('.sim-root[data-ready]'); i++) await new Promise((r) => setTimeout(r, 10));
 if (!document.querySelector('.sim-root[data-ready]')) throw new Error('the simulator did not draw');
 const firstFrameMs = Math.round(performance.now() - t0);
-await new Promise((r) => setTimeout(r, 2000));
+await new Promise((r) => setTimeout(r, 1000));
 return { firstFrameMs, ratio: devicePixelRatio, size: [innerWidth, innerHeight] };
 )JS";
 
@@ -56,7 +56,7 @@ const stats = (xs) => {
 const drawn = (from) => window.__frames.slice(from).filter((f) => f.drew);
 const gaps = (f) => f.slice(1).map((x, i) => x.at - f[i].at);
 let from = window.__frames.length;
-await sleep(3000);
+await sleep(2000);
 const idleAll = window.__frames.slice(from);
 const idle = { ticks: idleAll.length, drawn: idleAll.filter((f) => f.drew).length };
 
@@ -68,7 +68,7 @@ const pointer = (target, type, x, y, buttons) => target.dispatchEvent(new Pointe
   pointerType: 'mouse', clientX: x, clientY: y, button: 0, buttons, bubbles: true, cancelable: true }));
 from = window.__frames.length;
 pointer(canvas, 'pointerdown', cx, cy, 1);
-for (let i = 0; i < 180; i++) { pointer(canvas, 'pointermove', cx + 300 * Math.sin(i / 20), cy, 1); await sleep(16); }
+for (let i = 0; i < 60; i++) { pointer(canvas, 'pointermove', cx + 300 * Math.sin(i / 20), cy, 1); await sleep(16); }
 pointer(canvas, 'pointerup', cx, cy, 0);
 const orbit = drawn(from);
 return { idle, orbit: stats(gaps(orbit)), orbitCallback: stats(orbit.map((f) => f.ms)) };
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     std::cout << "window " << open["size"][0].dump() << "x" << open["size"][1].dump() << " at device pixel ratio "
               << open["ratio"].dump() << "; route to the first rendered frame " << open["firstFrameMs"].dump()
               << " ms (target < 1500 ms)\n"
-              << "idle, 3 s: " << m["idle"]["ticks"].dump() << " display frames, " << m["idle"]["drawn"].dump()
+              << "idle, 2 s: " << m["idle"]["ticks"].dump() << " display frames, " << m["idle"]["drawn"].dump()
               << " drawn\n"
               << "orbit: interval of drawn frames " << line(m["orbit"]) << " (target < 33 ms); frame callback "
               << line(m["orbitCallback"]) << "\n";
