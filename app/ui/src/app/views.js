@@ -25,6 +25,7 @@ export const LAZY_VIEWS = {
   Guides: () => import('../guides/guides.js').then((m) => m.Guides),
   Plan: () => import('../plan/plan.js').then((m) => m.Plan),
   Thinkers: () => import('../pioneers/thinkers.js').then((m) => m.Thinkers),
+  Simulator: () => import('../sim/host/view.js').then((m) => m.Simulator),
 };
 
 provide('openSearch', openPalette);

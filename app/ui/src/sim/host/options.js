@@ -1,0 +1,76 @@
+// What the host passes the simulator, filled from the data commands.
+import {
+  getCounty, searchPlaces, listSystems, countyMetrics, openExternal,
+} from '../../data/index.js';
+import { loadAllCounties } from '../../county/loaders.js';
+
+const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : null);
+const orNull = (v) => (v === undefined ? null : v);
+
+const COPIED = ['state', 'rainfall_in', 'temp_min_f', 'temp_max_f', 'lat', 'lng', 'pop_density', 'terrain', 'fips'];
+const OPTIONAL = ['temp_mean_f', 'snowfall_in', 'solar_kwh_m2_day', 'settlement', 'rucc', 'thow_status', 'composting_status',
+  'min_sq_ft', 'land_cost_per_acre', 'freeze_months', 'hazards'];
+
+// The county record the simulator reads, from a get_county answer.
+export function simCounty(answer) {
+  if (!answer || typeof answer !== 'object' || !answer.fips) return null;
+  const full = String(answer.full_name || answer.name || '');
+  const c = { name: answer.state ? full.replace(new RegExp(`, ${answer.state}$`), '') : full };
+  for (const k of COPIED) c[k] = orNull(answer[k]);
+  for (const k of OPTIONAL) c[k] = orNull(answer[k]);
+  // Read by later rules when the pack carries them.
+  if (num(answer.elevation) !== null) c.elevation = answer.elevation;
+  if (num(answer.frost_free_days) !== null) c.frost_free_days = answer.frost_free_days;
+  return c;
+}
+
+// Place search: counties, and towns whose id is a county code.
+export function placeHits(hits) {
+  const out = [];
+  for (const hit of Array.isArray(hits) ? hits : []) {
+    if (hit.kind === 'county') out.push({ id: hit.id, label: hit.label, sub: hit.sub });
+    else if (hit.kind === 'city' && /^\d{5}$/.test(String(hit.id))) out.push({ id: hit.id, label: `${hit.label} (town)`, sub: hit.sub });
+  }
+  return out;
+}
+
+const FILLED = ['lat', 'lng', 'temp_mean_f', 'snowfall_in', 'freeze_months', 'crime_violent_pctile', 'building_code_enforced', 'has_zoning'];
+
+let countiesPromise = null;
+function allCounties() {
+  if (!countiesPromise) {
+    countiesPromise = (async () => {
+      const rows = await loadAllCounties();
+      const metrics = await Promise.all(FILLED.map((m) => countyMetrics(m).then((a) => a?.values ?? null, () => null)));
+      return rows.map((row) => {
+        const r = { ...row, name: row.full_name || row.name };
+        FILLED.forEach((m, i) => {
+          if ((r[m] === null || r[m] === undefined) && metrics[i]) r[m] = orNull(metrics[i][r.fips]);
+        });
+        return r;
+      });
+    })();
+    countiesPromise.catch(() => { countiesPromise = null; });
+  }
+  return countiesPromise;
+}
+
+export async function fetchCounty(fips) {
+  if (!fips) return null;
+  try {
+    return simCounty(await getCounty(fips));
+  } catch {
+    return null;
+  }
+}
+
+export function simulatorOptions(county) {
+  return {
+    county: county ?? undefined,
+    findPlace: async (q) => placeHits(await searchPlaces(q)),
+    counties: allCounties,
+    getPlace: fetchCounty,
+    loadSystems: () => listSystems(),
+    openExternal: (url) => openExternal(url),
+  };
+}

@@ -1,0 +1,54 @@
+// The route view "/sim": loads the simulator module and mounts it.
+import { h, clearChildren, accent } from '../../kit/dom.js';
+import { loadingMark } from '../../kit/layers.js';
+import { fetchCounty, simulatorOptions } from './options.js';
+
+const loadModule = () => import('../index.js');
+
+async function loadWithRetry() {
+  try {
+    return await loadModule();
+  } catch (first) {
+    await new Promise((r) => setTimeout(r, 1500));
+    try {
+      return await loadModule();
+    } catch {
+      throw first;
+    }
+  }
+}
+
+export async function Simulator(el, { query } = {}) {
+  document.body.classList.add('view-sim');
+  let cleanup = null;
+  let left = false;
+  el.setAttribute('preset', query ? query.toString() : '');
+  el.classList.add('sim-host');
+  el.appendChild(loadingMark('Loading the designer…'));
+
+  (async () => {
+    const county = await fetchCounty(query?.get('county'));
+    let mod;
+    try {
+      mod = await loadWithRetry();
+    } catch (err) {
+      console.error('[sim] the designer could not load', err);
+      if (left) return;
+      clearChildren(el);
+      el.appendChild(h('div', { class: 'empty-state' },
+        h('h2', null, accent("The designer *couldn't start.*")),
+        h('p', null, `Part of it didn't download, often a dropped connection. Check you're online and try again. (${err?.message ?? err})`),
+        h('button', { type: 'button', class: 'btn', onClick: () => location.reload() }, 'Try again')));
+      return;
+    }
+    if (left) return;
+    clearChildren(el);
+    cleanup = mod.mountSimulator(el, simulatorOptions(county));
+  })();
+
+  return () => {
+    left = true;
+    try { cleanup?.(); } catch (err) { console.error('[sim] cleanup failed', err); }
+    document.body.classList.remove('view-sim');
+  };
+}

@@ -1,0 +1,469 @@
+// The simulator's 3D stage: renderer, orbit camera, sky and lights, the lot and
+// the procedural landscape around it.
+import * as THREE from 'three';
+import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
+import { biomeOf, DEFAULT_BIOME } from './biomes.js';
+import { lightAt, dayOfYear } from './sun.js';
+import { QUALITY } from './quality.js';
+import { lotGrid, onProperty } from './lot.js';
+import { createSky } from './sky.js';
+import { Landscape } from './landscape.js';
+
+// colour × exposure / (1 + colour × 0.15)
+THREE.ShaderChunk.tonemapping_pars_fragment = THREE.ShaderChunk.tonemapping_pars_fragment.replace(
+  'vec3 CustomToneMapping( vec3 color ) { return color; }',
+  'vec3 CustomToneMapping( vec3 color ) { color *= toneMappingExposure; return color / ( vec3( 1.0 ) + color * 0.15 ); }',
+);
+
+const ACCENT = 0xe0863a;
+const v3 = (a) => new THREE.Vector3(a[0], a[1], a[2]);
+
+export class SimWorld {
+  constructor(host, landscape = DEFAULT_BIOME, quality = 'high') {
+    this.host = host;
+    this.quality = QUALITY[quality] ? quality : 'high';
+    this.q = QUALITY[this.quality];
+    this.biome = biomeOf(landscape);
+    this.acres = 1;
+    this.time = 12.5;
+    this.doy = dayOfYear();
+    this.doyFixed = false;
+    this.lat = 37;
+    this.terrain = null;
+    this.context = null;
+    this.landcover = null;
+    this.treeMix = null;
+    this.brushCleared = 0;
+    this.onLot = null;
+    this.cinema = false;
+    this.changed = true;
+
+    const canvas = document.createElement('canvas');
+    canvas.className = 'sim-canvas';
+    host.appendChild(canvas);
+    this.renderer = new THREE.WebGLRenderer({ canvas, antialias: this.q.antialias, preserveDrawingBuffer: false, powerPreference: 'high-performance' });
+    this.antialias = this.q.antialias;
+    this.renderer.outputColorSpace = THREE.SRGBColorSpace;
+    this.renderer.toneMapping = THREE.CustomToneMapping;
+    this.renderer.toneMappingExposure = 1;
+    this.applyShadowSettings();
+
+    this.scene = new THREE.Scene();
+    this.camera = new THREE.PerspectiveCamera(38, 1, 0.2, 6000);
+    this.camera.position.set(22, 17, 26);
+    this.controls = new OrbitControls(this.camera, canvas);
+    this.controls.target.set(0, 0.5, 0);
+    this.controls.enableDamping = true;
+    this.controls.dampingFactor = 0.08;
+    this.controls.maxPolarAngle = (86 * Math.PI) / 180;
+    this.controls.minDistance = 3;
+    this.controls.screenSpacePanning = false;
+    this.controls.addEventListener('change', () => { this.changed = true; });
+    this.controls.update();
+
+    this.sky = createSky();
+    this.scene.add(this.sky);
+    this.sun = new THREE.DirectionalLight(0xffffff, 2);
+    this.sun.shadow.bias = -0.0004;
+    this.sun.shadow.normalBias = 0.03;
+    this.scene.add(this.sun, this.sun.target);
+    this.hemi = new THREE.HemisphereLight(0xffffff, 0x444444, 1);
+    this.nightAmbient = new THREE.AmbientLight(0x2a3350, 0.25);
+    this.scene.add(this.hemi, this.nightAmbient);
+    this.scene.fog = new THREE.FogExp2(0xcccccc, 0.0011);
+    this.lamps = [];
+    for (let i = 0; i < 6; i++) {
+      const l = new THREE.PointLight(0xffc98a, 0, 14, 1.6);
+      l.visible = false;
+      this.lamps.push(l);
+      this.scene.add(l);
+    }
+
+    this.items = new THREE.Group();
+    this.items.name = 'items';
+    this.scene.add(this.items);
+    this.material = new THREE.MeshLambertMaterial({ color: 0xcfc6b4 });
+    this.ghostMaterial = new THREE.MeshLambertMaterial({ color: ACCENT, transparent: true, opacity: 0.45, depthWrite: false });
+    this.shadowCentre = new THREE.Vector3();
+    this.shadowRadius = 16;
+    this.lotGroup = null;
+    this.land = null;
+
+    this.buildLot();
+    this.buildLandscape();
+    this.setTime(12.5);
+    this.resize();
+  }
+
+  get half() { return lotGrid(this.acres).half; }
+  get veg() { return this.land; }
+  get vegAll() { return this.land?.crowns() ?? []; }
+
+  applyShadowSettings() {
+    const r = this.renderer;
+    r.setPixelRatio(Math.min(globalThis.devicePixelRatio || 1, this.q.pixelCap));
+    r.shadowMap.enabled = this.q.shadows;
+    r.shadowMap.type = this.q.softShadows ? THREE.PCFSoftShadowMap : THREE.PCFShadowMap;
+    if (this.sun) {
+      this.sun.castShadow = this.q.shadows;
+      const size = this.q.shadowMap || 1024;
+      if (this.sun.shadow.mapSize.x !== size) {
+        this.sun.shadow.mapSize.set(size, size);
+        this.sun.shadow.map?.dispose();
+        this.sun.shadow.map = null;
+      }
+    }
+  }
+
+  // Lawn, grid, boundary and corner stakes of a square lot.
+  buildLot() {
+    if (this.lotGroup) disposeTree(this.lotGroup);
+    const { side, half, step, major } = lotGrid(this.acres);
+    const g = new THREE.Group();
+    g.name = 'lot';
+    const lawnGeo = new THREE.PlaneGeometry(side, side);
+    lawnGeo.rotateX(-Math.PI / 2);
+    const lawn = new THREE.Mesh(lawnGeo, new THREE.MeshLambertMaterial({ color: this.biome.lot }));
+    lawn.position.y = 0.006;
+    lawn.receiveShadow = true;
+    lawn.name = 'lawn';
+    g.add(lawn);
+    const minor = [];
+    const majors = [];
+    for (let v = -half + step; v < half - 1e-6; v += step) {
+      const list = Math.abs(Math.round((v + half) / major) * major - (v + half)) < 1e-6 ? majors : minor;
+      list.push(v, 0.012, -half, v, 0.012, half, -half, 0.012, v, half, 0.012, v);
+    }
+    const lines = (pts, opacity) => {
+      const geo = new THREE.BufferGeometry();
+      geo.setAttribute('position', new THREE.Float32BufferAttribute(pts, 3));
+      return new THREE.LineSegments(geo, new THREE.LineBasicMaterial({ color: 0xffffff, transparent: true, opacity, depthWrite: false }));
+    };
+    this.gridLines = [lines(minor, 0.09), lines(majors, 0.2)];
+    const b = [[-half, -half], [half, -half], [half, half], [-half, half], [-half, -half]];
+    const edge = lines(b.slice(0, 4).flatMap((p, i) => [p[0], 0.02, p[1], b[i + 1][0], 0.02, b[i + 1][1]]), 0.75);
+    edge.material.color.set(ACCENT);
+    this.boundary = edge;
+    g.add(...this.gridLines, edge);
+    const postGeo = new THREE.BoxGeometry(0.12, 0.9, 0.12).translate(0, 0.45, 0);
+    const flagGeo = new THREE.PlaneGeometry(0.3, 0.18).translate(0.15, 0.8, 0);
+    const postMat = new THREE.MeshLambertMaterial({ color: 0xd8cbb0 });
+    const flagMat = new THREE.MeshLambertMaterial({ color: ACCENT, side: THREE.DoubleSide });
+    this.stakes = [];
+    for (const [x, z] of b.slice(0, 4)) {
+      const post = new THREE.Mesh(postGeo, postMat);
+      post.add(new THREE.Mesh(flagGeo, flagMat));
+      post.position.set(x, this.heightAt(x, z), z);
+      post.castShadow = true;
+      this.stakes.push(post);
+      g.add(post);
+    }
+    this.lotGroup = g;
+    this.scene.add(g);
+    this.controls.maxDistance = Math.max(60, 2.6 * half + 40);
+    this.sun.shadow.camera.far = 800;
+    this.changed = true;
+    this.onLot?.();
+  }
+
+  buildLandscape() {
+    this.land?.dispose();
+    this.land = new Landscape(this.biome, this.half, this.q);
+    this.scene.add(this.land.group);
+    this.applyFloraVisibility();
+    this.applyLight();
+    this.changed = true;
+  }
+
+  setAcres(acres) {
+    if (acres === this.acres) return;
+    this.acres = acres;
+    this.buildLot();
+    this.buildLandscape();
+  }
+
+  setBiome(id, rebuild = true) {
+    const b = biomeOf(id);
+    if (b === this.biome && !rebuild) return;
+    const changed = b !== this.biome;
+    this.biome = b;
+    if (changed || rebuild) {
+      this.lotGroup.getObjectByName('lawn').material.color.set(b.lot);
+      this.buildLandscape();
+    }
+  }
+
+  setTime(hour) {
+    this.time = Math.min(24, Math.max(0, Number(hour) || 0));
+    this.applyLight();
+  }
+
+  // Day of the year and latitude; a fixed day stays until released with null.
+  setSeason(doy, lat) {
+    if (Number.isFinite(lat)) this.lat = lat;
+    if (Number.isFinite(doy)) {
+      this.doy = Math.min(366, Math.max(1, Math.round(doy)));
+      this.doyFixed = true;
+    } else {
+      this.doy = dayOfYear();
+      this.doyFixed = false;
+    }
+    this.applyLight();
+  }
+
+  applyLight() {
+    const li = lightAt(this.time, this.doy, this.lat);
+    const b = this.biome;
+    this.li = li;
+    const top = new THREE.Color(...li.skyTop).multiplyScalar(b.skyTop);
+    const hor = new THREE.Color(...li.horizon).multiplyScalar(b.skyHor);
+    hor.lerp(new THREE.Color(b.hazeTint), b.hazeMix * li.day);
+    const u = this.sky.material.uniforms;
+    u.top.value.copy(top);
+    u.horizon.value.copy(hor);
+    u.sunDir.value.copy(v3(li.sun.dir));
+    u.moonDir.value.copy(v3(li.moon.dir));
+    u.sunColor.value.setRGB(...li.color);
+    u.night.value = li.night;
+    this.scene.fog.color.copy(hor);
+    this.scene.fog.density = 0.0011 * b.haze * (this.terrain ? 0.14 : 1);
+    this.sun.color.setRGB(...li.color);
+    this.sun.intensity = li.strength * Math.PI * 0.82;
+    this.hemi.color.copy(top);
+    this.hemi.groundColor.set(b.ground).multiplyScalar(0.6);
+    this.hemi.intensity = li.ambient * Math.PI * 1.15;
+    this.nightAmbient.intensity = 0.25 * li.night + 0.05;
+    this.placeSun();
+    this.changed = true;
+  }
+
+  placeSun() {
+    const k = this.li?.key ?? [0, 1, 0];
+    const c = this.shadowCentre;
+    const r = this.shadowRadius;
+    this.sun.position.set(c.x + k[0] * 300, c.y + k[1] * 300, c.z + k[2] * 300);
+    this.sun.target.position.copy(c);
+    const cam = this.sun.shadow.camera;
+    cam.left = -r; cam.right = r; cam.top = r; cam.bottom = -r;
+    cam.near = Math.max(0.5, 300 - 2 * r);
+    cam.far = 300 + 2 * r;
+    cam.updateProjectionMatrix();
+  }
+
+  // The shadow fits the placed things: a box, or the default at the origin.
+  fitShadow(box) {
+    if (box && !box.isEmpty()) {
+      const s = box.getBoundingSphere(new THREE.Sphere());
+      this.shadowCentre.copy(s.center).setY(0);
+      this.shadowRadius = Math.max(12, s.radius + 4);
+    } else {
+      this.shadowCentre.set(0, 0, 0);
+      this.shadowRadius = 16;
+    }
+    this.placeSun();
+    this.changed = true;
+  }
+
+  setQuality(level) {
+    if (!QUALITY[level] || level === this.quality) return;
+    const before = this.q;
+    this.quality = level;
+    this.q = QUALITY[level];
+    this.applyShadowSettings();
+    if (before.near !== this.q.near || before.far !== this.q.far || before.shadows !== this.q.shadows) this.buildLandscape();
+    this.scene.traverse((o) => {
+      const mats = Array.isArray(o.material) ? o.material : o.material ? [o.material] : [];
+      for (const m of mats) m.needsUpdate = true;
+    });
+    this.changed = true;
+  }
+
+  // Street lamps follow the light fittings nearest the orbit target.
+  updateLamps(objects = []) {
+    const on = this.li?.lampOn ?? 0;
+    const fittings = on > 0.01 ? objects.filter((o) => o.userData?.lampIntensity > 0) : [];
+    const taken = new Set();
+    const target = this.controls.target;
+    this.lamps.forEach((lamp, i) => {
+      if (i >= this.q.lamps) { lamp.visible = false; return; }
+      let best = null;
+      let bestD = Infinity;
+      for (const f of fittings) {
+        if (taken.has(f)) continue;
+        const d = f.getWorldPosition(new THREE.Vector3()).distanceTo(target);
+        if (d < bestD) { bestD = d; best = f; }
+      }
+      if (!best) { lamp.visible = false; lamp.intensity = 0; return; }
+      taken.add(best);
+      best.getWorldPosition(lamp.position);
+      lamp.intensity = best.userData.lampIntensity * on * Math.PI * 0.9;
+      lamp.visible = true;
+    });
+  }
+
+  resize() {
+    const w = Math.max(1, this.host.clientWidth);
+    const h = Math.max(1, this.host.clientHeight);
+    this.renderer.setSize(w, h, false);
+    this.renderer.domElement.style.width = '100%';
+    this.renderer.domElement.style.height = '100%';
+    this.camera.aspect = w / h;
+    this.camera.updateProjectionMatrix();
+    this.changed = true;
+  }
+
+  setCinema(on) {
+    this.cinema = Boolean(on);
+    this.controls.maxPolarAngle = on ? Math.PI : (86 * Math.PI) / 180;
+    this.controls.minDistance = on ? 0.1 : 3;
+    this.controls.maxDistance = on ? Infinity : Math.max(60, 2.6 * this.half + 40);
+    for (const o of [...this.gridLines, this.boundary, ...this.stakes]) o.visible = !on;
+    this.changed = true;
+  }
+
+  // ---- the lot's surroundings ----
+  // The neighbourhood, land cover, measured plants and tree mix are given by
+  // the lot-context module and drawn by it through these hooks; while the
+  // scenery is held (the tour), changes are kept and applied once on release.
+
+  holdScenery(on) {
+    this.held = on ? (this.held ?? {}) : null;
+    if (!on && this.pendingScenery) {
+      const p = this.pendingScenery;
+      this.pendingScenery = null;
+      for (const [k, v] of Object.entries(p)) this[k](...v);
+    }
+  }
+
+  deferred(name, args) {
+    if (!this.held) return false;
+    this.pendingScenery = { ...(this.pendingScenery ?? {}), [name]: args };
+    return true;
+  }
+
+  setContext(context) {
+    if (this.deferred('setContext', [context])) return;
+    this.context = context ?? null;
+    this.refreshContext();
+  }
+
+  refreshContext() { this.onContext?.(this.context); this.changed = true; }
+
+  setLandCover(near, wide) {
+    if (this.deferred('setLandCover', [near, wide])) return;
+    this.landcover = near ? { near, wide: wide ?? null } : null;
+    this.refreshPlants();
+  }
+
+  setPlants(plants) {
+    if (this.deferred('setPlants', [plants])) return;
+    this.plants = plants ?? null;
+    this.refreshPlants();
+  }
+
+  setTreeMix(mix) {
+    if (this.deferred('setTreeMix', [mix])) return;
+    this.treeMix = mix ?? null;
+    this.refreshPlants();
+  }
+
+  refreshPlants() { this.onPlants?.(); this.applyFloraVisibility(); }
+
+  setTerrain(terrain) {
+    this.terrain = terrain ?? null;
+    this.camera.far = this.terrain ? 40000 : 6000;
+    this.camera.updateProjectionMatrix();
+    this.applyLight();
+  }
+
+  setPads(pads) { this.pads = Array.isArray(pads) ? pads : []; this.changed = true; }
+
+  // "real", "photo" or "plain": the plain look shows no vegetation.
+  setLook(look) {
+    this.look = ['real', 'photo', 'plain'].includes(look) ? look : 'real';
+    this.applyFloraVisibility();
+  }
+
+  setFlora(on) { this.floraOn = Boolean(on); this.applyFloraVisibility(); }
+
+  applyFloraVisibility() {
+    const show = this.floraOn !== false && this.look !== 'plain';
+    this.land?.group.traverse((o) => { if (o.isInstancedMesh && /-(near|far)$/.test(o.name)) o.visible = show; });
+    this.changed = true;
+  }
+
+  setWorldGrid(on) {
+    for (const l of this.gridLines) l.visible = Boolean(on);
+    this.changed = true;
+  }
+
+  setClearBrush(on) { this.brushClear = Boolean(on); this.refreshPlants(); }
+  setCamClear(test) { this.camClear = typeof test === 'function' ? test : null; }
+
+  // A building of the neighbourhood stands here.
+  inBuilding(x, z) {
+    for (const b of this.context?.buildings ?? []) if (pointInRing(x, z, b.ring)) return true;
+    return false;
+  }
+
+  blocked(x, z) { return this.inBuilding(x, z); }
+
+  // Keeps the camera above the landscape's hills.
+  keepCameraAboveGround() {
+    if (this.cinema) return false;
+    const p = this.camera.position;
+    const floor = this.heightAt(p.x, p.z) + 1.5;
+    if (p.y >= floor) return false;
+    p.y = floor;
+    this.camera.lookAt(this.controls.target);
+    return true;
+  }
+
+  onProperty(x, z, margin = 2) { return onProperty(x, z, this.half, margin, this.context?.outline ?? null); }
+  heightAt(x, z) { return this.land && Math.max(Math.abs(x), Math.abs(z)) > this.half ? this.land.heightAt(x, z) : 0; }
+
+  rayGround(ray) {
+    if (Math.abs(ray.direction.y) < 1e-6) return null;
+    const t = -ray.origin.y / ray.direction.y;
+    return t > 0 ? ray.origin.clone().addScaledVector(ray.direction, t) : null;
+  }
+
+  render() {
+    this.renderer.render(this.scene, this.camera);
+    this.changed = false;
+  }
+
+  dispose() {
+    this.controls.dispose();
+    this.land?.dispose();
+    disposeTree(this.lotGroup);
+    this.sky.geometry.dispose();
+    this.sky.material.dispose();
+    this.material.dispose();
+    this.ghostMaterial.dispose();
+    this.sun.shadow.map?.dispose();
+    this.renderer.dispose();
+    this.renderer.forceContextLoss();
+    this.renderer.domElement.remove();
+  }
+}
+
+function pointInRing(x, z, ring) {
+  if (!Array.isArray(ring) || ring.length < 3) return false;
+  let inside = false;
+  for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
+    const [xi, zi] = Array.isArray(ring[i]) ? ring[i] : [ring[i].x, ring[i].z];
+    const [xj, zj] = Array.isArray(ring[j]) ? ring[j] : [ring[j].x, ring[j].z];
+    if ((zi > z) !== (zj > z) && x < ((xj - xi) * (z - zi)) / (zj - zi) + xi) inside = !inside;
+  }
+  return inside;
+}
+
+function disposeTree(obj) {
+  obj.traverse((o) => {
+    o.geometry?.dispose?.();
+    const mats = Array.isArray(o.material) ? o.material : o.material ? [o.material] : [];
+    for (const m of mats) m.dispose?.();
+  });
+  obj.removeFromParent();
+}

@@ -1,0 +1,115 @@
+// The simulator in the real interface against `quorvel --serve`: the first
+// design, autosave across a reload, undo and redo, the PNG picture and the
+// landscapes (screenshots kept in test-output/).
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { launch, screenshot, serveProgram, UI_DIR } from './support.js';
+
+const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
+const PROGRAM = join(BUILD, 'app/quorvel');
+// The built free pack: real county figures for the landscape rules.
+const FREE_PACK = join(BUILD, 'app/resources/free-2026.sqlite');
+const skip = existsSync(PROGRAM) && existsSync(FREE_PACK) ? false : `no program or free pack in ${BUILD}`;
+
+let tmp;
+let browser;
+let server;
+
+before(async () => {
+  if (skip) return;
+  tmp = mkdtempSync(join(tmpdir(), 'qv-sim-'));
+  server = await serveProgram(PROGRAM, ['--data-dir', join(tmp, 'data'), '--free-pack', FREE_PACK]);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  if (tmp) rmSync(tmp, { recursive: true, force: true });
+});
+
+const autosave = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave')));
+
+async function open(page, hash) {
+  await page.goto(server.url + hash);
+  await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
+}
+
+async function settings(page) {
+  await page.getByRole('button', { name: 'Settings' }).click();
+  await page.waitForSelector('.sim-settings:not([hidden])');
+}
+
+test('sim: a fresh start shows the stage-5 homestead; edits undo, redo and survive a reload', { skip }, async () => {
+  const ctx = await browser.newContext({ viewport: { width: 1380, height: 860 } });
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await open(page, '#/sim?county=41005');
+
+  const first = await autosave(page);
+  assert.equal(first.preset, 'zdop-stage5');
+  assert.equal(first.items.length, 13);
+  assert.equal(first.acres, 1);
+  assert.equal(await page.textContent('.sim-county'), 'Clackamas County, OR');
+  const summary = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.summary')));
+  assert.equal(summary.items, 13);
+  assert.equal(summary.preset, 'zdop-stage5');
+  assert.ok(summary.lines.some((l) => l.id === 'cabin' && l.qty === 1));
+  assert.equal(await page.getByRole('button', { name: 'Undo (Ctrl+Z)' }).isDisabled(), true);
+  await screenshot(page, 'sim-stage5-pnw');
+
+  // One undo step: the lot size.
+  await settings(page);
+  await page.click('.sim-settings [data-acres="5"]');
+  assert.equal((await autosave(page)).acres, 5);
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Control+z');
+  assert.equal((await autosave(page)).acres, 1);
+  await page.keyboard.press('Control+Shift+z');
+  assert.equal((await autosave(page)).acres, 5);
+
+  await page.reload();
+  await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
+  const again = await autosave(page);
+  assert.equal(again.acres, 5);
+  assert.deepEqual(again.items.map((p) => p.uid), first.items.map((p) => p.uid));
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
+
+test('sim: the picture downloads as a dated PNG; landscapes follow the county and the picker', { skip }, async () => {
+  const ctx = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+  const page = await ctx.newPage();
+  await open(page, '#/sim?county=04021');
+  await page.waitForTimeout(300);
+  await screenshot(page, 'sim-desert');
+
+  await settings(page);
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('button', { name: 'Save a picture of the lot' }).click(),
+  ]);
+  const d = new Date();
+  const p2 = (n) => String(n).padStart(2, '0');
+  assert.equal(download.suggestedFilename(), `quorvel-homestead-${d.getFullYear()}-${p2(d.getMonth() + 1)}-${p2(d.getDate())}.png`);
+  const bytes = await (await import('node:fs/promises')).readFile(await download.path());
+  assert.deepEqual([...bytes.subarray(0, 4)], [0x89, 0x50, 0x4e, 0x47]);
+  await page.waitForFunction(() => document.querySelector('.sim-toast')?.textContent === 'Saved a PNG snapshot');
+
+  // The desert matches the county and is marked so; a chosen landscape is stored for it.
+  await settings(page);
+  assert.match(await page.textContent('.sim-settings option[value="desert"]'), /\(matches Pinal County\)$/);
+  for (const id of ['rocky', 'atlantic', 'prairie', 'urban']) {
+    await page.selectOption('.sim-settings select', id);
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(200);
+    await screenshot(page, `sim-${id}`);
+    const saved = await autosave(page);
+    assert.deepEqual([saved.biome, saved.biomeFor], [id, 'Pinal County|AZ']);
+    await settings(page);
+  }
+  await ctx.close();
+});

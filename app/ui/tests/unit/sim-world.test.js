@@ -1,0 +1,96 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { matchBiome, coastKm, COASTS } from '../../src/sim/world/match.js';
+import { BIOMES, REGIONS, FLORA_KINDS, BACKDROP_KINDS, biomeOf, biomeSeed } from '../../src/sim/world/biomes.js';
+import { sunPosition, lightAt } from '../../src/sim/world/sun.js';
+import { levelForRenderer, detectQuality } from '../../src/sim/world/quality.js';
+import { lotGrid } from '../../src/sim/world/lot.js';
+
+test('landscapes: 19 entries with the bound figures, flora and backdrops from the known kinds', () => {
+  assert.equal(BIOMES.length, 19);
+  const rows = Object.fromEntries(BIOMES.map((b) => [b.id, [b.relief, b.reliefScale, b.haze, b.water?.kind ?? b.patches ?? '', b.backdrop.join(',')]]));
+  assert.deepEqual(rows.rocky, [16, 170, 0.75, '', 'peaks']);
+  assert.deepEqual(rows.atlantic, [3, 70, 0.9, 'ocean', 'lighthouse,dunes,hills']);
+  assert.deepEqual(rows.prairie, [0.6, 200, 0.7, 'fields', 'farmsteads']);
+  assert.deepEqual(rows.urban, [0, 100, 1.35, 'streets', 'skyline']);
+  for (const b of BIOMES) {
+    assert.ok(REGIONS.includes(b.region), b.id);
+    for (const fl of b.flora) assert.ok(FLORA_KINDS.includes(fl.kind), `${b.id} ${fl.kind}`);
+    for (const k of b.backdrop) assert.ok(BACKDROP_KINDS.includes(k), `${b.id} ${k}`);
+  }
+  assert.equal(biomeOf('nowhere').id, 'appalachian');
+  assert.equal(biomeSeed('a'), (5 * 33 + 97) % 10007);
+});
+
+test('matchBiome: state, coast, climate and density rules', () => {
+  const cases = [
+    [null, 'appalachian'],
+    [{ name: 'Hawaii County', state: 'HI', lat: 19.6, lng: -155.5 }, 'hawaii'],
+    [{ name: 'Honolulu County', state: 'HI', lat: 21.3, lng: -157.8, pop_density: 1600 }, 'hawaii'],
+    [{ name: 'Multnomah County', state: 'OR', lat: 45.5, lng: -122.7 }, 'pnw'],
+    [{ name: 'Monroe County', state: 'FL', lat: 24.7, lng: -81.2 }, 'florida'],
+    [{ name: 'Miami-Dade County', state: 'FL', lat: 25.6, lng: -80.5 }, 'florida'],
+    [{ name: 'Nowhere', state: '', rainfall_in: 10, temp_mean_f: 70 }, 'desert'],
+    [{ name: 'Nowhere', state: '', rainfall_in: 14, temp_mean_f: 50 }, 'basin'],
+    [{ name: 'North Slope Borough', state: 'AK', lat: 69.3, lng: -153.5 }, 'tundra'],
+    [{ name: 'Fairbanks North Star Borough', state: 'AK', lat: 64.8, lng: -147 }, 'boreal'],
+    [{ name: 'New York County', state: 'NY', lat: 40.78, lng: -73.97, pop_density: 72000 }, 'urban'],
+    [{ name: 'Travis County', state: 'TX', lat: 30.33, lng: -97.78 }, 'chaparral'],
+    [{ name: 'Story County', state: 'IA', lat: 42.04, lng: -93.46 }, 'prairie'],
+    [{ name: 'Polk County', state: 'IA', lat: 41.68, lng: -93.57, settlement: 'urban', pop_density: 900 }, 'smalltown'],
+    [{ name: 'Summit County', state: 'CO', lat: 39.6, lng: -106.1, elevation: 2900 }, 'rocky'],
+    [{ name: 'Dare County', state: 'NC', lat: 35.8, lng: -75.7 }, 'atlantic'],
+    [{ name: 'Harrison County', state: 'MS', lat: 30.4, lng: -89.1 }, 'gulf'],
+    [{ name: 'Buncombe County', state: 'NC', lat: 35.6, lng: -82.5 }, 'appalachian'],
+  ];
+  for (const [county, id] of cases) assert.equal(matchBiome(county).id, id, county?.name ?? 'none');
+  assert.match(matchBiome({ state: 'OR', lat: 45.5, lng: -122.7 }).reason, /Cascade crest/);
+  assert.match(matchBiome({ state: 'NC', lat: 35.8, lng: -75.7 }).reason, /^Atlantic shore \(\d+ km\)$/);
+});
+
+test('coast distance is zero on the line and grows off it', () => {
+  assert.ok(coastKm(32.7, -117.2, COASTS.PACIFIC) < 0.01);
+  const d = coastKm(32.7, -116.2, COASTS.PACIFIC);
+  assert.ok(d > 85 && d < 100, String(d));
+});
+
+test('sun at noon on day 172 at 38° N stands in the south at about 75°; night lights the lamps', () => {
+  const s = sunPosition(12, 172, 38);
+  assert.ok(Math.abs(s.elevation - 75.4) < 0.3, String(s.elevation));
+  assert.ok(s.dir[2] < 0 && s.dir[1] > 0.9);
+  const morning = sunPosition(8, 172, 38);
+  assert.ok(morning.dir[0] < 0, 'the sun rises toward -x');
+  const noon = lightAt(12.5, 172, 38);
+  assert.equal(noon.day, 1);
+  assert.equal(noon.lampOn, 0);
+  const night = lightAt(23, 172, 38);
+  assert.equal(night.lampOn, 1);
+  assert.ok(night.key[1] >= 0.06 - 1e-9);
+});
+
+test('quality from the renderer name', () => {
+  const cases = [
+    ['ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)', 'low'],
+    ['llvmpipe (LLVM 15.0.6, 256 bits)', 'low'], ['Mali-G52 MC2', 'low'], ['Adreno (TM) 506', 'low'],
+    ['Intel(R) UHD Graphics 620', 'low'], ['NVIDIA GeForce RTX 3060/PCIe/SSE2', 'high'], ['AMD Radeon Pro 5500M', 'high'],
+    ['Apple M2', 'high'], ['Intel(R) Iris(R) Xe Graphics', 'medium'], ['Adreno (TM) 730', 'medium'],
+  ];
+  for (const [name, level] of cases) assert.equal(levelForRenderer(name), level, name);
+  const fakeDoc = (ctx) => ({ createElement: () => ({ getContext: () => ctx }) });
+  assert.equal(detectQuality(fakeDoc(null)), 'low');
+  assert.equal(detectQuality({ createElement: () => { throw new Error('x'); } }), 'medium');
+  let lost = false;
+  const gl = {
+    RENDERER: 1, getParameter: (p) => (p === 99 ? 'NVIDIA GeForce GTX 1080' : 'WebKit WebGL'),
+    getExtension: (n) => (n === 'WEBGL_debug_renderer_info' ? { UNMASKED_RENDERER_WEBGL: 99 } : { loseContext: () => { lost = true; } }),
+  };
+  assert.equal(detectQuality(fakeDoc(gl)), 'high');
+  assert.equal(lost, true);
+});
+
+test('the lot: 5 acres are 142.2 m a side with grid lines every 5 m, a quarter acre every 2 m', () => {
+  const g = lotGrid(5);
+  assert.equal(g.side.toFixed(1), '142.2');
+  assert.equal(g.step, 5);
+  assert.equal(lotGrid(0.25).step, 2);
+});

@@ -1,0 +1,110 @@
+// The simulator in Chromium (SwiftShader) against `quorvel --serve` with the free
+// pack and the stage-5 homestead: time from the route to the first rendered
+// frame, idle frame processing, and frame times while the camera orbits.
+// Run: node bench/ui-sim.mjs [build dir] (after scripts/build). Targets: first
+// frame < 1.5 s, orbit frames < 33 ms.
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launch, serveProgram } from '../app/ui/tests/browser/support.js';
+
+const root = resolve(fileURLToPath(new URL('..', import.meta.url)));
+const build = resolve(process.argv[2] ?? join(root, 'build'));
+const program = join(build, 'app/quorvel');
+const freePack = join(build, 'app/resources/free-2026.sqlite');
+if (!existsSync(program) || !existsSync(freePack)) {
+  console.error(`needs ${program} and ${freePack}: run scripts/build first`);
+  process.exit(1);
+}
+const tmp = mkdtempSync(join(tmpdir(), 'qv-bench-sim-'));
+const server = await serveProgram(program, ['--data-dir', tmp, '--free-pack', freePack]);
+const browser = await launch();
+
+const stats = (xs) => {
+  if (!xs.length) return 'none';
+  const s = [...xs].sort((a, b) => a - b);
+  const at = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
+  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms (n=${s.length})`;
+};
+
+// Records each animation-frame callback: when it ran, how long it took and
+// whether it drew (any WebGL draw call inside it).
+const RECORDER = () => {
+  const log = [];
+  let draws = 0;
+  for (const proto of [WebGL2RenderingContext.prototype, WebGLRenderingContext.prototype]) {
+    for (const name of ['drawElements', 'drawArrays', 'drawElementsInstanced', 'drawArraysInstanced']) {
+      const f = proto[name];
+      if (f) proto[name] = function (...a) { draws++; return f.apply(this, a); };
+    }
+  }
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (cb) => raf((t) => {
+    const d0 = draws;
+    const t0 = performance.now();
+    cb(t);
+    log.push({ at: t0, ms: performance.now() - t0, drew: draws > d0 });
+  });
+  window.__frames = log;
+};
+
+const county = process.env.QV_SIM_COUNTY ?? '41005';
+try {
+  const firsts = [];
+  let page;
+  for (let i = 0; i < 3; i++) {
+    const ctx = await browser.newContext({ viewport: { width: 1380, height: 860 } });
+    await ctx.addInitScript(RECORDER);
+    page = await ctx.newPage();
+    await page.goto(server.url + '#/plan');
+    await page.waitForSelector('.rail');
+    const ms = await page.evaluate(async (c) => {
+      const t0 = performance.now();
+      location.hash = `#/sim?county=${c}`;
+      await new Promise((ok) => {
+        const check = () => (document.querySelector('.sim-root[data-ready]') ? ok() : requestAnimationFrame(check));
+        check();
+      });
+      return performance.now() - t0;
+    }, county);
+    firsts.push(ms);
+    if (i < 2) await ctx.close();
+  }
+  console.log(`route to first rendered frame: ${stats(firsts)}`);
+
+  // Idle: nothing happens for 4 s (the page has focus).
+  await page.mouse.move(5, 400);
+  await page.waitForTimeout(1800);
+  const idle = await page.evaluate(async () => {
+    const from = window.__frames.length;
+    await new Promise((ok) => setTimeout(ok, 4000));
+    const f = window.__frames.slice(from);
+    return { ticks: f.length, drawn: f.filter((x) => x.drew).length, cost: f.map((x) => x.ms) };
+  });
+  console.log(`idle, 4 s: ${idle.ticks} display frames, ${idle.drawn} drawn; callback ${stats(idle.cost)}`);
+
+  // Orbit: drag across the stage for about 4 s.
+  const box = await page.locator('.sim-stage canvas').boundingBox();
+  const cx = box.x + box.width / 2;
+  const cy = box.y + box.height / 2;
+  const from = await page.evaluate(() => window.__frames.length);
+  await page.mouse.move(cx, cy);
+  await page.mouse.down();
+  const t0 = Date.now();
+  for (let i = 0; Date.now() - t0 < 4000; i++) {
+    await page.mouse.move(cx + 300 * Math.sin(i / 20), cy + 40 * Math.sin(i / 37), { steps: 1 });
+    await page.waitForTimeout(8);
+  }
+  await page.mouse.up();
+  const orbit = await page.evaluate((start) => {
+    const f = window.__frames.slice(start).filter((x) => x.drew);
+    const gaps = f.slice(1).map((x, i) => x.at - f[i].at);
+    return { drawn: f.length, gaps, cost: f.map((x) => x.ms) };
+  }, from);
+  console.log(`orbit, 4 s: ${orbit.drawn} frames drawn; frame interval ${stats(orbit.gaps)}; callback ${stats(orbit.cost)}`);
+} finally {
+  await browser.close();
+  await server.stop();
+  rmSync(tmp, { recursive: true, force: true });
+}

@@ -1,0 +1,114 @@
+// The simulator in the real window (WebKitGTK) with the free pack and the
+// stage-5 homestead: time from the route to the first rendered frame, and the
+// intervals of drawn frames with nothing happening and while the camera orbits,
+// timed in the page. Needs a display (bench/ui-sim-window gives it a private Xvfb).
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "qv/app/desktop.hpp"
+#include "qv/app/runtime.hpp"
+#include "qv/shell/window.hpp"
+#include "ui_assets.hpp"
+#include "window_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Counts WebGL draw calls per animation frame, then opens the route.
+const char* const kOpen = R"JS(
+const log = [];
+let draws = 0;
+for (const proto of [WebGL2RenderingContext.prototype, WebGLRenderingContext.prototype]) {
+  for (const name of ['drawElements', 'drawArrays', 'drawElementsInstanced', 'drawArraysInstanced']) {
+    const f = proto[name];
+    if (f) proto[name] = function (...a) { draws++; return f.apply(this, a); };
+  }
+}
+const raf = window.requestAnimationFrame.bind(window);
+window.requestAnimationFrame = (cb) => raf((t) => {
+  const d0 = draws;
+  const t0 = performance.now();
+  cb(t);
+  log.push({ at: t0, ms: performance.now() - t0, drew: draws > d0 });
+});
+window.__frames = log;
+const t0 = performance.now();
+location.hash = '#/sim';
+for (let i = 0; i < 600 && !document.querySelector('.sim-root[data-ready]'); i++) await new Promise((r) => setTimeout(r, 10));
+if (!document.querySelector('.sim-root[data-ready]')) throw new Error('the simulator did not draw');
+const firstFrameMs = Math.round(performance.now() - t0);
+await new Promise((r) => setTimeout(r, 1000));
+return { firstFrameMs, ratio: devicePixelRatio, size: [innerWidth, innerHeight] };
+)JS";
+
+const char* const kMeasure = R"JS(
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const stats = (xs) => {
+  if (!xs.length) return { median: 0, p95: 0, max: 0, n: 0 };
+  const s = [...xs].sort((a, b) => a - b);
+  const at = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
+  return { median: +at(0.5).toFixed(1), p95: +at(0.95).toFixed(1), max: +s[s.length - 1].toFixed(1), n: s.length };
+};
+const drawn = (from) => window.__frames.slice(from).filter((f) => f.drew);
+const gaps = (f) => f.slice(1).map((x, i) => x.at - f[i].at);
+let from = window.__frames.length;
+await sleep(2000);
+const idleAll = window.__frames.slice(from);
+const idle = { ticks: idleAll.length, drawn: idleAll.filter((f) => f.drew).length };
+
+const canvas = document.querySelector('.sim-stage canvas');
+const r = canvas.getBoundingClientRect();
+const cx = r.left + r.width / 2;
+const cy = r.top + r.height / 2;
+const pointer = (target, type, x, y, buttons) => target.dispatchEvent(new PointerEvent(type, { pointerId: 1, isPrimary: true,
+  pointerType: 'mouse', clientX: x, clientY: y, button: 0, buttons, bubbles: true, cancelable: true }));
+from = window.__frames.length;
+pointer(canvas, 'pointerdown', cx, cy, 1);
+for (let i = 0; i < 60; i++) { pointer(canvas, 'pointermove', cx + 300 * Math.sin(i / 20), cy, 1); await sleep(16); }
+pointer(canvas, 'pointerup', cx, cy, 0);
+const orbit = drawn(from);
+return { idle, orbit: stats(gaps(orbit)), orbitCallback: stats(orbit.map((f) => f.ms)) };
+)JS";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path data = fs::temp_directory_path() / ("qv-bench-sim-window-" + std::to_string(::getpid()));
+    const fs::path free_pack = QV_FREE_PACK;
+    if (!fs::exists(free_pack)) {
+        std::cerr << "needs " << free_pack << ": run scripts/build first" << std::endl;
+        return 1;
+    }
+    auto context = qv::app::build_context_on_big_stack([] { return qv::app::build_context(qv::generated::ui_assets()); });
+    qv::app::Runtime runtime;
+    qv::shell::App app(context, qv::app::dispatch_command, &runtime);
+    qv::app::register_plugins(app, qv::shell::make_gtk_dialogs());
+    auto setup = [&](qv::shell::App& a) { return qv::app::setup_app(a, {data, free_pack, {}, {}}); };
+    const std::string shot = argc > 1 ? argv[1] : "";
+    auto results = qv::shell::testing::run_in_page(app, {kOpen, kMeasure}, nullptr, setup, [&](qv::shell::Window& w) {
+        if (!shot.empty()) qv::shell::testing::save_snapshot(w, shot);
+    });
+    fs::remove_all(data);
+    if (results.size() != 2 || !results[0].contains("ok") || !results[1].contains("ok")) {
+        std::cerr << "bench-ui-sim-window: " << qv::Json(results).dump() << std::endl;
+        return 1;
+    }
+    const auto& open = results[0]["ok"];
+    const auto& m = results[1]["ok"];
+    auto line = [](const qv::Json& s) {
+        return "median " + s["median"].dump() + " ms, p95 " + s["p95"].dump() + " ms, max " + s["max"].dump() +
+               " ms (n=" + s["n"].dump() + ")";
+    };
+    std::cout << "window " << open["size"][0].dump() << "x" << open["size"][1].dump() << " at device pixel ratio "
+              << open["ratio"].dump() << "; route to the first rendered frame " << open["firstFrameMs"].dump()
+              << " ms (target < 1500 ms)\n"
+              << "idle, 2 s: " << m["idle"]["ticks"].dump() << " display frames, " << m["idle"]["drawn"].dump()
+              << " drawn\n"
+              << "orbit: interval of drawn frames " << line(m["orbit"]) << " (target < 33 ms); frame callback "
+              << line(m["orbitCallback"]) << "\n";
+    return 0;
+}
