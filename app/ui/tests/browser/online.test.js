@@ -289,9 +289,11 @@ test('served: register, a wrong password, sign in, rename, and a 401 signs out',
     await until(() => requestsSince(n, 'GET', '/api/v1/account').filter((r) => r.status === 200).length === 2, 'the account loads');
     await sleep(200);
 
-    // The service ends the session: the next call signs out and says so.
-    svc.service.sessions.revokeUser(svc.service.users.byEmail(email).id);
+    // The service ends the session: the next call signs out and says so. The
+    // field is filled first: a background call after the revoke (plan sync)
+    // may sign out before the test reaches it.
     await page.fill('.acct-input', 'Someone else');
+    svc.service.sessions.revokeUser(svc.service.users.byEmail(email).id);
     await page.getByRole('button', { name: 'Save' }).click();
     await toastText(page, 'Please sign in again.');
     await page.waitForSelector('.acct-actions');
