@@ -3,31 +3,9 @@
 // times, and frame times and row counts while the list scrolls.
 // Run: node bench/ui-explore.mjs [build dir] (after scripts/build).
 // Targets: first table < 300 ms, a sort < 50 ms, scroll frames < 16 ms, fewer than 100 rows in the page.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launch, serveProgram } from '../app/ui/tests/browser/support.js';
+import { startServed, stats } from './ui-served.mjs';
 
-const root = resolve(fileURLToPath(new URL('..', import.meta.url)));
-const build = resolve(process.argv[2] ?? join(root, 'build'));
-const program = join(build, 'app/quorvel');
-const freePack = join(build, 'app/resources/free-2026.sqlite');
-if (!existsSync(program) || !existsSync(freePack)) {
-  console.error(`needs ${program} and ${freePack}: run scripts/build first`);
-  process.exit(1);
-}
-const tmp = mkdtempSync(join(tmpdir(), 'qv-bench-explore-'));
-const server = await serveProgram(program, ['--data-dir', tmp, '--free-pack', freePack]);
-const url = server.url;
-const browser = await launch();
-
-const stats = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const at = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
-  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms (n=${s.length})`;
-};
-
+const { url, browser, close } = await startServed('explore');
 try {
   // The page's own share of that time: from the last answer of the native side
   // (the loaders' calls) to the painted table.
@@ -153,7 +131,5 @@ try {
   }));
   console.log(`filter "county" (${filter.text}), after the 120 ms pause: ${filter.ms.toFixed(1)} ms`);
 } finally {
-  await browser.close();
-  await server.stop();
-  rmSync(tmp, { recursive: true, force: true });
+  await close();
 }

@@ -1,31 +1,9 @@
 // The county map in Chromium against `quorvel --serve` with the free pack: time to
 // the first coloured map, layer-switch time and frame times while panning and zooming.
 // Run: node bench/ui-map.mjs [build dir] (after scripts/build). Targets: switch < 50 ms, frames < 16 ms.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launch, serveProgram } from '../app/ui/tests/browser/support.js';
+import { startServed, stats } from './ui-served.mjs';
 
-const root = resolve(fileURLToPath(new URL('..', import.meta.url)));
-const build = resolve(process.argv[2] ?? join(root, 'build'));
-const program = join(build, 'app/quorvel');
-const freePack = join(build, 'app/resources/free-2026.sqlite');
-if (!existsSync(program) || !existsSync(freePack)) {
-  console.error(`needs ${program} and ${freePack}: run scripts/build first`);
-  process.exit(1);
-}
-const tmp = mkdtempSync(join(tmpdir(), 'qv-bench-map-'));
-const server = await serveProgram(program, ['--data-dir', tmp, '--free-pack', freePack]);
-const url = server.url;
-const browser = await launch();
-
-const stats = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const at = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
-  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms (n=${s.length})`;
-};
-
+const { url, browser, close } = await startServed('map');
 try {
   // Time to the first coloured map, over three fresh pages.
   const firsts = [];
@@ -99,7 +77,5 @@ try {
   const frames = await page.evaluate(() => { cancelAnimationFrame(window.__raf); return window.__frames.slice(1); });
   console.log(`frame intervals while panning and zooming: ${stats(frames)}; over 16.7 ms: ${frames.filter((f) => f > 16.7 * 1.5).length}`);
 } finally {
-  await browser.close();
-  await server.stop();
-  rmSync(tmp, { recursive: true, force: true });
+  await close();
 }

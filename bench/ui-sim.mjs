@@ -3,31 +3,9 @@
 // frame, idle frame processing, and frame times while the camera orbits.
 // Run: node bench/ui-sim.mjs [build dir] (after scripts/build). Targets: first
 // frame < 1.5 s, orbit frames < 33 ms.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launch, serveProgram } from '../app/ui/tests/browser/support.js';
+import { startServed, stats } from './ui-served.mjs';
 
-const root = resolve(fileURLToPath(new URL('..', import.meta.url)));
-const build = resolve(process.argv[2] ?? join(root, 'build'));
-const program = join(build, 'app/quorvel');
-const freePack = join(build, 'app/resources/free-2026.sqlite');
-if (!existsSync(program) || !existsSync(freePack)) {
-  console.error(`needs ${program} and ${freePack}: run scripts/build first`);
-  process.exit(1);
-}
-const tmp = mkdtempSync(join(tmpdir(), 'qv-bench-sim-'));
-const server = await serveProgram(program, ['--data-dir', tmp, '--free-pack', freePack]);
-const browser = await launch();
-
-const stats = (xs) => {
-  if (!xs.length) return 'none';
-  const s = [...xs].sort((a, b) => a - b);
-  const at = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
-  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms (n=${s.length})`;
-};
-
+const { url, browser, close } = await startServed('sim');
 // Records each animation-frame callback: when it ran, how long it took and
 // whether it drew (any WebGL draw call inside it).
 const RECORDER = () => {
@@ -57,7 +35,7 @@ try {
     const ctx = await browser.newContext({ viewport: { width: 1380, height: 860 } });
     await ctx.addInitScript(RECORDER);
     page = await ctx.newPage();
-    await page.goto(server.url + '#/plan');
+    await page.goto(url + '#/plan');
     await page.waitForSelector('.rail');
     const ms = await page.evaluate(async (c) => {
       const t0 = performance.now();
@@ -104,7 +82,5 @@ try {
   }, from);
   console.log(`orbit, 4 s: ${orbit.drawn} frames drawn; frame interval ${stats(orbit.gaps)}; callback ${stats(orbit.cost)}`);
 } finally {
-  await browser.close();
-  await server.stop();
-  rmSync(tmp, { recursive: true, force: true });
+  await close();
 }

@@ -2,19 +2,9 @@
 // times and frame intervals while zooming and panning, timed in the page with
 // performance.now(). Needs a display (bench/ui-map-window gives it a private Xvfb).
 // Software rendering under Xvfb is slow; the figures say how this machine does.
-#include <gtk/gtk.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <iostream>
 
-#include "qv/app/desktop.hpp"
-#include "qv/app/runtime.hpp"
-#include "qv/shell/window.hpp"
-#include "ui_assets.hpp"
-#include "window_support.hpp"
-
-namespace fs = std::filesystem;
+#include "window_bench.hpp"
 
 namespace {
 
@@ -98,37 +88,15 @@ return { switches: stats(switches), frames: { ...stats(f), over25: f.filter((x) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path data = fs::temp_directory_path() / ("qv-bench-map-window-" + std::to_string(::getpid()));
-    const fs::path free_pack = QV_FREE_PACK;
-    if (!fs::exists(free_pack)) {
-        std::cerr << "needs " << free_pack << ": run scripts/build first" << std::endl;
-        return 1;
-    }
-    auto context = qv::app::build_context_on_big_stack([] { return qv::app::build_context(qv::generated::ui_assets()); });
-    qv::app::Runtime runtime;
-    qv::shell::App app(context, qv::app::dispatch_command, &runtime);
-    qv::app::register_plugins(app, qv::shell::make_gtk_dialogs());
-    auto setup = [&](qv::shell::App& a) { return qv::app::setup_app(a, {data, free_pack, {}, {}}); };
-    const std::string shot = argc > 1 ? argv[1] : "";
-    auto results = qv::shell::testing::run_in_page(app, {kOpen, kMeasure}, nullptr, setup, [&](qv::shell::Window& w) {
-        if (!shot.empty()) qv::shell::testing::save_snapshot(w, shot);
-    });
-    fs::remove_all(data);
-    if (results.size() != 2 || !results[0].contains("ok") || !results[1].contains("ok")) {
-        std::cerr << "bench-ui-map-window: " << qv::Json(results).dump() << std::endl;
-        return 1;
-    }
-    const auto& open = results[0]["ok"];
-    const auto& m = results[1]["ok"];
-    auto line = [](const qv::Json& s) {
-        return "median " + s["median"].dump() + " ms, p95 " + s["p95"].dump() + " ms, max " + s["max"].dump() +
-               " ms (n=" + s["n"].dump() + ")";
-    };
+    const auto results = qv::bench::run_window_scripts("ui-map-window", {kOpen, kMeasure}, argc > 1 ? argv[1] : "");
+    if (!results) return 1;
+    const auto& open = (*results)[0];
+    const auto& m = (*results)[1];
     std::cout << "window " << open["size"][0].dump() << "x" << open["size"][1].dump() << " at device pixel ratio "
               << open["ratio"].dump() << "; map with its first layer after " << open["firstLayerMs"].dump() << " ms\n"
-              << "layer switch (cached answers): " << line(m["switches"]) << " (target < 50 ms)\n"
-              << "frame intervals while zooming and panning: " << line(m["frames"]) << "; over 25 ms: "
+              << "layer switch (cached answers): " << qv::bench::stats_line(m["switches"]) << " (target < 50 ms)\n"
+              << "frame intervals while zooming and panning: " << qv::bench::stats_line(m["frames"]) << "; over 25 ms: "
               << m["frames"]["over25"].dump() << " (target < 16 ms)\n"
-              << "frame intervals with nothing moving: " << line(m["idle"]) << "\n";
+              << "frame intervals with nothing moving: " << qv::bench::stats_line(m["idle"]) << "\n";
     return 0;
 }

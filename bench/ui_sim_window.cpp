@@ -2,19 +2,9 @@
 // stage-5 homestead: time from the route to the first rendered frame, and the
 // intervals of drawn frames with nothing happening and while the camera orbits,
 // timed in the page. Needs a display (bench/ui-sim-window gives it a private Xvfb).
-#include <gtk/gtk.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <iostream>
 
-#include "qv/app/desktop.hpp"
-#include "qv/app/runtime.hpp"
-#include "qv/shell/window.hpp"
-#include "ui_assets.hpp"
-#include "window_support.hpp"
-
-namespace fs = std::filesystem;
+#include "window_bench.hpp"
 
 namespace {
 
@@ -77,38 +67,16 @@ return { idle, orbit: stats(gaps(orbit)), orbitCallback: stats(orbit.map((f) => 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path data = fs::temp_directory_path() / ("qv-bench-sim-window-" + std::to_string(::getpid()));
-    const fs::path free_pack = QV_FREE_PACK;
-    if (!fs::exists(free_pack)) {
-        std::cerr << "needs " << free_pack << ": run scripts/build first" << std::endl;
-        return 1;
-    }
-    auto context = qv::app::build_context_on_big_stack([] { return qv::app::build_context(qv::generated::ui_assets()); });
-    qv::app::Runtime runtime;
-    qv::shell::App app(context, qv::app::dispatch_command, &runtime);
-    qv::app::register_plugins(app, qv::shell::make_gtk_dialogs());
-    auto setup = [&](qv::shell::App& a) { return qv::app::setup_app(a, {data, free_pack, {}, {}}); };
-    const std::string shot = argc > 1 ? argv[1] : "";
-    auto results = qv::shell::testing::run_in_page(app, {kOpen, kMeasure}, nullptr, setup, [&](qv::shell::Window& w) {
-        if (!shot.empty()) qv::shell::testing::save_snapshot(w, shot);
-    });
-    fs::remove_all(data);
-    if (results.size() != 2 || !results[0].contains("ok") || !results[1].contains("ok")) {
-        std::cerr << "bench-ui-sim-window: " << qv::Json(results).dump() << std::endl;
-        return 1;
-    }
-    const auto& open = results[0]["ok"];
-    const auto& m = results[1]["ok"];
-    auto line = [](const qv::Json& s) {
-        return "median " + s["median"].dump() + " ms, p95 " + s["p95"].dump() + " ms, max " + s["max"].dump() +
-               " ms (n=" + s["n"].dump() + ")";
-    };
+    const auto results = qv::bench::run_window_scripts("ui-sim-window", {kOpen, kMeasure}, argc > 1 ? argv[1] : "");
+    if (!results) return 1;
+    const auto& open = (*results)[0];
+    const auto& m = (*results)[1];
     std::cout << "window " << open["size"][0].dump() << "x" << open["size"][1].dump() << " at device pixel ratio "
               << open["ratio"].dump() << "; route to the first rendered frame " << open["firstFrameMs"].dump()
               << " ms (target < 1500 ms)\n"
               << "idle, 2 s: " << m["idle"]["ticks"].dump() << " display frames, " << m["idle"]["drawn"].dump()
               << " drawn\n"
-              << "orbit: interval of drawn frames " << line(m["orbit"]) << " (target < 33 ms); frame callback "
-              << line(m["orbitCallback"]) << "\n";
+              << "orbit: interval of drawn frames " << qv::bench::stats_line(m["orbit"]) << " (target < 33 ms); frame callback "
+              << qv::bench::stats_line(m["orbitCallback"]) << "\n";
     return 0;
 }

@@ -1,0 +1,38 @@
+// What the interface benchmarks share: `quorvel --serve` on the free pack of a
+// build, Chromium, and a one-line summary of a list of times.
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launch, serveProgram } from '../app/ui/tests/browser/support.js';
+
+// The build folder is the first argument, else build/ beside this folder.
+export async function startServed(name) {
+  const root = resolve(fileURLToPath(new URL('..', import.meta.url)));
+  const build = resolve(process.argv[2] ?? join(root, 'build'));
+  const program = join(build, 'app/quorvel');
+  const freePack = join(build, 'app/resources/free-2026.sqlite');
+  if (!existsSync(program) || !existsSync(freePack)) {
+    console.error(`needs ${program} and ${freePack}: run scripts/build first`);
+    process.exit(1);
+  }
+  const tmp = mkdtempSync(join(tmpdir(), `qv-bench-${name}-`));
+  const server = await serveProgram(program, ['--data-dir', tmp, '--free-pack', freePack]);
+  const browser = await launch();
+  return {
+    url: server.url,
+    browser,
+    async close() {
+      await browser.close();
+      await server.stop();
+      rmSync(tmp, { recursive: true, force: true });
+    },
+  };
+}
+
+export function stats(xs) {
+  if (!xs.length) return 'none';
+  const s = [...xs].sort((a, b) => a - b);
+  const at = (p) => s[Math.min(s.length - 1, Math.floor(p * s.length))];
+  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${s[s.length - 1].toFixed(1)} ms (n=${s.length})`;
+}
