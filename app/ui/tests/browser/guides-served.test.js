@@ -5,16 +5,13 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { freePort, launch, screenshot, serveProgram, UI_DIR } from './support.js';
+import { join } from 'node:path';
+import { FREE_PACK, NOT_BUILT, PROGRAM, freePort, launch, recordingOpener, screenshot, serveProgram } from './support.js';
 
-const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
-const PROGRAM = join(BUILD, 'app/quorvel');
-const FREE_PACK = join(BUILD, 'app/resources/free-2026.sqlite');
-const skip = existsSync(PROGRAM) && existsSync(FREE_PACK) ? false : `no program or free pack under ${BUILD}`;
+const skip = NOT_BUILT;
 
 // A one-page PDF with a correct cross-reference table.
 function tinyPdf(title) {
@@ -66,38 +63,15 @@ let tmp;
 let api;
 let browser;
 let served;
-let opened;
+let opener;
 let env;
-
-// The program's own environment: the web API, and a default application for
-// PDFs and folders that only notes what it was asked to open.
-function programEnv(apiBase) {
-  const share = join(tmp, 'share');
-  const config = join(tmp, 'config');
-  mkdirSync(join(share, 'applications'), { recursive: true });
-  mkdirSync(config, { recursive: true });
-  const viewer = join(tmp, 'viewer.sh');
-  writeFileSync(viewer, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  chmodSync(viewer, 0o755);
-  writeFileSync(join(share, 'applications', 'qv-test-viewer.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Test viewer\nExec=${viewer} %f\nMimeType=application/pdf;inode/directory;\n`);
-  writeFileSync(join(config, 'mimeapps.list'),
-    '[Default Applications]\napplication/pdf=qv-test-viewer.desktop\ninode/directory=qv-test-viewer.desktop\n');
-  return {
-    ...process.env, QUORVEL_API: apiBase, XDG_DATA_HOME: share, XDG_CONFIG_HOME: config,
-    // No session bus: revealing falls back to opening the folder.
-    DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/qv-test-bus',
-  };
-}
-
-const openedPaths = () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
 
 before(async () => {
   if (skip) return;
   tmp = mkdtempSync(join(tmpdir(), 'qv-guides-'));
-  opened = join(tmp, 'opened.txt');
+  opener = recordingOpener(tmp);
   api = await fakeApi();
-  env = programEnv(api.base);
+  env = { ...opener.env, QUORVEL_API: api.base };
   served = await serveProgram(PROGRAM, ['--data-dir', join(tmp, 'data'), '--free-pack', FREE_PACK], undefined, env);
   browser = await launch();
 });
@@ -176,9 +150,9 @@ test('a county guide from the address: cancel sends nothing; saved, its pages co
   await screenshot(page, 'guides-saved');
 
   await page.getByRole('button', { name: 'Open' }).click();
-  await waitFor(() => openedPaths().includes(out), 'the saved guide to open');
+  await waitFor(() => opener.opened().includes(out), 'the saved guide to open');
   await page.getByRole('button', { name: 'Show in folder' }).click();
-  await waitFor(() => openedPaths().includes(join(tmp, 'saved')), 'the folder to open');
+  await waitFor(() => opener.opened().includes(join(tmp, 'saved')), 'the folder to open');
   assert.equal(await page.locator('.toast-error').count(), 0);
   assert.deepEqual(errors, []);
   await ctx.close();
@@ -191,7 +165,7 @@ test('systems guides: Read downloads from the service and opens; failures show t
 
   await read('solar-power');
   const cached = join(tmp, 'data', 'guides', 'solar-power.pdf');
-  await waitFor(() => openedPaths().includes(cached), 'the systems guide to open');
+  await waitFor(() => opener.opened().includes(cached), 'the systems guide to open');
   assert.ok(readFileSync(cached).subarray(0, 4).equals(Buffer.from('%PDF')));
   assert.ok(api.seen.includes('GET /api/v1/systems_guides/solar-power/download'), api.seen.join(', '));
 

@@ -5,13 +5,10 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { createInterface } from 'node:readline';
-import { UI_DIR } from './support.js';
+import { FREE_PACK, PROGRAM } from './support.js';
 
-const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
-const PROGRAM = join(BUILD, 'app/quorvel');
-const FREE_PACK = join(BUILD, 'app/resources/free-2026.sqlite');
 
 // Only a tree that was never built skips; a built program that cannot print its
 // usage within the time limit fails the suite instead of skipping it.

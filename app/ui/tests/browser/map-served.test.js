@@ -2,15 +2,12 @@
 // over the shipped free pack, driven in Chromium.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { launch, screenshot, serveProgram, UI_DIR } from './support.js';
+import { join } from 'node:path';
+import { FREE_PACK, NOT_BUILT, PROGRAM, launch, screenshot, serveProgram } from './support.js';
 
-const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
-const PROGRAM = join(BUILD, 'app/quorvel');
-const FREE_PACK = join(BUILD, 'app/resources/free-2026.sqlite');
-const skip = existsSync(PROGRAM) && existsSync(FREE_PACK) ? false : `no program or free pack under ${BUILD}`;
+const skip = NOT_BUILT;
 
 let tmp;
 let browser;

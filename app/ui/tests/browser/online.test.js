@@ -6,12 +6,10 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { startLocalService } from '../../../../tools/local-service/server.mjs';
-import { distWeb, fakeBridgeScript, launch, screenshot, serveProgram, serveStatic, UI_DIR } from './support.js';
+import { PROGRAM, UI_DIR, distWeb, fakeBridgeScript, launch, screenshot, serveProgram, serveStatic } from './support.js';
 
-const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
-const PROGRAM = join(BUILD, 'app/quorvel');
 const noProgram = existsSync(PROGRAM) ? false : `no program at ${PROGRAM}`;
 const PASSWORD = 'correct horse battery';
 

@@ -5,38 +5,23 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { launch, screenshot, serveProgram, UI_DIR } from './support.js';
+import { join } from 'node:path';
+import { FREE_PACK, NOT_BUILT, PROGRAM, launch, recordingOpener, screenshot, serveProgram } from './support.js';
 
-const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
-const PROGRAM = join(BUILD, 'app/quorvel');
-const FREE_PACK = join(BUILD, 'app/resources/free-2026.sqlite');
-const skip = existsSync(PROGRAM) && existsSync(FREE_PACK) ? false : `no program or free pack under ${BUILD}`;
+const skip = NOT_BUILT;
 
 let tmp;
 let browser;
 let served;
-let opened;
+let opener;
 
 before(async () => {
   if (skip) return;
   tmp = mkdtempSync(join(tmpdir(), 'qv-plan-'));
-  // A default application for PDFs that only notes what it was asked to open.
-  opened = join(tmp, 'opened.txt');
-  const share = join(tmp, 'share');
-  const config = join(tmp, 'config');
-  mkdirSync(join(share, 'applications'), { recursive: true });
-  mkdirSync(config, { recursive: true });
-  const viewer = join(tmp, 'viewer.sh');
-  writeFileSync(viewer, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  chmodSync(viewer, 0o755);
-  writeFileSync(join(share, 'applications', 'qv-test-viewer.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Test viewer\nExec=${viewer} %f\nMimeType=application/pdf;\n`);
-  writeFileSync(join(config, 'mimeapps.list'), '[Default Applications]\napplication/pdf=qv-test-viewer.desktop\n');
-  const env = { ...process.env, XDG_DATA_HOME: share, XDG_CONFIG_HOME: config, DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/qv-test-bus' };
-  served = await serveProgram(PROGRAM, ['--data-dir', join(tmp, 'data'), '--free-pack', FREE_PACK], undefined, env);
+  opener = recordingOpener(tmp);
+  served = await serveProgram(PROGRAM, ['--data-dir', join(tmp, 'data'), '--free-pack', FREE_PACK], undefined, opener.env);
   browser = await launch();
 });
 after(async () => {
@@ -181,8 +166,8 @@ test('a new user answers the questions, sees the dashboard and exports the maste
   for (const want of ['Ana Rivera', 'Coos County', 'Slow mornings, a garden and no rent.', 'Gardening']) assert.ok(text.includes(want), want);
   assert.ok(await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.plan')).exportedAt > 0));
   await page.click('.toast-ok .toast-action:text-is("Open")');
-  for (let i = 0; i < 100 && !existsSync(opened); i++) await page.waitForTimeout(100);
-  assert.deepEqual(readFileSync(opened, 'utf8').split('\n').filter(Boolean), [out]);
+  for (let i = 0; i < 100 && !opener.opened().length; i++) await page.waitForTimeout(100);
+  assert.deepEqual(opener.opened(), [out]);
 
   // A saved simulator design fills the What chapter; the export still typesets.
   await page.evaluate(() => localStorage.setItem('quorvel.sim.autosave', JSON.stringify({

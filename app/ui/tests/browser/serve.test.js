@@ -5,11 +5,9 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { freePort, launch, screenshot, serveProgram, UI_DIR } from './support.js';
+import { join } from 'node:path';
+import { BUILD, PROGRAM, freePort, launch, screenshot, serveProgram } from './support.js';
 
-const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
-const PROGRAM = join(BUILD, 'app/quorvel');
 const QVPACK = join(BUILD, 'tools/qvpack/qvpack');
 
 const skip = existsSync(PROGRAM) ? false : `no program at ${PROGRAM}`;

@@ -1,6 +1,6 @@
 // Browser test support: Debian's chromium driven by playwright-core, and a
 // small static server for the built web edition and the source modules.
-import { createReadStream, existsSync, mkdirSync, statSync } from 'node:fs';
+import { chmodSync, createReadStream, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
@@ -9,6 +9,13 @@ import { chromium } from 'playwright-core';
 
 export const UI_DIR = resolve(import.meta.dirname, '../..');
 export const OUT_DIR = join(UI_DIR, 'test-output');
+
+// The built program and free pack the served suites run against.
+export const BUILD = process.env.QV_BUILD_DIR ?? resolve(UI_DIR, '../../build');
+export const PROGRAM = join(BUILD, 'app/quorvel');
+export const FREE_PACK = join(BUILD, 'app/resources/free-2026.sqlite');
+// Only a tree that was never built skips them.
+export const NOT_BUILT = existsSync(PROGRAM) && existsSync(FREE_PACK) ? false : `no program or free pack under ${BUILD}`;
 
 const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
@@ -108,4 +115,26 @@ export async function serveProgram(program, args, port, env = {}) {
     child.on('exit', (code) => fail(new Error(`quorvel --serve exited ${code}: ${err}`)));
   });
   return { url, stop: () => new Promise((ok) => { child.once('exit', ok); child.kill('SIGTERM'); }) };
+}
+
+// A default application for PDFs and folders, in its own XDG folders under dir,
+// that only notes what it was asked to open. env goes to the program; with no
+// session bus, "Show in folder" falls back to opening the folder.
+export function recordingOpener(dir) {
+  const log = join(dir, 'opened.txt');
+  const share = join(dir, 'share');
+  const config = join(dir, 'config');
+  mkdirSync(join(share, 'applications'), { recursive: true });
+  mkdirSync(config, { recursive: true });
+  const viewer = join(dir, 'viewer.sh');
+  writeFileSync(viewer, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  chmodSync(viewer, 0o755);
+  writeFileSync(join(share, 'applications', 'qv-test-viewer.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Test viewer\nExec=${viewer} %f\nMimeType=application/pdf;inode/directory;\n`);
+  writeFileSync(join(config, 'mimeapps.list'),
+    '[Default Applications]\napplication/pdf=qv-test-viewer.desktop\ninode/directory=qv-test-viewer.desktop\n');
+  return {
+    env: { ...process.env, XDG_DATA_HOME: share, XDG_CONFIG_HOME: config, DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/qv-test-bus' },
+    opened: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []),
+  };
 }
