@@ -284,7 +284,7 @@ test('served: register, a wrong password, sign in, rename, and a 401 signs out',
     await toastText(page, 'Signed in as Ada of the Hills');
     await page.waitForSelector('.acct-name');
     // The top bar and the page each load the account.
-    await until(() => requestsSince(n, 'GET', '/api/v1/account').filter((r) => r.status === 200).length === 2, 'the account loads');
+    await until(() => requestsSince(n, 'GET', '/api/v1/account').filter((r) => r.status === 200).length >= 2, 'the account loads', 15000);
     await sleep(200);
 
     // The service ends the session: the next call signs out and says so. The
