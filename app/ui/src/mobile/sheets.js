@@ -42,7 +42,7 @@ function dragToClose(sheet, kind) {
     if (e.touches.length !== 1) { g = null; return; }
     const t = e.touches[0];
     g = {
-      x: t.clientX, y: t.clientY, at: performance.now(), d: 0, state: null,
+      x: t.clientX, y: t.clientY, at: e.timeStamp, d: 0, state: null,
       atTop: kind.scroller(sheet).scrollTop <= 0,
       blocked: Boolean(e.target instanceof Element && e.target.closest(OWN_GESTURES)),
     };
@@ -63,14 +63,16 @@ function dragToClose(sheet, kind) {
     g.d = Math.max(0, dy);
     sheet.style.transform = `translateY(${sheetOffset(g.d)}px)`;
   }, { passive: false });
-  const release = () => {
+  // Speed is taken from the touches' own times, not from when the page got
+  // round to handling them.
+  const release = (e) => {
     const gesture = g;
     g = null;
     if (!gesture || gesture.state !== 'drag') return;
     sheet.classList.remove('m-dragging');
     const height = sheet.getBoundingClientRect().height;
     sheet.style.transition = `transform ${SLIDE_MS}ms ease-out`;
-    if (!dismisses(gesture.d, height, performance.now() - gesture.at)) {
+    if (!dismisses(gesture.d, height, e.timeStamp - gesture.at)) {
       sheet.style.transform = '';
       return;
     }
