@@ -3,7 +3,7 @@
 // protocol.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { FREE_PACK, NOT_BUILT, PROGRAM, launch, screenshot, serveProgram } from './support.js';
@@ -17,7 +17,13 @@ let served;
 before(async () => {
   if (skip) return;
   tmp = mkdtempSync(join(tmpdir(), 'qv-mobile-'));
-  served = await serveProgram(PROGRAM, ['--data-dir', join(tmp, 'data'), '--free-pack', FREE_PACK]);
+  // export_path proposes the Documents folder: the test's own, not the user's.
+  const home = join(tmp, 'home');
+  mkdirSync(join(tmp, 'config'), { recursive: true });
+  mkdirSync(home, { recursive: true });
+  writeFileSync(join(tmp, 'config', 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Docs"\n');
+  served = await serveProgram(PROGRAM, ['--data-dir', join(tmp, 'data'), '--free-pack', FREE_PACK], undefined,
+    { HOME: home, XDG_CONFIG_HOME: join(tmp, 'config') });
   browser = await launch();
 });
 after(async () => {
@@ -88,6 +94,7 @@ test('the tab bar switches views; the map page is kept between visits; pages sli
 
   // Back on the map: the same page, not a new one.
   await page.tap('.m-tab[data-tab="map"]');
+  await page.waitForSelector('.m-page[data-view="Plan"]', { state: 'detached' });
   assert.deepEqual(await visiblePages(page), ['OndrelMap']);
   assert.equal(await page.locator('.m-page[data-view="OndrelMap"]').count(), 1);
   assert.equal(await page.getAttribute('.m-page[data-view="OndrelMap"]', 'data-mark'), 'first');
@@ -205,5 +212,29 @@ test('sheets: the county drawer from a tap on the map, dragged or flicked down; 
 
   assert.deepEqual(errors, []);
   assert.deepEqual(consoleErrors.filter((t) => t.includes('Content Security Policy')), []);
+  await ctx.close();
+});
+
+test('a county guide is saved where export_path points, without a dialog', { skip }, async () => {
+  const { ctx, page, errors, commands } = await phonePage('#/guides?sku=guide:county:47001');
+  await page.waitForSelector('.guide-preview .guide-label');
+  assert.equal(await page.textContent('.guide-preview .guide-label'), 'Anderson County');
+  await page.tap('.guide-export');
+  await page.waitForSelector('.toast-ok', { timeout: 90000 });
+  await screenshot(page, 'mobile-guide-saved');
+
+  assert.equal(commands.some((c) => c.name.startsWith('plugin:dialog')), false);
+  const asked = commands.filter((c) => c.name === 'export_path');
+  assert.deepEqual(asked.map((c) => c.args), [{ name: 'Quorvel-Anderson-County-2026.pdf' }]);
+  const path = asked[0].answer;
+  assert.equal(typeof path, 'string');
+  assert.equal(path, join(tmp, 'home', 'Docs', 'Guides', 'Quorvel-Anderson-County-2026.pdf'));
+  assert.deepEqual(commands.filter((c) => c.name === 'export_guide').map((c) => c.args), [{ sku: 'guide:county:47001', path }]);
+  const m = /^Saved (\d+) pages to (.+)$/.exec(await page.textContent('.toast-ok .toast-text'));
+  assert.ok(m);
+  assert.equal(m[2], path);
+  assert.ok(existsSync(path));
+  assert.equal(readFileSync(path).subarray(0, 5).toString('latin1'), '%PDF-');
+  assert.deepEqual(errors, []);
   await ctx.close();
 });
