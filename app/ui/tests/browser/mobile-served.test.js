@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { FREE_PACK, NOT_BUILT, PROGRAM, launch, screenshot, serveProgram } from './support.js';
+import { FREE_PACK, NOT_BUILT, PROGRAM, distWeb, launch, screenshot, serveProgram, serveStatic } from './support.js';
 
 const skip = NOT_BUILT;
 
@@ -102,7 +102,9 @@ test('the tab bar switches views; the map page is kept between visits; pages sli
 
   // Explore to Connect slides in from the right, Connect to Plan from the left.
   await page.tap('.m-tab[data-tab="explore"]');
-  await page.waitForSelector('.m-page[data-view="Explore"]:not([hidden])');
+  await page.waitForSelector('.m-page[data-view="Explore"]:not([hidden]) .stable-wrap');
+  const scrolled = await page.$eval('.m-page[data-view="Explore"]', (el) => { el.scrollTop = 300; return el.scrollTop; });
+  assert.ok(scrolled > 0);
   await page.tap('.m-tab[data-tab="connect"]');
   await page.waitForSelector('.m-page[data-view="Connect"]');
   assert.equal(await page.$eval('.m-page[data-view="Connect"]', (el) => el.className), 'm-page in-right');
@@ -110,8 +112,12 @@ test('the tab bar switches views; the map page is kept between visits; pages sli
   await page.tap('.m-tab[data-tab="plan"]');
   await page.waitForSelector('.m-page[data-view="Plan"]');
   assert.equal(await page.$eval('.m-page[data-view="Plan"]', (el) => el.className), 'm-page in-left');
-  // Plan and Connect are not kept; Map and Explore are.
+  // Plan and Connect are not kept; Map and Explore are, Explore at its scroll position.
   assert.deepEqual(await page.$$eval('.m-page', (els) => els.map((e) => e.dataset.view).sort()), ['Explore', 'OndrelMap', 'Plan']);
+  await page.tap('.m-tab[data-tab="explore"]');
+  await page.waitForSelector('.m-page[data-view="Plan"]', { state: 'detached' });
+  assert.equal(await page.$eval('.m-page[data-view="Explore"]', (el) => el.scrollTop), scrolled);
+  await page.tap('.m-tab[data-tab="plan"]');
 
   // A page below a tab: Back shows and returns.
   await page.tap('.m-tab[data-tab="more"]');
@@ -237,4 +243,29 @@ test('a county guide is saved where export_path points, without a dialog', { ski
   assert.equal(readFileSync(path).subarray(0, 5).toString('latin1'), '%PDF-');
   assert.deepEqual(errors, []);
   await ctx.close();
+});
+
+test('the web edition sends a phone to the phone page; the program\'s own page stays the desktop page', { skip }, async () => {
+  const web = await serveStatic(distWeb());
+  const ctx = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  try {
+    const page = await ctx.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`${web.url}/#/explore`);
+    await page.waitForSelector('.m-page[data-view="Explore"]');
+    assert.equal(new URL(page.url()).pathname, '/mobile.html');
+    assert.equal(new URL(page.url()).hash, '#/explore');
+    assert.equal(await page.textContent('.m-title'), 'Explore');
+
+    // With the shell's bridge on the page (the served program), the desktop page stays.
+    await page.goto(served.url + '#/plan');
+    await page.waitForSelector('.rail');
+    assert.equal(new URL(page.url()).pathname, '/');
+    assert.equal(await page.evaluate(() => document.documentElement.classList.contains('m')), false);
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+    await web.close();
+  }
 });
