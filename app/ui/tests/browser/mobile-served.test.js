@@ -99,6 +99,12 @@ test('the tab bar switches views; the map page is kept between visits; pages sli
   assert.equal(await page.locator('.m-page[data-view="OndrelMap"]').count(), 1);
   assert.equal(await page.getAttribute('.m-page[data-view="OndrelMap"]', 'data-mark'), 'first');
   assert.equal(await page.$eval('.m-page[data-view="OndrelMap"]', (el) => el.className), 'm-page in-right');
+  // A refresh (here from the country picker) builds the map page anew.
+  await page.selectOption('.m-page[data-view="OndrelMap"] .country-select', 'world');
+  await page.waitForSelector('.m-page[data-view="OndrelMap"]:not([data-mark])');
+  assert.equal(await page.locator('.m-page[data-view="OndrelMap"]').count(), 1);
+  await page.selectOption('.m-page[data-view="OndrelMap"] .country-select', 'us');
+  await page.waitForSelector('.m-page[data-view="OndrelMap"] .map-stage.ready', { timeout: 30000 });
 
   // Explore to Connect slides in from the right, Connect to Plan from the left.
   await page.tap('.m-tab[data-tab="explore"]');
