@@ -28,13 +28,19 @@ const TRANSITIONS = ['in-right', 'in-left', 'in-push', 'in-pop'];
 
 const root = document.documentElement;
 
+// The browser's own bar follows the theme.
+function paintThemeColor(theme) {
+  document.querySelector('meta[name="theme-color"]')?.setAttribute('content', THEME_COLOR[theme]);
+}
+
 function startTheme() {
   root.dataset.theme = store.get(THEME_KEY, 'light') === 'dark' ? 'dark' : 'light';
+  paintThemeColor(root.dataset.theme);
   bus.on('theme:toggle', () => {
     const next = root.dataset.theme === 'dark' ? 'light' : 'dark';
     root.dataset.theme = next;
     store.set(THEME_KEY, next);
-    document.querySelector('meta[name="theme-color"]')?.setAttribute('content', THEME_COLOR[next]);
+    paintThemeColor(next);
     bus.emit('theme', next);
   });
 }

@@ -135,6 +135,15 @@ test('the tab bar switches views; the map page is kept between visits; pages sli
   await page.waitForFunction(() => location.hash === '#/more');
   assert.deepEqual(await visiblePages(page), ['More']);
   assert.equal(await page.isVisible('.m-back'), false);
+
+  // The theme row switches the theme, stores it and paints the browser's bar.
+  const theme = () => page.evaluate(() => [document.documentElement.dataset.theme,
+    document.querySelector('meta[name="theme-color"]').content, localStorage.getItem('quorvel.theme.v2')]);
+  assert.equal(await page.textContent('.m-row[data-row="theme"] .m-row-label'), 'Dark forest');
+  await page.tap('.m-row[data-row="theme"]');
+  assert.deepEqual(await theme(), ['dark', '#18231c', '"dark"']);
+  assert.equal(await page.textContent('.m-row[data-row="theme"] .m-row-label'), 'Ivory paper');
+  assert.equal(await page.textContent('.m-row[data-row="pack"] .m-row-sub'), 'No pack installed');
   assert.deepEqual(errors, []);
   await ctx.close();
 });
