@@ -3,9 +3,10 @@
 // protocol.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { guideFileName } from '../../src/guides/model.js';
 import { FREE_PACK, NOT_BUILT, PROGRAM, distWeb, launch, screenshot, serveProgram, serveStatic } from './support.js';
 
 const skip = NOT_BUILT;
@@ -236,25 +237,32 @@ test('sheets: the county drawer from a tap on the map, dragged or flicked down; 
   await ctx.close();
 });
 
-test('a county guide is saved where export_path points, without a dialog', { skip }, async () => {
-  const { ctx, page, errors, commands } = await phonePage('#/guides?sku=guide:county:47001');
-  await page.waitForSelector('.guide-preview .guide-label');
-  assert.equal(await page.textContent('.guide-preview .guide-label'), 'Anderson County');
-  await page.tap('.guide-export');
+test('from the map, a county sheet, then its guide saved where export_path points, without a dialog', { skip }, async () => {
+  const { ctx, page, errors, commands } = await phonePage('#/map');
+  await page.waitForSelector('.map-stage.ready', { timeout: 30000 });
+  const map = await page.locator('.map-canvas').boundingBox();
+  await page.touchscreen.tap(map.x + map.width / 2, map.y + map.height / 2);
+  await page.waitForSelector('.drawer.open[data-state="ready"]');
+  const fips = await page.getAttribute('.drawer', 'data-fips');
+  await page.waitForTimeout(350);
+  await page.locator('.drawer button', { hasText: 'Export PDF' }).tap();
+  await page.waitForSelector('.m-page[data-view="Guides"] .guide-preview .guide-label');
+  assert.equal(await page.evaluate(() => document.querySelector('.drawer').classList.contains('open')), false);
+  const label = await page.textContent('.guide-preview .guide-label');
+  const name = guideFileName(label);
+  await page.locator('.guide-export').tap();
   await page.waitForSelector('.toast-ok', { timeout: 90000 });
   await screenshot(page, 'mobile-guide-saved');
 
   assert.equal(commands.some((c) => c.name.startsWith('plugin:dialog')), false);
   const asked = commands.filter((c) => c.name === 'export_path');
-  assert.deepEqual(asked.map((c) => c.args), [{ name: 'Quorvel-Anderson-County-2026.pdf' }]);
+  assert.deepEqual(asked.map((c) => c.args), [{ name }]);
   const path = asked[0].answer;
-  assert.equal(typeof path, 'string');
-  assert.equal(path, join(tmp, 'home', 'Docs', 'Guides', 'Quorvel-Anderson-County-2026.pdf'));
-  assert.deepEqual(commands.filter((c) => c.name === 'export_guide').map((c) => c.args), [{ sku: 'guide:county:47001', path }]);
+  assert.equal(path, join(tmp, 'home', 'Docs', 'Guides', name));
+  assert.deepEqual(commands.filter((c) => c.name === 'export_guide').map((c) => c.args), [{ sku: `guide:county:${fips}`, path }]);
   const m = /^Saved (\d+) pages to (.+)$/.exec(await page.textContent('.toast-ok .toast-text'));
   assert.ok(m);
   assert.equal(m[2], path);
-  assert.ok(existsSync(path));
   assert.equal(readFileSync(path).subarray(0, 5).toString('latin1'), '%PDF-');
   assert.deepEqual(errors, []);
   await ctx.close();
