@@ -424,7 +424,7 @@ TEST(Pages, TheThreePagesCarryTheirMetadata) {
         {"/mobile.html",
          {"maximum-scale=1", "user-scalable=no", "viewport-fit=cover", "name=\"format-detection\" content=\"telephone=no\"",
           "name=\"mobile-web-app-capable\" content=\"yes\"", "<title>Quorvel</title>", "\"quorvel.theme.v2\"",
-          "nonce=\"__QV_STYLE_NONCE__\"", "background: #efe9dc", "background: #18231c"}},
+          "<style>", "background: #efe9dc", "background: #18231c"}},
         {"/sim.html", {"<title>Ondrel Simulator</title>", "<div id=\"sim\""}},
     };
     for (const auto& [key, parts] : expected) {
@@ -432,6 +432,8 @@ TEST(Pages, TheThreePagesCarryTheirMetadata) {
         ASSERT_FALSE(html.empty()) << key;
         for (const auto& part : parts) EXPECT_NE(html.find(part), std::string::npos) << key << ": " << part;
     }
+    // A style nonce would switch off 'unsafe-inline' and block the views' style attributes.
+    EXPECT_EQ(page("/mobile.html").find("nonce="), std::string::npos);
     // The files the pages name are in the table.
     for (auto key : {"/icon.svg", "/img/social-card.png"}) EXPECT_NE(assets.find(key), nullptr) << key;
 }
