@@ -13,6 +13,7 @@ import { matchBiome } from '../world/match.js';
 import { QUALITY, QUALITY_KEY, detectQuality } from '../world/quality.js';
 import { SimWorld } from '../world/world.js';
 import { buildModel, disposeModel, modelSize } from '../models/model.js';
+import { DETAILED, attachDetailed } from '../models/detailed.js';
 import {
   readDesign, designObject, snapshotText, autosaveText, parseDesign, heldToast, newUid, LOT_ACRES, PEOPLE_IDS,
 } from './design.js';
@@ -218,6 +219,7 @@ export class SimulatorApp {
         obj = buildModel(builder);
         obj.userData = { ...obj.userData, uid: p.uid, builder, scaleKey };
         obj.scale.setScalar(item?.scale ?? 1);
+        if (DETAILED[obj.userData.builder]) attachDetailed(obj, builder).then(() => { if (!this.disposed) this.pacer.request(); });
         this.world.items.add(obj);
         this.objects.set(p.uid, obj);
       }

@@ -872,8 +872,9 @@ def('quailHutch', 'Quail hutch', (k) => {
   k.box('hutch', P.timber, 1.2, 0.45, 0.6, 0, 0.6, 0);
   k.box('mesh', P.galv, 1.1, 0.35, 0.02, 0, 0.65, 0.31, undefined, { transparent: true });
   for (const x of [-0.55, 0.55]) for (const z of [-0.25, 0.25]) k.bar('leg', P.timber, [x, 0, z], [x, 0.6, z], 0.04);
+  const s = k.parts.length;
   for (let i = 0; i < 3; i++) bird(k, { size: 0.06, body: '#8A6A4A' }, -0.3 + i * 0.3, 0, 0);
-  for (const p of k.parts.slice(-24)) p.geometry.translate(0, 0.62, 0);
+  for (const p of k.parts.slice(s)) p.geometry.translate(0, 0.62, 0);
 });
 def('brooder', 'Brooder', (k) => {
   k.box('box', P.plank, 1, 0.45, 0.6, 0, 0, 0);
@@ -916,8 +917,10 @@ def('rabbits', 'Rabbit hutch', (k) => {
   k.box('mesh', P.galv, 1.0, 0.5, 0.02, 0.2, 0.65, 0.36, undefined, { transparent: true });
   k.box('roof', P.galv, 1.7, 0.05, 0.9, 0, 1.22, 0, { rx: 0.1 });
   for (const x of [-0.7, 0.7]) for (const z of [-0.3, 0.3]) k.bar('leg', P.timber, [x, 0, z], [x, 0.6, z], 0.05);
-  quadruped(k, ANIMALS.rabbit, -0.3, 0.8, 0.5);
-  quadruped(k, { ...ANIMALS.rabbit, body: P.white }, 0.3, 0.8, -0.4);
+  const s = k.parts.length;
+  quadruped(k, ANIMALS.rabbit, -0.3, 0, 0.5);
+  quadruped(k, { ...ANIMALS.rabbit, body: P.white }, 0.3, 0, -0.4);
+  for (const p of k.parts.slice(s)) p.geometry.translate(0, 0.6, 0.1);
 });
 def('beehives', 'Beehives', (k) => {
   for (const x of [-0.5, 0.5]) {

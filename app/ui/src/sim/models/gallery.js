@@ -52,15 +52,16 @@ export function mountGallery(host, query) {
     row.addEventListener('pointerenter', () => startSpin(row, id, size));
     grid.append(card);
   }
-  let left = ids.length;
-  const cancel = renderThumbnails(ids, size, (id, address) => {
-    for (const img of pics.get(id) ?? []) img.src = address;
+  // one request per background: the same picture serves both
+  let left = ids.length * bgs.length;
+  const cancels = bgs.map((_, i) => renderThumbnails(ids, size, (id, address) => {
+    const img = pics.get(id)?.[i];
+    if (img) img.src = address;
     left -= 1;
-    host.querySelector(`[data-builder="${CSS.escape(id)}"]`)?.setAttribute('data-drawn', '');
     if (left === 0) {
       status.textContent = `${ids.length} builders, ${thumbnailRenders()} pictures rendered`;
       host.setAttribute('data-gallery-done', '');
     }
-  });
-  return cancel;
+  }));
+  return () => cancels.forEach((c) => c());
 }

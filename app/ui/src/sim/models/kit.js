@@ -56,12 +56,15 @@ export function kit(random) {
       const r = Math.min(radius, w / 2.01, h / 2.01, d / 2.01);
       return add(name, colour, place(new RoundedBoxGeometry(w, h, d, 2, r).translate(0, h / 2, 0), x, y, z, rot), flags);
     },
-    // Upright cylinder (or frustum) standing on y.
+    // An upright cylinder (or frustum) standing on y; tipped over (rx or rz)
+    // it is centred on (x, y, z) instead, like a wheel or a log.
     cyl(name, colour, rTop, rBottom, h, x = 0, y = 0, z = 0, seg = 16, rot, flags) {
-      return add(name, colour, place(new THREE.CylinderGeometry(rTop, rBottom, h, seg).translate(0, h / 2, 0), x, y, z, rot), flags);
+      const lift = rot?.rx || rot?.rz ? 0 : h / 2;
+      return add(name, colour, place(new THREE.CylinderGeometry(rTop, rBottom, h, seg).translate(0, lift, 0), x, y, z, rot), flags);
     },
     cone(name, colour, r, h, x = 0, y = 0, z = 0, seg = 16, rot, flags) {
-      return add(name, colour, place(new THREE.ConeGeometry(r, h, seg).translate(0, h / 2, 0), x, y, z, rot), flags);
+      const lift = rot?.rx || rot?.rz ? 0 : h / 2;
+      return add(name, colour, place(new THREE.ConeGeometry(r, h, seg).translate(0, lift, 0), x, y, z, rot), flags);
     },
     // A sphere centred at (x, y, z), stretched by sx, sy, sz.
     ball(name, colour, r, x = 0, y = 0, z = 0, sx = 1, sy = 1, sz = 1, seg = 10, flags) {

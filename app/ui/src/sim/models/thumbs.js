@@ -77,16 +77,16 @@ export function finishPixels(data, w, h) {
   }
 }
 
-function modelFor(builder) {
-  const src = detailedThumbSource(builder);
+function modelFor(builder, plain) {
+  const src = plain ? null : detailedThumbSource(builder);
   if (src === 'wait') return 'wait';
   const object = src ?? buildModel(builder, { shadows: false });
   if (TURNED.has(builderOf(builder))) object.rotation.y = -Math.PI / 2;
   return object;
 }
 
-function renderOne(s, builder, px) {
-  const object = modelFor(builder);
+function renderOne(s, builder, px, plain = false) {
+  const object = modelFor(builder, plain);
   if (object === 'wait') return null;
   s.renderer.setPixelRatio(1);
   s.renderer.setSize(px, px, false);
@@ -109,56 +109,57 @@ function renderOne(s, builder, px) {
 
 const thumbKey = (px, builder) => `2:${px}:${builder}`;
 
-// Renders one picture per builder at size CSS pixels (twice that in device
-// pixels) and calls done(builder, address) for each; answers a cancel
-// function. Without WebGL no pictures are made.
-export function renderThumbnails(builders, size, done) {
-  const px = Math.round(size * 2);
-  const pending = [];
-  for (const b of new Set(builders)) {
-    const hit = cache.get(thumbKey(px, b));
-    if (hit) done(b, hit);
-    else pending.push({ builder: b, tries: 0 });
-  }
-  let cancelled = false;
-  let handle = 0;
-  const step = () => {
-    handle = 0;
-    if (cancelled) return;
-    const s = setup();
-    if (!s) return;
-    const start = performance.now();
-    while (pending.length && performance.now() - start < SLICE_MS) {
-      const job = pending.shift();
-      const key = thumbKey(px, job.builder);
-      let address = cache.get(key);
-      if (!address) {
-        job.tries += 1;
-        address = job.tries > MAX_TRIES ? renderPlain(s, job.builder, px) : renderOne(s, job.builder, px);
-        if (!address) { pending.push(job); if (pending.length === 1) break; continue; }
-        cache.set(key, address);
-      }
-      done(job.builder, address);
+// Pictures waiting to be drawn, by cache key: {builder, px, tries, askers}.
+// A picture asked for again while it waits is drawn once for both.
+const queue = new Map();
+let frameHandle = 0;
+
+function pump() {
+  frameHandle = 0;
+  const s = setup();
+  if (!s) { queue.clear(); return; }
+  const start = performance.now();
+  let waited = 0;
+  while (queue.size && performance.now() - start < SLICE_MS && waited < queue.size) {
+    const [key, job] = queue.entries().next().value;
+    queue.delete(key);
+    job.tries += 1;
+    const address = renderOne(s, job.builder, job.px, job.tries > MAX_TRIES);
+    if (!address) {
+      // its detailed model is still loading: try again later
+      queue.set(key, job);
+      waited += 1;
+      continue;
     }
-    if (pending.length) handle = requestAnimationFrame(step);
-  };
-  if (pending.length) handle = requestAnimationFrame(step);
-  return () => {
-    cancelled = true;
-    if (handle) cancelAnimationFrame(handle);
-  };
+    cache.set(key, address);
+    for (const done of job.askers) done(job.builder, address);
+  }
+  if (queue.size) frameHandle = requestAnimationFrame(pump);
 }
 
-function renderPlain(s, builder, px) {
-  const object = buildModel(builder, { shadows: false });
-  if (TURNED.has(builderOf(builder))) object.rotation.y = -Math.PI / 2;
-  s.holder.add(object);
-  s.renderer.setSize(px, px, false);
-  frame(s.camera, object);
-  s.renderer.render(s.scene, s.camera);
-  s.holder.remove(object);
-  renders += 1;
-  return s.renderer.domElement.toDataURL('image/png');
+// Renders one picture per builder at size CSS pixels (twice that in device
+// pixels) and calls done(builder, address) for each; answers a cancel
+// function. Cached pictures are answered at once. Without WebGL no pictures
+// are made.
+export function renderThumbnails(builders, size, done) {
+  const px = Math.round(size * 2);
+  const mine = [];
+  for (const b of new Set(builders)) {
+    const key = thumbKey(px, b);
+    const hit = cache.get(key);
+    if (hit) { done(b, hit); continue; }
+    let job = queue.get(key);
+    if (!job) { job = { builder: b, px, tries: 0, askers: new Set() }; queue.set(key, job); }
+    job.askers.add(done);
+    mine.push([key, job]);
+  }
+  if (queue.size && !frameHandle) frameHandle = requestAnimationFrame(pump);
+  return () => {
+    for (const [key, job] of mine) {
+      job.askers.delete(done);
+      if (!job.askers.size && queue.get(key) === job) queue.delete(key);
+    }
+  };
 }
 
 // How many pictures have been rendered this session (the gallery shows it;
