@@ -28,12 +28,22 @@ after(async () => {
   if (tmp) rmSync(tmp, { recursive: true, force: true });
 });
 
+// The served address of a page ("/sim.html?gallery") or a route ("#/...").
+function address(path) {
+  if (path.startsWith('#')) return server.url + path;
+  const u = new URL(server.url);
+  const [pathname, query = ''] = path.split('?');
+  u.pathname = pathname;
+  u.search = `?token=${u.searchParams.get('token')}${query ? `&${query}` : ''}`;
+  return u.href;
+}
+
 async function openPage(path, viewport = { width: 1400, height: 900 }) {
   const ctx = await browser.newContext({ viewport });
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  return { ctx, page, errors, go: () => page.goto(server.url + path) };
+  return { ctx, page, errors, go: () => page.goto(address(path)) };
 }
 
 // How many pixels of a picture are not transparent.
@@ -94,9 +104,10 @@ test('a model file that fails to load keeps the procedural model', { skip, timeo
 });
 
 test('county drawer: the fit tiles carry 3D pictures from the model library', { skip, timeout: 90000 }, async () => {
-  const { ctx, page, errors, go } = await openPage('/#/state/TX', { width: 1380, height: 880 });
+  const { ctx, page, errors, go } = await openPage('#/explore', { width: 1380, height: 880 });
   await go();
-  await page.waitForSelector('.state-page[data-ready]');
+  await page.waitForSelector('.ex-content[data-ready]', { timeout: 30000 });
+  await page.fill('.ex-search', 'travis');
   await page.click('.tr:has-text("Travis County")');
   await page.waitForSelector('.drawer.open[data-state="ready"] .sf-panel', { timeout: 30000 });
   await page.waitForSelector('.drawer .sf-pic[data-model] img[src^="data:image/png"]', { timeout: 60000 });
