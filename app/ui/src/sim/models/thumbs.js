@@ -5,6 +5,7 @@
 import * as THREE from 'three';
 import { buildModel } from './model.js';
 import { builderOf } from './builders.js';
+import { byId } from '../catalog/catalog.js';
 import { detailedThumbSource } from './detailed.js';
 
 const SLICE_MS = 12;
@@ -77,7 +78,11 @@ export function finishPixels(data, w, h) {
   }
 }
 
-function modelFor(builder, plain) {
+// A catalogue item id stands for its item's builder.
+const resolve = (id) => builderOf(id) ?? builderOf(byId.get(id)?.builder) ?? id;
+
+function modelFor(asked, plain) {
+  const builder = resolve(asked);
   const src = plain ? null : detailedThumbSource(builder);
   if (src === 'wait') return 'wait';
   const object = src ?? buildModel(builder, { shadows: false });
@@ -138,7 +143,8 @@ function pump() {
 }
 
 // Renders one picture per builder at size CSS pixels (twice that in device
-// pixels) and calls done(builder, address) for each; answers a cancel
+// pixels) and calls done(builder, address) for each (a catalogue item id
+// draws its item's builder); answers a cancel
 // function. Cached pictures are answered at once. Without WebGL no pictures
 // are made.
 export function renderThumbnails(builders, size, done) {
@@ -177,8 +183,9 @@ const prefersReducedMotion = () => typeof matchMedia === 'function' && matchMedi
 // Lays a turning live model over the picture in host. Not for people, and
 // not when the user prefers reduced motion. Starting another spin stops the
 // last. Answers whether a spin started.
-export function startSpin(host, builder, size) {
+export function startSpin(host, asked, size) {
   stopSpin();
+  const builder = resolve(asked);
   if (!host || PEOPLE.has(builderOf(builder)) || prefersReducedMotion()) return false;
   const s = setup();
   if (!s) return false;
