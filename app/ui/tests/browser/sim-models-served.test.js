@@ -38,8 +38,8 @@ function address(path) {
   return u.href;
 }
 
-async function openPage(path, viewport = { width: 1400, height: 900 }) {
-  const ctx = await browser.newContext({ viewport });
+async function openPage(path, viewport = { width: 1400, height: 900 }, options = {}) {
+  const ctx = await browser.newContext({ viewport, ...options });
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -98,6 +98,22 @@ test('a model file that fails to load keeps the procedural model', { skip, timeo
     await page.waitForSelector('#sim[data-gallery-done]', { timeout: 50000 });
     assert.deepEqual(asked, ['/models/tiny_house_shell.glb']);
     assert.ok(await drawnPixels(page, '[data-builder="tinyhouse"] img') > 1000, 'the procedural tiny house is drawn');
+    assert.deepEqual(errors, []);
+    await ctx.close();
+  }
+});
+
+test('spin: a hovered thing turns live over its picture, a person never, and nothing with reduced motion', { skip, timeout: 60000 }, async () => {
+  for (const reducedMotion of ['no-preference', 'reduce']) {
+    const { ctx, page, errors, go } = await openPage('/sim.html?gallery&only=wind,man&bg=light&size=120', undefined, { reducedMotion });
+    await go();
+    await page.waitForSelector('#sim[data-gallery-done]', { timeout: 30000 });
+    await page.hover('[data-builder="man"] img');
+    await page.waitForTimeout(300);
+    assert.equal(await page.locator('canvas.model-spin').count(), 0, 'no spin for a person');
+    await page.hover('[data-builder="wind"] img');
+    await page.waitForTimeout(300);
+    assert.equal(await page.locator('[data-builder="wind"] canvas.model-spin').count(), reducedMotion === 'reduce' ? 0 : 1, reducedMotion);
     assert.deepEqual(errors, []);
     await ctx.close();
   }

@@ -32,6 +32,13 @@ function def(id, label, draw) {
   B[id] = { label, build: (random) => { const k = kit(random); draw(k); return k.parts; } };
 }
 
+// Models whose door faces +X, as the thumbnails expect (they turn these by
+// -90° so the door faces the camera).
+function doorToSide(id) {
+  const build = B[id].build;
+  B[id] = { ...B[id], build: (random) => build(random).map((p) => (p.geometry.rotateY(Math.PI / 2), p)) };
+}
+
 // ---- animals and people (shared by several builders) ----
 
 const ANIMALS = {
@@ -106,12 +113,20 @@ def('hobbit', 'Earth-bermed cabin', (k) => {
   for (const s of [-1, 1]) k.cyl('window', P.window, 0.35, 0.35, 0.1, s * 1.5, 1.3, 3.55, 16, { rx: Math.PI / 2 }, { glass: true });
   k.cyl('chimney', P.stone, 0.2, 0.25, 1, 1.2, 2.2, -0.8, 8);
 });
+for (const id of ['yurt', 'hobbit']) doorToSide(id);
+
 def('earthship', 'Earthship', (k) => {
-  k.dome('berm', '#8C7A5A', 5, 0, 0, -1.5, 0.45, 20);
-  k.box('walls', '#D6B98C', 10, 2.8, 3, 0, 0, 0.8);
-  k.box('window', P.window, 9.6, 2.4, 0.6, 0, 0.3, 2.5, { rx: -0.35 }, { glass: true });
-  k.box('roof', '#C9A46E', 10.4, 0.25, 3.6, 0, 2.8, 0.7);
-  for (let i = 0; i < 14; i++) k.cyl('tyre', P.rubber, 0.35, 0.35, 0.25, -4.5 + (i % 7) * 1.5, 0.12 + Math.floor(i / 7) * 0.26, -2.6, 12);
+  // bermed on three sides, the glazed greenhouse face to the front
+  k.extrude('berm', '#8C7A5A', [[-6.5, 0], [-5, 3.1], [5, 3.1], [6.5, 0]], 5, 0, 0, -2.6);
+  k.box('walls', '#D6B98C', 10, 3.0, 4.2, 0, 0, 0.2);
+  k.box('roof', '#C9A46E', 10.6, 0.25, 5.6, 0, 3.0, -0.3);
+  k.box('window', P.window, 9.6, 0.06, 2.4, 0, 2.0, 2.95, { rx: 0.95 }, { glass: true });
+  for (let i = 0; i < 6; i++) k.box('frame', P.darkTimber, 0.08, 0.08, 2.5, -4.8 + i * 1.92, 2.0, 2.95, { rx: 0.95 });
+  k.box('planter', '#7A5A3E', 9.4, 0.5, 0.6, 0, 0, 3.2);
+  for (let i = 0; i < 8; i++) k.ball('leaves', P.leaf, 0.28, -4.2 + i * 1.2, 0.7, 3.2, 1, 0.8, 1, 7);
+  k.box('door', P.door, 0.9, 2, 0.06, -4.2, 0, 2.33);
+  for (let i = 0; i < 12; i++) k.cyl('tyre', P.rubber, 0.36, 0.36, 0.25, 5.2, 0.12 + (i % 4) * 0.26, -1.6 + Math.floor(i / 4) * 0.8, 12);
+  for (const x of [-3, 3]) k.cyl('vent', P.galv, 0.12, 0.12, 0.6, x, 3.2, -1.5, 10);
 });
 def('rootcellar', 'Root cellar', (k) => {
   k.dome('berm', '#5E8A46', 2.6, 0, 0, -0.5, 0.55, 16);
@@ -119,6 +134,8 @@ def('rootcellar', 'Root cellar', (k) => {
   k.box('door', P.door, 0.9, 1.7, 0.08, 0, 0, 2.12);
   k.cyl('vent', P.galv, 0.08, 0.08, 0.8, 0, 1.2, -0.6, 8);
 });
+doorToSide('rootcellar');
+
 def('walltent', 'Canvas wall tent', (k) => {
   house(k, { w: 3.7, d: 4.3, wall: 1.5, ridge: 1.1, base: 0.15, baseC: P.plank, windows: 0, sideWindows: false, wallC: P.canvas, roofC: '#D9CCAE', overhang: 0.2, doorC: '#A89A7A', doorW: 1.2 });
   k.cyl('chimney', P.iron, 0.07, 0.07, 1.6, 1.1, 1.6, -1, 8);
