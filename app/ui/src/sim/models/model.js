@@ -1,8 +1,8 @@
-// Turns a builder's parts into a three.js object. Parts that share a material
-// are merged into one mesh (few draw calls per placed thing); roofs, doors and
-// spinning parts stay meshes of their own, named, because other code finds
-// them by name. Geometry and materials are built once per builder and shared
-// by every placed copy.
+// Turns a builder's parts into a three.js object. Colours ride on the
+// vertices, so parts that share their shading are merged into one mesh (a few
+// draw calls per placed thing); roofs, doors and spinning parts stay meshes of
+// their own, named, because other code finds them by name. Geometry and
+// materials are built once per builder and shared by every placed copy.
 import * as THREE from 'three';
 import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
 import { buildParts, builderOf } from './builders.js';
@@ -10,28 +10,36 @@ import { seasonShading } from './season.js';
 
 const materials = new Map();
 
+// Glowing parts need their colour in the material (emissive); every other
+// material is white and takes its colours from the vertices.
 function materialKey(colour, flags) {
-  return `${colour}|${flags.glass ? 'g' : ''}${flags.transparent ? 't' : ''}${flags.glow ? 'e' : ''}${flags.shiny ? 's' : ''}`;
+  return `${flags.glow ? colour : ''}|${flags.glass ? 'g' : ''}${flags.transparent ? 't' : ''}${flags.glow ? 'e' : ''}${flags.shiny ? 's' : ''}`;
 }
 
-// One shared material per colour and shading flags.
+// One shared material per shading (and colour, for glowing parts).
 export function partMaterial(colour, flags = {}) {
   const key = materialKey(colour, flags);
   let m = materials.get(key);
   if (m) return m;
-  const opts = { color: colour };
+  const opts = flags.glow ? { color: colour } : { color: 0xffffff, vertexColors: true };
   if (flags.glow) Object.assign(opts, { emissive: colour, emissiveIntensity: 0.8 });
   if (flags.glass || flags.transparent) Object.assign(opts, { transparent: true, opacity: flags.glass ? 0.55 : 0.7, depthWrite: false });
   m = flags.shiny || flags.glass ? new THREE.MeshPhongMaterial({ ...opts, shininess: 60, specular: 0x333333 }) : new THREE.MeshLambertMaterial(opts);
-  m.name = flags.glow ? `${colour}_glow` : colour;
+  m.name = flags.glow ? `${colour}_glow` : `model${key}`;
   if (!flags.glow && !opts.transparent) seasonShading(m);
   materials.set(key, m);
   return m;
 }
 
-function plain(g) {
+// A part's geometry with only position, normal and its colour per vertex.
+function plain(g, colour) {
   const out = g.index ? g.toNonIndexed() : g;
   for (const name of Object.keys(out.attributes)) if (name !== 'position' && name !== 'normal') out.deleteAttribute(name);
+  const c = new THREE.Color(colour);
+  const n = out.attributes.position.count;
+  const rgb = new Float32Array(n * 3);
+  for (let i = 0; i < n; i++) { rgb[i * 3] = c.r; rgb[i * 3 + 1] = c.g; rgb[i * 3 + 2] = c.b; }
+  out.setAttribute('color', new THREE.BufferAttribute(rgb, 3));
   return out;
 }
 
@@ -50,7 +58,7 @@ export function modelTemplate(id) {
     const solo = SOLO.has(part.name) ? part.name : flags.spin ? `spin_${flags.spin}` : '';
     const gk = `${solo}|${materialKey(part.colour, flags)}`;
     if (!groups.has(gk)) groups.set(gk, { name: solo || 'body', colour: part.colour, flags, spin: flags.spin ?? null, list: [] });
-    groups.get(gk).list.push(plain(part.geometry));
+    groups.get(gk).list.push(plain(part.geometry, part.colour));
   }
   const meshes = [];
   const box = new THREE.Box3();
