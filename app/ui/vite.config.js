@@ -57,6 +57,28 @@ function builtStatic(dir) {
   };
 }
 
+// The Draco decoder the glTF reader loads from "/draco/": three's own files,
+// shipped with the program so no model ever pulls a decoder from elsewhere.
+function dracoDecoder() {
+  const dir = resolve(root, 'node_modules/three/examples/jsm/libs/draco/gltf');
+  const files = ['draco_decoder.js', 'draco_decoder.wasm', 'draco_wasm_wrapper.js'];
+  const types = { js: 'text/javascript', wasm: 'application/wasm' };
+  return {
+    name: 'quorvel-draco',
+    configureServer(server) {
+      server.middlewares.use('/draco', (req, res, next) => {
+        const name = (req.url ?? '').split('?')[0].replace(/^\//, '');
+        if (!files.includes(name)) return next();
+        res.setHeader('Content-Type', types[name.split('.').pop()]);
+        res.end(readFileSync(resolve(dir, name)));
+      });
+    },
+    generateBundle() {
+      for (const name of files) this.emitFile({ type: 'asset', fileName: `draco/${name}`, source: readFileSync(resolve(dir, name)) });
+    },
+  };
+}
+
 // A page is bundled once the module it loads exists; the phone shell and the
 // simulator page arrive with their own views. Until then the page ships as it
 // is, so the program still serves it and its missing module fails loudly.
@@ -89,7 +111,7 @@ export default defineConfig(({ mode }) => {
     root,
     base: '/',
     publicDir: 'public',
-    plugins: [webSamples(web), sceneArtPlugin(root), builtStatic(process.env.QV_UI_STATIC), pagesAwaitingModules()],
+    plugins: [webSamples(web), sceneArtPlugin(root), builtStatic(process.env.QV_UI_STATIC), dracoDecoder(), pagesAwaitingModules()],
     build: {
       outDir: web ? 'dist-web' : 'dist',
       emptyOutDir: true,

@@ -31,3 +31,7 @@ export const LAZY_VIEWS = {
 provide('openSearch', openPalette);
 provideSystemsGuides(() => SYSTEMS_GUIDES);
 provide('mountDrawer', mountCountyDrawer);
+// The fit tiles' 3D pictures come from the simulator's model library, loaded
+// on first use.
+provide('renderThumbnails', (builders, size, done) =>
+  import('../sim/models/thumbs.js').then((m) => m.renderThumbnails(builders, size, done)));

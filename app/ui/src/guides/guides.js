@@ -16,6 +16,7 @@ import {
   guideSku, parseSku, pickKey, sortStates, statePick,
 } from './model.js';
 import { SYSTEMS_GUIDES, TIER_LABELS } from './systems.js';
+import { slot } from '../app/slots.js';
 import './guides.css';
 
 const SEARCH_MS = 120;
@@ -48,6 +49,30 @@ function cover(pick) {
     h('div', { class: 'guide-cover-foot' }, `QUORVEL · ${EDITION_YEAR} EDITION`));
 }
 
+// Swaps the guide cards' figures for 3D pictures of their first model once
+// the model library answers; answers a cancel function.
+function loadGuideThumbnails(root) {
+  const render = slot('renderThumbnails');
+  const pics = [...root.querySelectorAll('.sg-thumb[data-model]')].filter((p) => p.dataset.model);
+  if (!render || !pics.length) return () => {};
+  let cancelled = false;
+  let cancel = null;
+  Promise.resolve(render([...new Set(pics.map((p) => p.dataset.model))], 96, (model, address) => {
+    if (cancelled || typeof address !== 'string') return;
+    for (const pic of pics) {
+      const img = pic.dataset.model === model ? pic.querySelector('img') : null;
+      if (img) img.src = address;
+    }
+  })).then((c) => {
+    cancel = typeof c === 'function' ? c : null;
+    if (cancelled) cancel?.();
+  }, () => {});
+  return () => {
+    cancelled = true;
+    cancel?.();
+  };
+}
+
 function systemsSection() {
   const cards = SYSTEMS_GUIDES.map((g) => {
     const read = h('button', { class: 'btn sg-read', type: 'button', disabled: !isDesktop, title: isDesktop ? null : DESKTOP_ONLY },
@@ -66,7 +91,7 @@ function systemsSection() {
       }
     });
     return h('article', { class: 'sg-card', dataset: { slug: g.slug } },
-      h('div', { class: 'sg-thumb', html: figure(g.fit) }),
+      h('div', { class: 'sg-thumb', dataset: { model: g.models[0] ?? '' }, html: figure(g.fit) }),
       h('div', { class: 'sg-tier' }, TIER_LABELS[g.tier]),
       h('h4', { class: 'sg-title' }, g.title),
       read);
@@ -256,9 +281,11 @@ export async function Guides(el, { query } = {}) {
   drawPreview();
   drawChosen();
   setMode(mode);
+  const stopThumbs = loadGuideThumbnails(el);
 
   return () => {
     live = false;
     clearTimeout(timer);
+    stopThumbs();
   };
 }

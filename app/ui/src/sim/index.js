@@ -10,14 +10,19 @@ export { PROFILES, WATER_LEVELS, climateOf, personNeeds, personFlows } from './n
 export { BIOMES } from './world/biomes.js';
 export { matchBiome } from './world/match.js';
 export { PALETTE } from './models/palette.js';
+export { BUILDERS } from './models/builders.js';
+export { renderThumbnails, startSpin, stopSpin } from './models/thumbs.js';
 
-// Creates the simulator inside the element; the answer disposes it once.
+// Creates the simulator inside the element; the answer disposes it once (and
+// carries the app for the developer page's console helpers).
 export function mountSimulator(element, options = {}) {
   const app = new SimulatorApp(element, options);
   let done = false;
-  return () => {
+  const dispose = () => {
     if (done) return;
     done = true;
     app.dispose();
   };
+  Object.defineProperty(dispose, 'app', { value: app });
+  return dispose;
 }

@@ -12,7 +12,8 @@ import { BIOMES, REGIONS, isBiome, biomeOf } from '../world/biomes.js';
 import { matchBiome } from '../world/match.js';
 import { QUALITY, QUALITY_KEY, detectQuality } from '../world/quality.js';
 import { SimWorld } from '../world/world.js';
-import { buildStandin, disposeStandin, standinShape } from '../models/standin.js';
+import { buildModel, disposeModel, modelSize } from '../models/model.js';
+import { DETAILED, attachDetailed } from '../models/detailed.js';
 import {
   readDesign, designObject, snapshotText, autosaveText, parseDesign, heldToast, newUid, LOT_ACRES, PEOPLE_IDS,
 } from './design.js';
@@ -215,9 +216,10 @@ export class SimulatorApp {
         obj = null;
       }
       if (!obj) {
-        obj = buildStandin(item ?? { builder: 'crate' });
+        obj = buildModel(builder);
         obj.userData = { ...obj.userData, uid: p.uid, builder, scaleKey };
         obj.scale.setScalar(item?.scale ?? 1);
+        if (DETAILED[obj.userData.builder]) attachDetailed(obj, builder).then(() => { if (!this.disposed) this.pacer.request(); });
         this.world.items.add(obj);
         this.objects.set(p.uid, obj);
       }
@@ -237,14 +239,14 @@ export class SimulatorApp {
     const obj = this.objects.get(uid);
     if (!obj) return;
     obj.removeFromParent();
-    disposeStandin(obj);
+    disposeModel(obj);
     this.objects.delete(uid);
   }
 
   footprint(p) {
     const obj = this.objects.get(p.uid);
     if (obj) return obj.userData.footprint * obj.scale.x;
-    const [w, , d] = standinShape(byId.get(p.id));
+    const [w, , d] = modelSize(byId.get(p.id)?.builder ?? 'crate');
     return Math.max(w, d) / 2;
   }
 
@@ -279,7 +281,8 @@ export class SimulatorApp {
   clampXZ(v) { return clampXZ(v, this.world.half); }
 
   freeSpot(item) {
-    const r = Math.max(...standinShape(item).filter((_, i) => i === 0 || i === 2)) / 2;
+    const [w, , d] = modelSize(item?.builder ?? 'crate');
+    const r = Math.max(w, d) / 2;
     const others = this.state.items.map((p) => ({ x: p.x, z: p.z, r: this.footprint(p) }));
     return freeSpot(r, others, this.world.half);
   }

@@ -1,0 +1,134 @@
+// Turns a builder's parts into a three.js object. Colours ride on the
+// vertices, so parts that share their shading are merged into one mesh (a few
+// draw calls per placed thing); roofs, doors and spinning parts stay meshes of
+// their own, named, because other code finds them by name. Geometry and
+// materials are built once per builder and shared by every placed copy.
+import * as THREE from 'three';
+import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
+import { buildParts, builderOf } from './builders.js';
+import { seasonShading } from './season.js';
+
+const materials = new Map();
+
+// Glowing parts need their colour in the material (emissive); every other
+// material is white and takes its colours from the vertices.
+function materialKey(colour, flags) {
+  return `${flags.glow ? colour : ''}|${flags.glass ? 'g' : ''}${flags.transparent ? 't' : ''}${flags.glow ? 'e' : ''}${flags.shiny ? 's' : ''}`;
+}
+
+// One shared material per shading (and colour, for glowing parts).
+export function partMaterial(colour, flags = {}) {
+  const key = materialKey(colour, flags);
+  let m = materials.get(key);
+  if (m) return m;
+  const opts = flags.glow ? { color: colour } : { color: 0xffffff, vertexColors: true };
+  if (flags.glow) Object.assign(opts, { emissive: colour, emissiveIntensity: 0.8 });
+  if (flags.glass || flags.transparent) Object.assign(opts, { transparent: true, opacity: flags.glass ? 0.55 : 0.7, depthWrite: false });
+  m = flags.shiny || flags.glass ? new THREE.MeshPhongMaterial({ ...opts, shininess: 60, specular: 0x333333 }) : new THREE.MeshLambertMaterial(opts);
+  m.name = flags.glow ? `${colour}_glow` : `model${key}`;
+  if (!flags.glow && !opts.transparent) seasonShading(m);
+  materials.set(key, m);
+  return m;
+}
+
+// A part's geometry with only position, normal and its colour per vertex.
+function plain(g, colour) {
+  const out = g.index ? g.toNonIndexed() : g;
+  for (const name of Object.keys(out.attributes)) if (name !== 'position' && name !== 'normal') out.deleteAttribute(name);
+  const c = new THREE.Color(colour);
+  const n = out.attributes.position.count;
+  const rgb = new Float32Array(n * 3);
+  for (let i = 0; i < n; i++) { rgb[i * 3] = c.r; rgb[i * 3 + 1] = c.g; rgb[i * 3 + 2] = c.b; }
+  out.setAttribute('color', new THREE.BufferAttribute(rgb, 3));
+  return out;
+}
+
+const SOLO = new Set(['roof', 'door']);
+
+// The shared template of one builder: [{name, material, geometry, spin}] and
+// its bounds.
+const templates = new Map();
+export function modelTemplate(id) {
+  const key = builderOf(id) ?? 'crate';
+  let t = templates.get(key);
+  if (t) return t;
+  const groups = new Map();
+  for (const part of buildParts(key)) {
+    const flags = part.flags ?? {};
+    const solo = SOLO.has(part.name) ? part.name : flags.spin ? `spin_${flags.spin}` : '';
+    const gk = `${solo}|${materialKey(part.colour, flags)}`;
+    if (!groups.has(gk)) groups.set(gk, { name: solo || 'body', colour: part.colour, flags, spin: flags.spin ?? null, list: [] });
+    groups.get(gk).list.push(plain(part.geometry, part.colour));
+  }
+  const meshes = [];
+  const box = new THREE.Box3();
+  for (const g of groups.values()) {
+    const geometry = g.list.length === 1 ? g.list[0] : mergeGeometries(g.list, false);
+    geometry.computeBoundingBox();
+    geometry.computeBoundingSphere();
+    box.union(geometry.boundingBox);
+    const name = g.flags.glow ? `${g.name}_glow` : g.name === 'roof' ? 'model_roof' : g.name;
+    meshes.push({ name, material: partMaterial(g.colour, g.flags), geometry, spin: g.spin, glow: !!g.flags.glow });
+  }
+  t = { id: key, meshes, box };
+  templates.set(key, t);
+  return t;
+}
+
+// A new object for a builder id (unknown ids draw the supply crate). The
+// object's userData carries the footprint radius and the model's size.
+export function buildModel(id, options = {}) {
+  const t = modelTemplate(id);
+  const group = new THREE.Group();
+  group.name = 'model';
+  const proc = new THREE.Group();
+  proc.name = 'procedural';
+  group.add(proc);
+  const spinners = [];
+  for (const m of t.meshes) {
+    const mesh = new THREE.Mesh(m.geometry, m.material);
+    mesh.name = m.name;
+    mesh.castShadow = options.shadows !== false && !m.glow && !m.material.transparent;
+    mesh.receiveShadow = true;
+    if (m.spin) {
+      // turn about the parts' own centre line
+      const c = m.geometry.boundingBox.getCenter(new THREE.Vector3());
+      const pivot = new THREE.Group();
+      pivot.name = 'spinner';
+      pivot.position.copy(c);
+      pivot.userData.axis = m.spin;
+      mesh.position.copy(c).negate();
+      pivot.add(mesh);
+      proc.add(pivot);
+      spinners.push(pivot);
+    } else {
+      proc.add(mesh);
+    }
+  }
+  const size = t.box.getSize(new THREE.Vector3());
+  group.userData = {
+    builder: t.id,
+    footprint: Math.max(0.2, Math.max(size.x, size.z) / 2),
+    size: size.toArray(),
+    spinners,
+  };
+  return group;
+}
+
+// Shared geometry and materials outlive a placed copy: only what the copy
+// made for itself goes.
+export function disposeModel(group) {
+  group.traverse((o) => {
+    if (o.userData?.ownMaterial) o.material.dispose();
+  });
+}
+
+// Turns the spinning parts (turbine blades, anemometer cups) by dt seconds.
+export function spinModel(group, dt, rate = 2.2) {
+  for (const pivot of group.userData.spinners ?? []) pivot.rotation[pivot.userData.axis] += rate * dt;
+}
+
+// The model's size along x, y and z in metres (for placement and fitting).
+export function modelSize(id) {
+  return modelTemplate(id).box.getSize(new THREE.Vector3()).toArray();
+}
