@@ -94,3 +94,37 @@ test('the lot: 5 acres are 142.2 m a side with grid lines every 5 m, a quarter a
   assert.equal(g.step, 5);
   assert.equal(lotGrid(0.25).step, 2);
 });
+
+test('Low draws no trees past the lot and no far flora; Medium draws both', async () => {
+  const { Landscape } = await import('../../src/sim/world/landscape.js');
+  const { QUALITY } = await import('../../src/sim/world/quality.js');
+  const names = (q) => {
+    const land = new Landscape(biomeOf('pnw'), lotGrid(1).half, q);
+    const set = new Set();
+    land.group.traverse((o) => { if (o.isInstancedMesh && o.count > 0) set.add(o.name); });
+    land.dispose();
+    return set;
+  };
+  const low = names(QUALITY.low);
+  const medium = names(QUALITY.medium);
+  assert.ok(medium.has('fir-near') && medium.has('fir-far'));
+  assert.ok(![...low].some((n) => /^(fir|redwood|maple|spruce)-/.test(n) || n.endsWith('-far')), [...low].join());
+  assert.ok([...low].some((n) => n.endsWith('-near')), 'ground flora near the lot stays');
+});
+
+test('vertex lighting patches the Lambert shader of this three.js, and comes off again', async () => {
+  const THREE = await import('three');
+  const { setVertexLit, isVertexLit } = await import('../../src/sim/world/shading.js');
+  const m = new THREE.MeshLambertMaterial();
+  const version = m.version;
+  assert.equal(setVertexLit(m, true), true);
+  assert.ok(isVertexLit(m) && m.version > version && m.customProgramCacheKey() === 'vertex-lit');
+  const shader = { vertexShader: THREE.ShaderLib.lambert.vertexShader, fragmentShader: THREE.ShaderLib.lambert.fragmentShader };
+  m.onBeforeCompile(shader);
+  assert.match(shader.vertexShader, /vLight = irr;/);
+  assert.match(shader.fragmentShader, /indirectDiffuse \+= vLight/);
+  assert.doesNotMatch(shader.fragmentShader, /lights_fragment_begin|lights_pars_begin/);
+  assert.equal(setVertexLit(new THREE.MeshBasicMaterial(), true), false);
+  assert.equal(setVertexLit(m, false), true);
+  assert.ok(!isVertexLit(m) && m.customProgramCacheKey() !== 'vertex-lit');
+});

@@ -6,14 +6,17 @@ export const QUALITY = Object.freeze({
   low: {
     label: 'Low', pixelCap: 1, antialias: false, shadows: false, softShadows: false, shadowMap: 0, lamps: 0,
     lampShadows: false, textures: false, near: 0.45, far: 0, detail: [12, 30, 60],
+    outerVegetation: false,
   },
   medium: {
     label: 'Medium', pixelCap: 1.5, antialias: true, shadows: true, softShadows: false, shadowMap: 1024, lamps: 2,
     lampShadows: false, textures: true, near: 0.8, far: 0.5, detail: [18, 45, 40],
+    outerVegetation: true,
   },
   high: {
     label: 'High', pixelCap: 2, antialias: true, shadows: true, softShadows: true, shadowMap: 2048, lamps: 6,
     lampShadows: true, textures: true, near: 1, far: 1, detail: [22, 60, 26],
+    outerVegetation: true,
   },
 });
 

@@ -8,6 +8,7 @@ import { QUALITY } from './quality.js';
 import { lotGrid, onProperty } from './lot.js';
 import { createSky } from './sky.js';
 import { Landscape } from './landscape.js';
+import { setVertexLit } from './shading.js';
 
 // colour × exposure / (1 + colour × 0.15)
 THREE.ShaderChunk.tonemapping_pars_fragment = THREE.ShaderChunk.tonemapping_pars_fragment.replace(
@@ -226,6 +227,7 @@ export class SimWorld {
     u.sunColor.value.setRGB(...li.color);
     u.night.value = li.night;
     this.scene.fog.color.copy(hor);
+    this.renderer.setClearColor(hor);
     this.scene.fog.density = 0.0011 * b.haze * (this.terrain ? 0.14 : 1);
     this.sun.color.setRGB(...li.color);
     this.sun.intensity = li.strength * Math.PI * 0.82;
@@ -272,10 +274,19 @@ export class SimWorld {
     this.applyShadowSettings();
     if (before.near !== this.q.near || before.far !== this.q.far || before.shadows !== this.q.shadows) this.buildLandscape();
     this.scene.traverse((o) => {
-      const mats = Array.isArray(o.material) ? o.material : o.material ? [o.material] : [];
-      for (const m of mats) m.needsUpdate = true;
+      for (const m of materialsOf(o)) {
+        setVertexLit(m, level === 'low');
+        m.needsUpdate = true;
+      }
     });
     this.changed = true;
+  }
+
+  // On Low every Lambert surface is lit per vertex, the placed things' too,
+  // whenever they were added.
+  applyShading() {
+    if (this.quality !== 'low') return;
+    this.scene.traverse((o) => { for (const m of materialsOf(o)) setVertexLit(m, true); });
   }
 
   // Street lamps follow the light fittings nearest the orbit target.
@@ -429,6 +440,7 @@ export class SimWorld {
   }
 
   render() {
+    this.applyShading();
     this.renderer.render(this.scene, this.camera);
     this.changed = false;
   }
@@ -457,6 +469,10 @@ function pointInRing(x, z, ring) {
     if ((zi > z) !== (zj > z) && x < ((xj - xi) * (z - zi)) / (zj - zi) + xi) inside = !inside;
   }
   return inside;
+}
+
+function materialsOf(o) {
+  return Array.isArray(o.material) ? o.material : o.material ? [o.material] : [];
 }
 
 function disposeTree(obj) {
