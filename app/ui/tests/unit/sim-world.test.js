@@ -112,19 +112,31 @@ test('Low draws no trees past the lot and no far flora; Medium draws both', asyn
   assert.ok([...low].some((n) => n.endsWith('-near')), 'ground flora near the lot stays');
 });
 
-test('vertex lighting patches the Lambert shader of this three.js, and comes off again', async () => {
+test('Low shades Lambert surfaces per vertex with this three.js, only where it knows the tone curve and encoding', async () => {
   const THREE = await import('three');
-  const { setVertexLit, isVertexLit } = await import('../../src/sim/world/shading.js');
+  const { setVertexShaded, isVertexShaded } = await import('../../src/sim/world/shading.js');
+  const lib = THREE.ShaderLib.lambert;
+  const compile = (m, params) => {
+    const shader = { vertexShader: lib.vertexShader, fragmentShader: lib.fragmentShader, ...params };
+    m.onBeforeCompile(shader, null);
+    return shader;
+  };
   const m = new THREE.MeshLambertMaterial();
   const version = m.version;
-  assert.equal(setVertexLit(m, true), true);
-  assert.ok(isVertexLit(m) && m.version > version && m.customProgramCacheKey() === 'vertex-lit');
-  const shader = { vertexShader: THREE.ShaderLib.lambert.vertexShader, fragmentShader: THREE.ShaderLib.lambert.fragmentShader };
-  m.onBeforeCompile(shader);
-  assert.match(shader.vertexShader, /vLight = irr;/);
-  assert.match(shader.fragmentShader, /indirectDiffuse \+= vLight/);
-  assert.doesNotMatch(shader.fragmentShader, /lights_fragment_begin|lights_pars_begin/);
-  assert.equal(setVertexLit(new THREE.MeshBasicMaterial(), true), false);
-  assert.equal(setVertexLit(m, false), true);
-  assert.ok(!isVertexLit(m) && m.customProgramCacheKey() !== 'vertex-lit');
+  assert.equal(setVertexShaded(m, true), true);
+  assert.ok(isVertexShaded(m) && m.version > version && m.customProgramCacheKey() === 'vertex-shaded');
+  assert.equal(setVertexShaded(m, true), false, 'a second call changes nothing');
+
+  const s = compile(m, { toneMapping: THREE.CustomToneMapping, outputColorSpace: THREE.SRGBColorSpace });
+  assert.match(s.vertexShader, /#define VL_TONE[\s\S]*#define VL_SRGB[\s\S]*vLit = lit;/);
+  assert.match(s.fragmentShader, /gl_FragColor = vec4\( vLit, diffuseColor\.a \)/);
+  assert.doesNotMatch(s.fragmentShader, /lights_fragment_begin|lights_pars_begin|tonemapping_fragment|colorspace_fragment/);
+  // A tone curve it does not know keeps the per-pixel shader.
+  const aces = compile(m, { toneMapping: THREE.ACESFilmicToneMapping, outputColorSpace: THREE.SRGBColorSpace });
+  assert.equal(aces.fragmentShader, lib.fragmentShader);
+
+  assert.equal(setVertexShaded(new THREE.MeshBasicMaterial(), true), false);
+  m.map = new THREE.Texture();
+  assert.equal(setVertexShaded(m, true), true, 'a map sends it back to per-pixel light');
+  assert.ok(!isVertexShaded(m) && m.customProgramCacheKey() !== 'vertex-shaded');
 });

@@ -8,12 +8,12 @@ import { QUALITY } from './quality.js';
 import { lotGrid, onProperty } from './lot.js';
 import { createSky } from './sky.js';
 import { Landscape } from './landscape.js';
-import { setVertexLit } from './shading.js';
+import { setVertexShaded, TONE_CURVE } from './shading.js';
 
 // colour × exposure / (1 + colour × 0.15)
 THREE.ShaderChunk.tonemapping_pars_fragment = THREE.ShaderChunk.tonemapping_pars_fragment.replace(
   'vec3 CustomToneMapping( vec3 color ) { return color; }',
-  'vec3 CustomToneMapping( vec3 color ) { color *= toneMappingExposure; return color / ( vec3( 1.0 ) + color * 0.15 ); }',
+  `vec3 CustomToneMapping( vec3 color ) { ${TONE_CURVE} }`,
 );
 
 const ACCENT = 0xe0863a;
@@ -275,18 +275,18 @@ export class SimWorld {
     if (before.near !== this.q.near || before.far !== this.q.far || before.shadows !== this.q.shadows) this.buildLandscape();
     this.scene.traverse((o) => {
       for (const m of materialsOf(o)) {
-        setVertexLit(m, level === 'low');
+        setVertexShaded(m, level === 'low');
         m.needsUpdate = true;
       }
     });
     this.changed = true;
   }
 
-  // On Low every Lambert surface is lit per vertex, the placed things' too,
+  // On Low every Lambert surface is shaded per vertex, the placed things' too,
   // whenever they were added.
   applyShading() {
     if (this.quality !== 'low') return;
-    this.scene.traverse((o) => { for (const m of materialsOf(o)) setVertexLit(m, true); });
+    this.scene.traverse((o) => { for (const m of materialsOf(o)) setVertexShaded(m, true); });
   }
 
   // Street lamps follow the light fittings nearest the orbit target.
