@@ -2,6 +2,8 @@
 // stage-5 homestead: time from the route to the first rendered frame, and the
 // intervals of drawn frames with nothing happening and while the camera orbits,
 // timed in the page. Needs a display (bench/ui-sim-window gives it a private Xvfb).
+// QV_SIM_QUALITY=low|medium|high sets the graphics level instead of detecting it.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -73,13 +75,26 @@ const orbit = drawn(from);
 const last = orbit.at(-1) ?? {};
 const frame = { draws: last.draws ?? 0, tris: last.tris ?? 0, passes: last.passes ?? 0,
   quality: localStorage.getItem('quorvel.sim.quality') ?? '' };
+const gl = canvas.getContext('webgl2');
+const info = gl?.getExtension('WEBGL_debug_renderer_info');
+frame.renderer = gl ? String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)) : 'none';
 return { idle, orbit: stats(gaps(orbit)), orbitCallback: stats(orbit.map((f) => f.ms)), frame };
 )JS";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto results = qv::bench::run_window_scripts("ui-sim-window", {kOpen, kMeasure}, argc > 1 ? argv[1] : "");
+    std::string open_script = kOpen;
+    const char* level = std::getenv("QV_SIM_QUALITY");
+    if (level) {
+        const std::string l = level;
+        if (l != "low" && l != "medium" && l != "high") {
+            std::cerr << "QV_SIM_QUALITY is low, medium or high" << std::endl;
+            return 2;
+        }
+        open_script = "localStorage.setItem('quorvel.sim.quality', '" + l + "');\n" + open_script;
+    }
+    const auto results = qv::bench::run_window_scripts("ui-sim-window", {open_script, kMeasure}, argc > 1 ? argv[1] : "");
     if (!results) return 1;
     const auto& open = (*results)[0];
     const auto& m = (*results)[1];
@@ -90,7 +105,8 @@ int main(int argc, char** argv) {
               << " drawn\n"
               << "orbit: interval of drawn frames " << qv::bench::stats_line(m["orbit"]) << " (target < 33 ms); frame callback "
               << qv::bench::stats_line(m["orbitCallback"]) << "\n"
-              << "quality " << m["frame"]["quality"].get<std::string>() << "; a drawn frame: " << m["frame"]["draws"].dump()
+              << "quality " << m["frame"]["quality"].get<std::string>() << " on " << m["frame"]["renderer"].get<std::string>()
+              << "; a drawn frame: " << m["frame"]["draws"].dump()
               << " draw calls, " << m["frame"]["tris"].dump() << " triangles, " << m["frame"]["passes"].dump()
               << " off-screen passes\n";
     return 0;

@@ -86,6 +86,10 @@ test('quality from the renderer name', () => {
   };
   assert.equal(detectQuality(fakeDoc(gl)), 'high');
   assert.equal(lost, true);
+  // WebKit's stand-in name: a real answer only on Apple's machines.
+  const masked = { ...gl, getParameter: (p) => (p === 99 ? 'Apple GPU' : 'WebKit WebGL') };
+  assert.equal(detectQuality(fakeDoc(masked), 'Linux x86_64'), 'medium');
+  assert.equal(detectQuality(fakeDoc(masked), 'MacIntel'), 'high');
 });
 
 test('the lot: 5 acres are 142.2 m a side with grid lines every 5 m, a quarter acre every 2 m', () => {

@@ -34,8 +34,10 @@ export function levelForRenderer(name) {
   return 'medium';
 }
 
-// Probes a throw-away WebGL 2 context; any failure counts as medium.
-export function detectQuality(doc = globalThis.document) {
+// Probes a throw-away WebGL 2 context; any failure counts as medium. WebKit
+// answers "Apple GPU" on every machine to hide the real graphics; away from
+// Apple's own machines that names nothing, so it counts as unknown (medium).
+export function detectQuality(doc = globalThis.document, platform = globalThis.navigator?.platform ?? '') {
   try {
     const canvas = doc.createElement('canvas');
     const gl = canvas.getContext('webgl2');
@@ -43,6 +45,7 @@ export function detectQuality(doc = globalThis.document) {
     const ext = gl.getExtension('WEBGL_debug_renderer_info');
     const name = (ext && gl.getParameter(ext.UNMASKED_RENDERER_WEBGL)) || gl.getParameter(gl.RENDERER);
     gl.getExtension('WEBGL_lose_context')?.loseContext();
+    if (/^apple gpu$/i.test(String(name).trim()) && !/mac|iphone|ipad/i.test(platform)) return 'medium';
     return levelForRenderer(name);
   } catch {
     return 'medium';

@@ -47,7 +47,6 @@ export class SimWorld {
     this.renderer.outputColorSpace = THREE.SRGBColorSpace;
     this.renderer.toneMapping = THREE.CustomToneMapping;
     this.renderer.toneMappingExposure = 1;
-    this.applyShadowSettings();
 
     this.scene = new THREE.Scene();
     this.camera = new THREE.PerspectiveCamera(38, 1, 0.2, 6000);
@@ -68,6 +67,7 @@ export class SimWorld {
     this.sun.shadow.bias = -0.0004;
     this.sun.shadow.normalBias = 0.03;
     this.scene.add(this.sun, this.sun.target);
+    this.applyShadowSettings();
     this.hemi = new THREE.HemisphereLight(0xffffff, 0x444444, 1);
     this.nightAmbient = new THREE.AmbientLight(0x2a3350, 0.25);
     this.scene.add(this.hemi, this.nightAmbient);
