@@ -47,6 +47,10 @@ export class SimWorld {
     this.renderer.outputColorSpace = THREE.SRGBColorSpace;
     this.renderer.toneMapping = THREE.CustomToneMapping;
     this.renderer.toneMappingExposure = 1;
+    // The shadow maps are drawn again only when what casts or catches shadows
+    // changed, never for a camera move alone (see shadowsChanged).
+    this.renderer.shadowMap.autoUpdate = false;
+    this.shadowsDirty = true;
 
     this.scene = new THREE.Scene();
     this.camera = new THREE.PerspectiveCamera(38, 1, 0.2, 6000);
@@ -102,6 +106,7 @@ export class SimWorld {
 
   applyShadowSettings() {
     const r = this.renderer;
+    this.shadowsDirty = true;
     r.setPixelRatio(Math.min(globalThis.devicePixelRatio || 1, this.q.pixelCap));
     r.shadowMap.enabled = this.q.shadows;
     r.shadowMap.type = this.q.softShadows ? THREE.PCFSoftShadowMap : THREE.PCFShadowMap;
@@ -161,6 +166,7 @@ export class SimWorld {
     }
     this.lotGroup = g;
     this.scene.add(g);
+    this.shadowsDirty = true;
     this.controls.maxDistance = Math.max(60, 2.6 * half + 40);
     this.sun.shadow.camera.far = 800;
     this.changed = true;
@@ -171,6 +177,7 @@ export class SimWorld {
     this.land?.dispose();
     this.land = new Landscape(this.biome, this.half, this.q);
     this.scene.add(this.land.group);
+    this.shadowsDirty = true;
     this.applyFloraVisibility();
     this.applyLight();
     this.changed = true;
@@ -329,6 +336,7 @@ export class SimWorld {
     this.controls.minDistance = on ? 0.1 : 3;
     this.controls.maxDistance = on ? Infinity : Math.max(60, 2.6 * this.half + 40);
     for (const o of [...this.gridLines, this.boundary, ...this.stakes]) o.visible = !on;
+    this.shadowsDirty = true;
     this.changed = true;
   }
 
@@ -358,7 +366,7 @@ export class SimWorld {
     this.refreshContext();
   }
 
-  refreshContext() { this.onContext?.(this.context); this.changed = true; }
+  refreshContext() { this.onContext?.(this.context); this.shadowsDirty = true; this.changed = true; }
 
   setLandCover(near, wide) {
     if (this.deferred('setLandCover', [near, wide])) return;
@@ -382,12 +390,13 @@ export class SimWorld {
 
   setTerrain(terrain) {
     this.terrain = terrain ?? null;
+    this.shadowsDirty = true;
     this.camera.far = this.terrain ? 40000 : 6000;
     this.camera.updateProjectionMatrix();
     this.applyLight();
   }
 
-  setPads(pads) { this.pads = Array.isArray(pads) ? pads : []; this.changed = true; }
+  setPads(pads) { this.pads = Array.isArray(pads) ? pads : []; this.shadowsDirty = true; this.changed = true; }
 
   // "real", "photo" or "plain": the plain look shows no vegetation.
   setLook(look) {
@@ -400,6 +409,7 @@ export class SimWorld {
   applyFloraVisibility() {
     const show = this.floraOn !== false && this.look !== 'plain';
     this.land?.group.traverse((o) => { if (o.isInstancedMesh && /-(near|far)$/.test(o.name)) o.visible = show; });
+    this.shadowsDirty = true;
     this.changed = true;
   }
 
@@ -439,8 +449,25 @@ export class SimWorld {
     return t > 0 ? ray.origin.clone().addScaledVector(ray.direction, t) : null;
   }
 
+  // What the shadows depend on besides the world's own rebuilds: the placed
+  // things (every part of them), the sun, the street lamps and what hangs
+  // directly in the scene. Compared value by value with the last frame's.
+  shadowsChanged() {
+    const now = [this.scene.children.length, this.shadowRadius, ...this.sun.position.toArray(), ...this.sun.target.position.toArray()];
+    for (const l of this.lamps) now.push(l.visible ? 1 : 0, l.intensity, ...l.position.toArray());
+    this.items.traverse((o) => {
+      now.push(o.visible ? 1 : 0, o.castShadow ? 1 : 0, ...o.position.toArray(), ...o.quaternion.toArray(), ...o.scale.toArray());
+    });
+    const before = this.shadowState;
+    this.shadowState = now;
+    return !before || before.length !== now.length || now.some((v, i) => v !== before[i]);
+  }
+
   render() {
     this.applyShading();
+    const moved = this.shadowsChanged();
+    if (this.renderer.shadowMap.enabled && (this.shadowsDirty || moved)) this.renderer.shadowMap.needsUpdate = true;
+    this.shadowsDirty = false;
     this.renderer.render(this.scene, this.camera);
     this.changed = false;
   }
