@@ -152,3 +152,40 @@ test('sim: the picture downloads as a dated PNG; landscapes follow the county an
   }
   await ctx.close();
 });
+
+test('sim: on Medium the shadows follow an edit but are not drawn again for a camera move', { skip }, async () => {
+  const ctx = await browser.newContext({ viewport: { width: 1380, height: 860 } });
+  await ctx.addInitScript(() => {
+    localStorage.setItem('quorvel.sim.quality', 'medium');
+    window.__shadowPasses = 0;
+    const bind = WebGL2RenderingContext.prototype.bindFramebuffer;
+    WebGL2RenderingContext.prototype.bindFramebuffer = function (target, fb) {
+      if (fb) window.__shadowPasses++;
+      return bind.call(this, target, fb);
+    };
+  });
+  const page = await ctx.newPage();
+  await open(page, '#/sim?county=41005');
+  const passes = () => page.evaluate(() => window.__shadowPasses);
+  await page.waitForTimeout(500);
+  const start = await passes();
+  assert.ok(start > 0, 'the first frame draws the shadow map');
+
+  const stage = await page.locator('.sim-stage canvas').boundingBox();
+  const [cx, cy] = [stage.x + stage.width * 0.2, stage.y + stage.height * 0.8];
+  await page.mouse.move(cx, cy);
+  await page.mouse.down();
+  for (let i = 1; i <= 10; i++) await page.mouse.move(cx + i * 20, cy, { steps: 2 });
+  await page.mouse.up();
+  await page.waitForTimeout(300);
+  assert.equal(await passes(), start, 'orbiting leaves the shadow map as it is');
+
+  // The cabin stands in the middle of the stage: select it and turn it.
+  const before = (await autosave(page)).items.find((p) => p.id === 'cabin').rot;
+  await page.mouse.click(stage.x + stage.width / 2, stage.y + stage.height / 2);
+  await page.keyboard.press('r');
+  await page.waitForTimeout(300);
+  assert.notEqual((await autosave(page)).items.find((p) => p.id === 'cabin').rot, before);
+  assert.ok(await passes() > start, 'a turned thing casts its shadow anew');
+  await ctx.close();
+});
