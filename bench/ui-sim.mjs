@@ -7,25 +7,50 @@ import { startServed, stats } from './ui-served.mjs';
 
 const { url, browser, close } = await startServed('sim');
 // Records each animation-frame callback: when it ran, how long it took and
-// whether it drew (any WebGL draw call inside it).
+// what it drew: WebGL draw calls, triangles (instances included) and passes
+// into off-screen targets (shadow maps), counts that do not depend on how busy
+// the machine is. Shader programs linked are counted for the whole page.
 const RECORDER = () => {
   const log = [];
-  let draws = 0;
+  const now = { draws: 0, tris: 0, passes: 0 };
+  let links = 0;
+  const TRIANGLES = 4;
+  const tris = (mode, count, instances = 1) => (mode === TRIANGLES ? Math.floor(count / 3) * instances : 0);
   for (const proto of [WebGL2RenderingContext.prototype, WebGLRenderingContext.prototype]) {
-    for (const name of ['drawElements', 'drawArrays', 'drawElementsInstanced', 'drawArraysInstanced']) {
+    const wrap = (name, count) => {
       const f = proto[name];
-      if (f) proto[name] = function (...a) { draws++; return f.apply(this, a); };
-    }
+      if (f) proto[name] = function (...a) { count(a); return f.apply(this, a); };
+    };
+    wrap('drawElements', (a) => { now.draws++; now.tris += tris(a[0], a[1]); });
+    wrap('drawArrays', (a) => { now.draws++; now.tris += tris(a[0], a[2]); });
+    wrap('drawElementsInstanced', (a) => { now.draws++; now.tris += tris(a[0], a[1], a[4]); });
+    wrap('drawArraysInstanced', (a) => { now.draws++; now.tris += tris(a[0], a[2], a[3]); });
+    wrap('bindFramebuffer', (a) => { if (a[1]) now.passes++; });
+    wrap('linkProgram', () => { links++; });
   }
   const raf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (cb) => raf((t) => {
-    const d0 = draws;
+    const before = { ...now };
     const t0 = performance.now();
     cb(t);
-    log.push({ at: t0, ms: performance.now() - t0, drew: draws > d0 });
+    log.push({
+      at: t0, ms: performance.now() - t0, drew: now.draws > before.draws,
+      draws: now.draws - before.draws, tris: now.tris - before.tris, passes: now.passes - before.passes,
+    });
   });
   window.__frames = log;
+  window.__links = () => links;
 };
+
+// What one drawn frame holds (the last one drawn), and the quality level in use.
+const counts = (page) => page.evaluate(() => {
+  const f = window.__frames.filter((x) => x.drew).at(-1);
+  const gl = document.querySelector('.sim-stage canvas')?.getContext('webgl2');
+  const ext = gl?.getExtension('WEBGL_debug_renderer_info');
+  const renderer = gl ? gl.getParameter(ext ? ext.UNMASKED_RENDERER_WEBGL : gl.RENDERER) : 'none';
+  return `quality ${localStorage.getItem('quorvel.sim.quality')} on ${renderer}; a drawn frame: ${f?.draws} draw calls, `
+    + `${f?.tris} triangles, ${f?.passes} off-screen passes; ${window.__links()} shader programs linked`;
+});
 
 const county = process.env.QV_SIM_COUNTY ?? '41005';
 try {
@@ -50,6 +75,7 @@ try {
     if (i < 2) await ctx.close();
   }
   console.log(`route to first rendered frame: ${stats(firsts)}`);
+  console.log(await counts(page));
 
   // Idle: nothing happens for 4 s (the page has focus).
   await page.mouse.move(5, 400);
@@ -80,6 +106,7 @@ try {
     const gaps = f.slice(1).map((x, i) => x.at - f[i].at);
     return { drawn: f.length, gaps, cost: f.map((x) => x.ms) };
   }, from);
+  console.log(await counts(page));
   console.log(`orbit, 4 s: ${orbit.drawn} frames drawn; frame interval ${stats(orbit.gaps)}; callback ${stats(orbit.cost)}`);
 } finally {
   await close();

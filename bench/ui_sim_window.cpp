@@ -2,28 +2,39 @@
 // stage-5 homestead: time from the route to the first rendered frame, and the
 // intervals of drawn frames with nothing happening and while the camera orbits,
 // timed in the page. Needs a display (bench/ui-sim-window gives it a private Xvfb).
+// QV_SIM_QUALITY=low|medium|high sets the graphics level instead of detecting it.
+#include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "window_bench.hpp"
 
 namespace {
 
-// Counts WebGL draw calls per animation frame, then opens the route.
+// Counts WebGL draw calls, triangles and off-screen passes (shadow maps) per
+// animation frame, then opens the route.
 const char* const kOpen = R"JS(
 const log = [];
-let draws = 0;
+const now = { draws: 0, tris: 0, passes: 0 };
+const tris = (mode, count, instances = 1) => (mode === 4 ? Math.floor(count / 3) * instances : 0);
 for (const proto of [WebGL2RenderingContext.prototype, WebGLRenderingContext.prototype]) {
-  for (const name of ['drawElements', 'drawArrays', 'drawElementsInstanced', 'drawArraysInstanced']) {
+  const wrap = (name, count) => {
     const f = proto[name];
-    if (f) proto[name] = function (...a) { draws++; return f.apply(this, a); };
-  }
+    if (f) proto[name] = function (...a) { count(a); return f.apply(this, a); };
+  };
+  wrap('drawElements', (a) => { now.draws++; now.tris += tris(a[0], a[1]); });
+  wrap('drawArrays', (a) => { now.draws++; now.tris += tris(a[0], a[2]); });
+  wrap('drawElementsInstanced', (a) => { now.draws++; now.tris += tris(a[0], a[1], a[4]); });
+  wrap('drawArraysInstanced', (a) => { now.draws++; now.tris += tris(a[0], a[2], a[3]); });
+  wrap('bindFramebuffer', (a) => { if (a[1]) now.passes++; });
 }
 const raf = window.requestAnimationFrame.bind(window);
 window.requestAnimationFrame = (cb) => raf((t) => {
-  const d0 = draws;
+  const before = { ...now };
   const t0 = performance.now();
   cb(t);
-  log.push({ at: t0, ms: performance.now() - t0, drew: draws > d0 });
+  log.push({ at: t0, ms: performance.now() - t0, drew: now.draws > before.draws, draws: now.draws - before.draws,
+    tris: now.tris - before.tris, passes: now.passes - before.passes });
 });
 window.__frames = log;
 const t0 = performance.now();
@@ -61,13 +72,29 @@ pointer(canvas, 'pointerdown', cx, cy, 1);
 for (let i = 0; i < 60; i++) { pointer(canvas, 'pointermove', cx + 300 * Math.sin(i / 20), cy, 1); await sleep(16); }
 pointer(canvas, 'pointerup', cx, cy, 0);
 const orbit = drawn(from);
-return { idle, orbit: stats(gaps(orbit)), orbitCallback: stats(orbit.map((f) => f.ms)) };
+const last = orbit.at(-1) ?? {};
+const frame = { draws: last.draws ?? 0, tris: last.tris ?? 0, passes: last.passes ?? 0,
+  quality: localStorage.getItem('quorvel.sim.quality') ?? '' };
+const gl = canvas.getContext('webgl2');
+const info = gl?.getExtension('WEBGL_debug_renderer_info');
+frame.renderer = gl ? String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)) : 'none';
+return { idle, orbit: stats(gaps(orbit)), orbitCallback: stats(orbit.map((f) => f.ms)), frame };
 )JS";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto results = qv::bench::run_window_scripts("ui-sim-window", {kOpen, kMeasure}, argc > 1 ? argv[1] : "");
+    std::string open_script = kOpen;
+    const char* level = std::getenv("QV_SIM_QUALITY");
+    if (level) {
+        const std::string l = level;
+        if (l != "low" && l != "medium" && l != "high") {
+            std::cerr << "QV_SIM_QUALITY is low, medium or high" << std::endl;
+            return 2;
+        }
+        open_script = "localStorage.setItem('quorvel.sim.quality', '" + l + "');\n" + open_script;
+    }
+    const auto results = qv::bench::run_window_scripts("ui-sim-window", {open_script, kMeasure}, argc > 1 ? argv[1] : "");
     if (!results) return 1;
     const auto& open = (*results)[0];
     const auto& m = (*results)[1];
@@ -77,6 +104,10 @@ int main(int argc, char** argv) {
               << "idle, 2 s: " << m["idle"]["ticks"].dump() << " display frames, " << m["idle"]["drawn"].dump()
               << " drawn\n"
               << "orbit: interval of drawn frames " << qv::bench::stats_line(m["orbit"]) << " (target < 33 ms); frame callback "
-              << qv::bench::stats_line(m["orbitCallback"]) << "\n";
+              << qv::bench::stats_line(m["orbitCallback"]) << "\n"
+              << "quality " << m["frame"]["quality"].get<std::string>() << " on " << m["frame"]["renderer"].get<std::string>()
+              << "; a drawn frame: " << m["frame"]["draws"].dump()
+              << " draw calls, " << m["frame"]["tris"].dump() << " triangles, " << m["frame"]["passes"].dump()
+              << " off-screen passes\n";
     return 0;
 }

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { inflateSync } from 'node:zlib';
 import { FREE_PACK, NOT_BUILT, PROGRAM, launch, screenshot, serveProgram } from './support.js';
 
 const skip = NOT_BUILT;
@@ -33,6 +34,36 @@ async function open(page, hash) {
   await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
 }
 
+// Pixels of a page screenshot (8-bit RGB or RGBA PNG): rgb(x, y) → [r, g, b].
+function decodePng(buf) {
+  const width = buf.readUInt32BE(16);
+  const height = buf.readUInt32BE(20);
+  const channels = { 2: 3, 6: 4 }[buf[25]];
+  assert.ok(buf[24] === 8 && channels, 'an 8-bit RGB or RGBA picture');
+  const parts = [];
+  for (let at = 8; at < buf.length;) {
+    const len = buf.readUInt32BE(at);
+    if (buf.toString('latin1', at + 4, at + 8) === 'IDAT') parts.push(buf.subarray(at + 8, at + 8 + len));
+    at += len + 12;
+  }
+  const raw = inflateSync(Buffer.concat(parts));
+  const stride = width * channels;
+  const px = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; i++) {
+      const v = raw[y * (stride + 1) + 1 + i];
+      const a = i >= channels ? px[y * stride + i - channels] : 0;
+      const b = y > 0 ? px[(y - 1) * stride + i] : 0;
+      const c = i >= channels && y > 0 ? px[(y - 1) * stride + i - channels] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      px[y * stride + i] = (v + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
+    }
+  }
+  return (x, y) => [...px.subarray(y * stride + x * channels, y * stride + x * channels + 3)];
+}
+
 async function settings(page) {
   await page.getByRole('button', { name: 'Settings' }).click();
   await page.waitForSelector('.sim-settings:not([hidden])');
@@ -56,6 +87,18 @@ test('sim: a fresh start shows the stage-5 homestead; edits undo, redo and survi
   assert.ok(summary.lines.some((l) => l.id === 'cabin' && l.qty === 1));
   assert.equal(await page.getByRole('button', { name: 'Undo (Ctrl+Z)' }).isDisabled(), true);
   await screenshot(page, 'sim-stage5-pnw');
+  // Software rendering draws the Low level: the lawn fills the lower stage, the
+  // landscape lies beyond it and the homestead's timber and roofs stand in the middle.
+  assert.equal(await page.evaluate(() => localStorage.getItem('quorvel.sim.quality')), 'low');
+  const stage = await page.locator('.sim-stage').boundingBox();
+  const rgb = decodePng(await page.screenshot());
+  const at = (fx, fy) => rgb(Math.round(stage.x + stage.width * fx), Math.round(stage.y + stage.height * fy));
+  const green = ([r, g, b]) => g > r + 10 && g > b + 10;
+  assert.ok([[0.25, 0.85], [0.75, 0.8], [0.5, 0.72]].every(([fx, fy]) => green(at(fx, fy))), 'the lawn');
+  assert.ok([[0.3, 0.12], [0.8, 0.1]].every(([fx, fy]) => green(at(fx, fy))), 'the landscape beyond the lot');
+  let timber = 0;
+  for (let fx = 0.4; fx < 0.65; fx += 0.005) for (let fy = 0.35; fy < 0.6; fy += 0.005) if (!green(at(fx, fy))) timber++;
+  assert.ok(timber > 150, `the homestead stands on the lot (${timber} samples)`);
 
   // One undo step: the lot size.
   await settings(page);
@@ -107,5 +150,42 @@ test('sim: the picture downloads as a dated PNG; landscapes follow the county an
     assert.deepEqual([saved.biome, saved.biomeFor], [id, 'Pinal County|AZ']);
     await settings(page);
   }
+  await ctx.close();
+});
+
+test('sim: on Medium the shadows follow an edit but are not drawn again for a camera move', { skip }, async () => {
+  const ctx = await browser.newContext({ viewport: { width: 1380, height: 860 } });
+  await ctx.addInitScript(() => {
+    localStorage.setItem('quorvel.sim.quality', 'medium');
+    window.__shadowPasses = 0;
+    const bind = WebGL2RenderingContext.prototype.bindFramebuffer;
+    WebGL2RenderingContext.prototype.bindFramebuffer = function (target, fb) {
+      if (fb) window.__shadowPasses++;
+      return bind.call(this, target, fb);
+    };
+  });
+  const page = await ctx.newPage();
+  await open(page, '#/sim?county=41005');
+  const passes = () => page.evaluate(() => window.__shadowPasses);
+  await page.waitForTimeout(500);
+  const start = await passes();
+  assert.ok(start > 0, 'the first frame draws the shadow map');
+
+  const stage = await page.locator('.sim-stage canvas').boundingBox();
+  const [cx, cy] = [stage.x + stage.width * 0.2, stage.y + stage.height * 0.8];
+  await page.mouse.move(cx, cy);
+  await page.mouse.down();
+  for (let i = 1; i <= 10; i++) await page.mouse.move(cx + i * 20, cy, { steps: 2 });
+  await page.mouse.up();
+  await page.waitForTimeout(300);
+  assert.equal(await passes(), start, 'orbiting leaves the shadow map as it is');
+
+  // The cabin stands in the middle of the stage: select it and turn it.
+  const before = (await autosave(page)).items.find((p) => p.id === 'cabin').rot;
+  await page.mouse.click(stage.x + stage.width / 2, stage.y + stage.height / 2);
+  await page.keyboard.press('r');
+  await page.waitForTimeout(300);
+  assert.notEqual((await autosave(page)).items.find((p) => p.id === 'cabin').rot, before);
+  assert.ok(await passes() > start, 'a turned thing casts its shadow anew');
   await ctx.close();
 });

@@ -86,6 +86,10 @@ test('quality from the renderer name', () => {
   };
   assert.equal(detectQuality(fakeDoc(gl)), 'high');
   assert.equal(lost, true);
+  // WebKit's stand-in name: a real answer only on Apple's machines.
+  const masked = { ...gl, getParameter: (p) => (p === 99 ? 'Apple GPU' : 'WebKit WebGL') };
+  assert.equal(detectQuality(fakeDoc(masked), 'Linux x86_64'), 'medium');
+  assert.equal(detectQuality(fakeDoc(masked), 'MacIntel'), 'high');
 });
 
 test('the lot: 5 acres are 142.2 m a side with grid lines every 5 m, a quarter acre every 2 m', () => {
@@ -93,4 +97,50 @@ test('the lot: 5 acres are 142.2 m a side with grid lines every 5 m, a quarter a
   assert.equal(g.side.toFixed(1), '142.2');
   assert.equal(g.step, 5);
   assert.equal(lotGrid(0.25).step, 2);
+});
+
+test('Low draws no trees past the lot and no far flora; Medium draws both', async () => {
+  const { Landscape } = await import('../../src/sim/world/landscape.js');
+  const { QUALITY } = await import('../../src/sim/world/quality.js');
+  const names = (q) => {
+    const land = new Landscape(biomeOf('pnw'), lotGrid(1).half, q);
+    const set = new Set();
+    land.group.traverse((o) => { if (o.isInstancedMesh && o.count > 0) set.add(o.name); });
+    land.dispose();
+    return set;
+  };
+  const low = names(QUALITY.low);
+  const medium = names(QUALITY.medium);
+  assert.ok(medium.has('fir-near') && medium.has('fir-far'));
+  assert.ok(![...low].some((n) => /^(fir|redwood|maple|spruce)-/.test(n) || n.endsWith('-far')), [...low].join());
+  assert.ok([...low].some((n) => n.endsWith('-near')), 'ground flora near the lot stays');
+});
+
+test('Low shades Lambert surfaces per vertex with this three.js, only where it knows the tone curve and encoding', async () => {
+  const THREE = await import('three');
+  const { setVertexShaded, isVertexShaded } = await import('../../src/sim/world/shading.js');
+  const lib = THREE.ShaderLib.lambert;
+  const compile = (m, params) => {
+    const shader = { vertexShader: lib.vertexShader, fragmentShader: lib.fragmentShader, ...params };
+    m.onBeforeCompile(shader, null);
+    return shader;
+  };
+  const m = new THREE.MeshLambertMaterial();
+  const version = m.version;
+  assert.equal(setVertexShaded(m, true), true);
+  assert.ok(isVertexShaded(m) && m.version > version && m.customProgramCacheKey() === 'vertex-shaded');
+  assert.equal(setVertexShaded(m, true), false, 'a second call changes nothing');
+
+  const s = compile(m, { toneMapping: THREE.CustomToneMapping, outputColorSpace: THREE.SRGBColorSpace });
+  assert.match(s.vertexShader, /#define VL_TONE[\s\S]*#define VL_SRGB[\s\S]*vLit = lit;/);
+  assert.match(s.fragmentShader, /gl_FragColor = vec4\( vLit, diffuseColor\.a \)/);
+  assert.doesNotMatch(s.fragmentShader, /lights_fragment_begin|lights_pars_begin|tonemapping_fragment|colorspace_fragment/);
+  // A tone curve it does not know keeps the per-pixel shader.
+  const aces = compile(m, { toneMapping: THREE.ACESFilmicToneMapping, outputColorSpace: THREE.SRGBColorSpace });
+  assert.equal(aces.fragmentShader, lib.fragmentShader);
+
+  assert.equal(setVertexShaded(new THREE.MeshBasicMaterial(), true), false);
+  m.map = new THREE.Texture();
+  assert.equal(setVertexShaded(m, true), true, 'a map sends it back to per-pixel light');
+  assert.ok(!isVertexShaded(m) && m.customProgramCacheKey() !== 'vertex-shaded');
 });

@@ -372,8 +372,11 @@ export class Landscape {
           if (Math.abs(this.heightAt(x + 2, z) - y) > 1.6) continue;
           const s = fl.scale[0] + this.rand() * (fl.scale[1] - fl.scale[0]);
           const tint = 0.88 + this.rand() * 0.22;
-          push(`${fl.kind}-${band}`, { kind: fl.kind, x, y, z, s, tint, rot: this.rand() * Math.PI * 2 });
+          const rot = this.rand() * Math.PI * 2;
           made++;
+          // Trees near the lot belong to its vegetation, which Low draws only on the property.
+          const vegetation = band === 'near' && TREE_KINDS.has(fl.kind);
+          if (!vegetation || this.q.outerVegetation !== false) push(`${fl.kind}-${band}`, { kind: fl.kind, x, y, z, s, tint, rot });
           if (band === 'near' && TREE_KINDS.has(fl.kind)) {
             const [cr, h] = TREE_SIZE[fl.kind] ?? [1.5, 8];
             this.crownList.push({ x, z, r: cr * s, y0: y + h * s * 0.3, y1: y + h * s, ever: EVERGREEN.has(fl.kind) });

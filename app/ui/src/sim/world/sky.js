@@ -77,7 +77,11 @@ export function createSky() {
       night: { value: 0 },
     },
   });
-  const mesh = new THREE.Mesh(new THREE.SphereGeometry(4000, 64, 32), material);
+  // The upper half and a rim below the horizon: the ground covers the rest, and
+  // the clear colour (the horizon's) fills any gap, so no pixel under the
+  // ground is shaded twice.
+  const geometry = new THREE.SphereGeometry(4000, 64, 18, 0, Math.PI * 2, 0, Math.PI * 0.56);
+  const mesh = new THREE.Mesh(geometry, material);
   // Drawn last at the far plane, so only the pixels nothing else covers are shaded.
   mesh.renderOrder = 1000;
   mesh.frustumCulled = false;

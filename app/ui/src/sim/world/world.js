@@ -8,11 +8,12 @@ import { QUALITY } from './quality.js';
 import { lotGrid, onProperty } from './lot.js';
 import { createSky } from './sky.js';
 import { Landscape } from './landscape.js';
+import { setVertexShaded, TONE_CURVE } from './shading.js';
 
 // colour × exposure / (1 + colour × 0.15)
 THREE.ShaderChunk.tonemapping_pars_fragment = THREE.ShaderChunk.tonemapping_pars_fragment.replace(
   'vec3 CustomToneMapping( vec3 color ) { return color; }',
-  'vec3 CustomToneMapping( vec3 color ) { color *= toneMappingExposure; return color / ( vec3( 1.0 ) + color * 0.15 ); }',
+  `vec3 CustomToneMapping( vec3 color ) { ${TONE_CURVE} }`,
 );
 
 const ACCENT = 0xe0863a;
@@ -46,7 +47,10 @@ export class SimWorld {
     this.renderer.outputColorSpace = THREE.SRGBColorSpace;
     this.renderer.toneMapping = THREE.CustomToneMapping;
     this.renderer.toneMappingExposure = 1;
-    this.applyShadowSettings();
+    // The shadow maps are drawn again only when what casts or catches shadows
+    // changed, never for a camera move alone (see shadowsChanged).
+    this.renderer.shadowMap.autoUpdate = false;
+    this.shadowsDirty = true;
 
     this.scene = new THREE.Scene();
     this.camera = new THREE.PerspectiveCamera(38, 1, 0.2, 6000);
@@ -67,6 +71,7 @@ export class SimWorld {
     this.sun.shadow.bias = -0.0004;
     this.sun.shadow.normalBias = 0.03;
     this.scene.add(this.sun, this.sun.target);
+    this.applyShadowSettings();
     this.hemi = new THREE.HemisphereLight(0xffffff, 0x444444, 1);
     this.nightAmbient = new THREE.AmbientLight(0x2a3350, 0.25);
     this.scene.add(this.hemi, this.nightAmbient);
@@ -101,6 +106,7 @@ export class SimWorld {
 
   applyShadowSettings() {
     const r = this.renderer;
+    this.shadowsDirty = true;
     r.setPixelRatio(Math.min(globalThis.devicePixelRatio || 1, this.q.pixelCap));
     r.shadowMap.enabled = this.q.shadows;
     r.shadowMap.type = this.q.softShadows ? THREE.PCFSoftShadowMap : THREE.PCFShadowMap;
@@ -160,6 +166,7 @@ export class SimWorld {
     }
     this.lotGroup = g;
     this.scene.add(g);
+    this.shadowsDirty = true;
     this.controls.maxDistance = Math.max(60, 2.6 * half + 40);
     this.sun.shadow.camera.far = 800;
     this.changed = true;
@@ -170,6 +177,7 @@ export class SimWorld {
     this.land?.dispose();
     this.land = new Landscape(this.biome, this.half, this.q);
     this.scene.add(this.land.group);
+    this.shadowsDirty = true;
     this.applyFloraVisibility();
     this.applyLight();
     this.changed = true;
@@ -226,6 +234,7 @@ export class SimWorld {
     u.sunColor.value.setRGB(...li.color);
     u.night.value = li.night;
     this.scene.fog.color.copy(hor);
+    this.renderer.setClearColor(hor);
     this.scene.fog.density = 0.0011 * b.haze * (this.terrain ? 0.14 : 1);
     this.sun.color.setRGB(...li.color);
     this.sun.intensity = li.strength * Math.PI * 0.82;
@@ -272,10 +281,19 @@ export class SimWorld {
     this.applyShadowSettings();
     if (before.near !== this.q.near || before.far !== this.q.far || before.shadows !== this.q.shadows) this.buildLandscape();
     this.scene.traverse((o) => {
-      const mats = Array.isArray(o.material) ? o.material : o.material ? [o.material] : [];
-      for (const m of mats) m.needsUpdate = true;
+      for (const m of materialsOf(o)) {
+        setVertexShaded(m, level === 'low');
+        m.needsUpdate = true;
+      }
     });
     this.changed = true;
+  }
+
+  // On Low every Lambert surface is shaded per vertex, the placed things' too,
+  // whenever they were added.
+  applyShading() {
+    if (this.quality !== 'low') return;
+    this.scene.traverse((o) => { for (const m of materialsOf(o)) setVertexShaded(m, true); });
   }
 
   // Street lamps follow the light fittings nearest the orbit target.
@@ -318,6 +336,7 @@ export class SimWorld {
     this.controls.minDistance = on ? 0.1 : 3;
     this.controls.maxDistance = on ? Infinity : Math.max(60, 2.6 * this.half + 40);
     for (const o of [...this.gridLines, this.boundary, ...this.stakes]) o.visible = !on;
+    this.shadowsDirty = true;
     this.changed = true;
   }
 
@@ -347,7 +366,7 @@ export class SimWorld {
     this.refreshContext();
   }
 
-  refreshContext() { this.onContext?.(this.context); this.changed = true; }
+  refreshContext() { this.onContext?.(this.context); this.shadowsDirty = true; this.changed = true; }
 
   setLandCover(near, wide) {
     if (this.deferred('setLandCover', [near, wide])) return;
@@ -371,12 +390,13 @@ export class SimWorld {
 
   setTerrain(terrain) {
     this.terrain = terrain ?? null;
+    this.shadowsDirty = true;
     this.camera.far = this.terrain ? 40000 : 6000;
     this.camera.updateProjectionMatrix();
     this.applyLight();
   }
 
-  setPads(pads) { this.pads = Array.isArray(pads) ? pads : []; this.changed = true; }
+  setPads(pads) { this.pads = Array.isArray(pads) ? pads : []; this.shadowsDirty = true; this.changed = true; }
 
   // "real", "photo" or "plain": the plain look shows no vegetation.
   setLook(look) {
@@ -389,6 +409,7 @@ export class SimWorld {
   applyFloraVisibility() {
     const show = this.floraOn !== false && this.look !== 'plain';
     this.land?.group.traverse((o) => { if (o.isInstancedMesh && /-(near|far)$/.test(o.name)) o.visible = show; });
+    this.shadowsDirty = true;
     this.changed = true;
   }
 
@@ -428,7 +449,25 @@ export class SimWorld {
     return t > 0 ? ray.origin.clone().addScaledVector(ray.direction, t) : null;
   }
 
+  // What the shadows depend on besides the world's own rebuilds: the placed
+  // things (every part of them), the sun, the street lamps and what hangs
+  // directly in the scene. Compared value by value with the last frame's.
+  shadowsChanged() {
+    const now = [this.scene.children.length, this.shadowRadius, ...this.sun.position.toArray(), ...this.sun.target.position.toArray()];
+    for (const l of this.lamps) now.push(l.visible ? 1 : 0, l.intensity, ...l.position.toArray());
+    this.items.traverse((o) => {
+      now.push(o.visible ? 1 : 0, o.castShadow ? 1 : 0, ...o.position.toArray(), ...o.quaternion.toArray(), ...o.scale.toArray());
+    });
+    const before = this.shadowState;
+    this.shadowState = now;
+    return !before || before.length !== now.length || now.some((v, i) => v !== before[i]);
+  }
+
   render() {
+    this.applyShading();
+    const moved = this.shadowsChanged();
+    if (this.renderer.shadowMap.enabled && (this.shadowsDirty || moved)) this.renderer.shadowMap.needsUpdate = true;
+    this.shadowsDirty = false;
     this.renderer.render(this.scene, this.camera);
     this.changed = false;
   }
@@ -457,6 +496,10 @@ function pointInRing(x, z, ring) {
     if ((zi > z) !== (zj > z) && x < ((xj - xi) * (z - zi)) / (zj - zi) + xi) inside = !inside;
   }
   return inside;
+}
+
+function materialsOf(o) {
+  return Array.isArray(o.material) ? o.material : o.material ? [o.material] : [];
 }
 
 function disposeTree(obj) {
