@@ -90,7 +90,7 @@ export function lastLine(last) {
   const text = typeof last.body === 'string' && last.body.trim() ? last.body : '';
   let line;
   if (last.design) line = '🏡 Shared a setup';
-  else if (!text && Array.isArray(last.photos) ? last.photos.length : last.photos) line = '📷 Photo';
+  else if (!text && (Array.isArray(last.photos) ? last.photos.length : Number(last.photos) || 0) > 0) line = '📷 Photo';
   else line = text || 'Say hello';
   return last.mine ? `You: ${line}` : line;
 }
