@@ -13,7 +13,10 @@ import {
 } from './connect-catalog.mjs';
 
 const DAY = 24 * 3600 * 1000;
-const NEW_ACCOUNT_DAYS = 14;
+// How long an account counts as new (fewer requests, no circles). Someone
+// trying circles by hand against this service can shorten it with
+// QV_CONNECT_NEW_ACCOUNT_DAYS=0.
+const NEW_ACCOUNT_DAYS = newAccountDays(process.env.QV_CONNECT_NEW_ACCOUNT_DAYS);
 const REQUEST_DAYS = 14;
 const REQUESTS_PER_DAY = { fresh: 5, settled: 20 };
 const CAPACITY = 12;
@@ -31,6 +34,11 @@ const CONTACT = 'Leave out links, emails and phone numbers. People reach you thr
 const text = (v) => (typeof v === 'string' ? v.trim() : '');
 const chars = (s) => [...s].length;
 const pairKey = (a, b) => (a < b ? `${a}:${b}` : `${b}:${a}`);
+
+function newAccountDays(setting) {
+  const n = Number(setting);
+  return setting !== undefined && setting !== '' && Number.isFinite(n) && n >= 0 ? n : 14;
+}
 
 function gifOr(bytes) {
   if (bytes.length > 6 && /^GIF8[79]a$/.test(bytes.subarray(0, 6).toString('latin1'))) return 'image/gif';

@@ -10,8 +10,7 @@ import { lastLine } from './rules.js';
 import { circleModal } from './circles.js';
 import { chooseSetup, saveReceivedSetup } from './setups.js';
 import {
-  api, avatar, blockPerson, confirmModal, cxState, errText, loadingRow, pathPart, pictureUrl, reportModal, servicePicture,
-} from './shared.js';
+  api, avatar, blockPerson, confirmModal, cxState, errText, loadingRow, pathPart, pictureUrl, reportModal, servicePicture, add } from './shared.js';
 
 const POLL_MS = 8000;
 const NEAR_END = 80;
@@ -19,7 +18,7 @@ const MAX_PHOTOS = 4;
 
 export async function chatsTab(el, ctx) {
   const { me } = cxState();
-  el.append(loadingRow());
+  add(el, loadingRow());
   const { conversations = [] } = await api('GET', '/connect/conversations');
   if (!ctx.alive()) return;
   clearChildren(el);
@@ -28,7 +27,7 @@ export async function chatsTab(el, ctx) {
     title: me.new_account ? 'Circles open up once your account is two weeks old.' : null,
     onClick: () => circleModal(null),
   }, 'Start a circle');
-  el.append(h('div', { class: 'cx-line-row' },
+  add(el, h('div', { class: 'cx-line-row' },
     h('p', { class: 'cx-line' }, "One-on-one chats with people you've connected with, and circles: small invited group chats of 3 to 8."), start));
   const invites = conversations.filter((c) => c.kind === 'circle' && c.my_status === 'invited');
   for (const c of invites) {
@@ -37,7 +36,7 @@ export async function chatsTab(el, ctx) {
     const card = h('article', { class: 'cx-card cx-invite' },
       h('strong', null, `${c.circle?.icon ?? '◯'} ${c.name}`),
       h('p', null, `${host?.name ?? 'Someone'} invited you to this circle · ${active} people`));
-    card.append(h('div', { class: 'cx-actions' },
+    add(card, h('div', { class: 'cx-actions' },
       h('button', {
         class: 'btn', type: 'button',
         onClick: () => { api('POST', `/connect/conversations/${pathPart(c.id)}/leave`).catch(() => {}); card.remove(); },
@@ -51,15 +50,15 @@ export async function chatsTab(el, ctx) {
           } catch (err) { toast(errText(err), 'error'); }
         },
       }, 'Join circle')));
-    el.append(card);
+    add(el, card);
   }
   const active = conversations.filter((c) => c.my_status !== 'invited');
   if (!active.length && !invites.length) {
-    el.append(h('div', { class: 'cx-empty' },
+    add(el, h('div', { class: 'cx-empty' },
       h('p', null, 'No chats yet. When someone accepts your request (or you accept theirs), your chat shows up here.'),
       h('button', { class: 'btn btn-primary', type: 'button', onClick: () => navigate('/connect/people') }, 'See people like you')));
   } else {
-    el.append(h('ul', { class: 'cx-chat-list' }, active.map((c) => {
+    add(el, h('ul', { class: 'cx-chat-list' }, active.map((c) => {
       const activeMembers = (c.members ?? []).filter((m) => m.status === 'active');
       const other = (c.members ?? []).find((m) => String(m.id) !== String(myId()));
       const face = c.kind === 'circle'
@@ -72,7 +71,7 @@ export async function chatsTab(el, ctx) {
         c.unread ? h('span', { class: 'cx-dot', 'aria-label': 'unread' }) : null));
     })));
   }
-  el.append(h('a', { class: 'cx-safety-link', href: '#/connect/safety' }, iconElement('shield', 14), ' Blocked people and safety'));
+  add(el, h('a', { class: 'cx-safety-link', href: '#/connect/safety' }, iconElement('shield', 14), ' Blocked people and safety'));
 }
 
 const myId = () => currentSession()?.user?.id ?? null;
@@ -104,7 +103,7 @@ function messageRow(m, conv) {
 }
 
 export async function chatPage(el, id, ctx) {
-  el.append(loadingRow());
+  add(el, loadingRow());
   let data = await api('GET', `/connect/conversations/${pathPart(id)}`);
   if (!ctx.alive()) return;
   clearChildren(el);
@@ -118,13 +117,13 @@ export async function chatPage(el, id, ctx) {
   let more = data.more;
   const earlier = h('button', { class: 'btn btn-small cx-earlier', type: 'button' }, 'Earlier messages');
 
-  const add = (messages, where = 'end') => {
+  const addMessages = (messages, where = 'end') => {
     const fresh = messages.filter((m) => !shown.has(m.id));
     fresh.forEach((m) => shown.add(m.id));
     if (!fresh.length) return 0;
     list.querySelector('.cx-greeting')?.remove();
     const rows = fresh.map((m) => messageRow(m, conv));
-    if (where === 'start') list.prepend(...rows); else list.append(...rows);
+    if (where === 'start') list.prepend(...rows); else add(list, ...rows);
     return fresh.length;
   };
   const toEnd = () => { scroller.scrollTop = scroller.scrollHeight; };
@@ -134,7 +133,7 @@ export async function chatPage(el, id, ctx) {
     try {
       const page = await api('GET', `/connect/conversations/${pathPart(id)}?before=${encodeURIComponent(oldest)}`);
       const height = scroller.scrollHeight;
-      add(page.messages ?? [], 'start');
+      addMessages(page.messages ?? [], 'start');
       scroller.scrollTop += scroller.scrollHeight - height;
       more = page.more;
     } catch (err) { toast(errText(err), 'error'); }
@@ -166,7 +165,7 @@ export async function chatPage(el, id, ctx) {
     const item = (label, fn) => h('button', { class: 'btn btn-quiet btn-small', type: 'button', onClick: fn }, label);
     if (circle) {
       const waiting = conv.circle?.waiting ?? 0;
-      menu.append(
+      add(menu,
         item(waiting ? `Circle page · ${waiting} waiting` : 'Circle page', () => navigate(`/connect/circle/${conv.id}`)),
         conv.my_status === 'active' ? item(conv.starter ? 'Invite' : 'Suggest someone', () => circleModal(conv, () => ctx.redraw())) : null,
         item('Leave circle', async () => {
@@ -175,7 +174,7 @@ export async function chatPage(el, id, ctx) {
         }));
     } else if (other) {
       const person = { id: other.id, name: other.name };
-      menu.append(
+      add(menu,
         item('View card', () => navigate(`/connect/person/${other.id}`)),
         item('Report', () => reportModal('person', other.id, other.name)),
         item('End connection', async () => {
@@ -188,7 +187,7 @@ export async function chatPage(el, id, ctx) {
         }),
         item('Block', () => blockPerson(person)));
     }
-    head.append(face, h('div', { class: 'cx-chat-title' }, h('h2', null, circle ? conv.name : (other?.name ?? conv.name ?? 'Chat')), strip), menu);
+    add(head, face, h('div', { class: 'cx-chat-title' }, h('h2', null, circle ? conv.name : (other?.name ?? conv.name ?? 'Chat')), strip), menu);
   }
   drawHead();
 
@@ -200,9 +199,9 @@ export async function chatPage(el, id, ctx) {
   const fileInput = h('input', { type: 'file', accept: 'image/png,image/jpeg,image/webp,image/gif', multiple: true, hidden: true });
   function drawTray() {
     clearChildren(tray);
-    photos.slice(0, MAX_PHOTOS).forEach((f) => tray.append(h('span', { class: 'cx-tray-item' }, `📷 ${f.name}`)));
+    photos.slice(0, MAX_PHOTOS).forEach((f) => add(tray, h('span', { class: 'cx-tray-item' }, `📷 ${f.name}`)));
     if (setup) {
-      tray.append(h('span', { class: 'cx-tray-item' }, `🏡 ${setup.title}`,
+      add(tray, h('span', { class: 'cx-tray-item' }, `🏡 ${setup.title}`,
         h('button', { class: 'cx-link', type: 'button', 'aria-label': 'Drop the setup', onClick: () => { setup = null; drawTray(); } }, '×')));
     }
   }
@@ -230,7 +229,7 @@ export async function chatPage(el, id, ctx) {
     sendBtn.disabled = true;
     try {
       const answer = await api('POST', `/connect/conversations/${pathPart(id)}/messages`, form);
-      if (answer?.message) add([answer.message]);
+      if (answer?.message) addMessages([answer.message]);
       box.value = '';
       photos = [];
       setup = null;
@@ -245,8 +244,8 @@ export async function chatPage(el, id, ctx) {
 
   const closedLine = () => h('p', { class: 'cx-closed' }, conv.my_status === 'invited' ? 'Join this circle to see and send messages.' : 'This chat is closed.');
   const foot = h('div', { class: 'cx-chat-foot' }, conv.open ? composer : closedLine());
-  el.append(h('div', { class: 'cx-chat' }, head, earlier, scroller, foot));
-  if (!add(data.messages ?? [])) list.append(greeting());
+  add(el, h('div', { class: 'cx-chat' }, head, earlier, scroller, foot));
+  if (!addMessages(data.messages ?? [])) add(list, greeting());
   toEnd();
 
   // Polling while the page is visible; a failed poll waits for the next one.
@@ -259,8 +258,8 @@ export async function chatPage(el, id, ctx) {
       if (!ctx.alive()) return;
       const nearEnd = scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight <= NEAR_END;
       conv = { ...conv, ...data.conversation };
-      if (add(data.messages ?? []) && nearEnd) toEnd();
-      if (!conv.open && foot.contains(composer)) clearChildren(foot).append(closedLine());
+      if (addMessages(data.messages ?? []) && nearEnd) toEnd();
+      if (!conv.open && foot.contains(composer)) add(clearChildren(foot), closedLine());
     } catch { /* the next poll tries again */ }
     polling = false;
   }, POLL_MS);

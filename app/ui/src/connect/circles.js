@@ -9,8 +9,7 @@ import { geoReady, MAP_H, MAP_W } from '../county/geo.js';
 import { currentSession } from '../online/session.js';
 import { CIRCLE_CAPACITY, circleCount, pinRadius } from './rules.js';
 import {
-  api, avatar, chip, confirmModal, cxState, errorBox, errText, field, iconPicker, loadingRow, pathPart, placeLine,
-} from './shared.js';
+  api, avatar, chip, confirmModal, cxState, errorBox, errText, field, iconPicker, loadingRow, pathPart, placeLine, add } from './shared.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const svgEl = (tag, attrs = {}) => {
@@ -48,10 +47,10 @@ function circleRow(c, onHover) {
 function circleMap(circles, { onMark, open }) {
   const svg = svgEl('svg', { viewBox: `0 0 ${MAP_W} ${MAP_H}`, class: 'cx-map', role: 'img', 'aria-label': `Map of ${circles.length} circles across the United States` });
   const states = svgEl('g', { class: 'cx-map-states' });
-  svg.append(states);
+  add(svg, states);
   geoReady().then((geo) => {
     if (!geo) return;
-    for (const d of geo.statePaths.values()) states.append(svgEl('path', { d }));
+    for (const d of geo.statePaths.values()) add(states, svgEl('path', { d }));
   });
   const projection = geoAlbersUsa().scale(1300).translate([MAP_W / 2, MAP_H / 2]);
   const pins = new Map();
@@ -66,7 +65,7 @@ function circleMap(circles, { onMark, open }) {
     title.textContent = `${c.name} · ${c.member_count} of ${c.capacity} people`;
     const label = svgEl('text', { 'text-anchor': 'middle', dy: '0.35em' });
     label.textContent = String(c.member_count);
-    g.append(title, svgEl('circle', { class: 'halo', r: r + 7 }), svgEl('circle', { class: 'dot', r }), label);
+    add(g, title, svgEl('circle', { class: 'halo', r: r + 7 }), svgEl('circle', { class: 'dot', r }), label);
     const mark = (on, scroll) => { onMark(c.id, on, scroll); };
     g.addEventListener('mouseenter', () => mark(true));
     g.addEventListener('mouseleave', () => mark(false));
@@ -76,7 +75,7 @@ function circleMap(circles, { onMark, open }) {
     g.addEventListener('dblclick', () => open(c.id));
     g.addEventListener('keydown', (e) => { if (e.key === 'Enter') open(c.id); });
     pins.set(c.id, g);
-    svg.append(g);
+    add(svg, g);
   }
   return { element: svg, pins };
 }
@@ -97,7 +96,7 @@ export async function circlesTab(el, ctx) {
   const openOnly = h('input', { type: 'checkbox', name: 'open-only' });
   const listBox = h('div', { class: 'cx-circle-list' });
   const mapBox = h('div', { class: 'cx-map-box' });
-  el.append(h('div', { class: 'cx-line-row' },
+  add(el, h('div', { class: 'cx-line-row' },
     h('p', { class: 'cx-line' }, 'Small local groups of up to 12, each with its own chat. Find one near you or start your own. The host approves who joins.'), start),
   mineBox,
   h('div', { class: 'cx-filters' }, interest, item, radius, h('label', { class: 'cx-check' }, openOnly, ' Open circles only')),
@@ -124,16 +123,16 @@ export async function circlesTab(el, ctx) {
         pins.get(id)?.classList.toggle('marked', on);
         if (scroll) rows.get(id)?.scrollIntoView({ block: 'nearest' });
       };
-      clearChildren(listBox).append(h('p', { class: 'cx-hint' }, circleCount(circles.length)));
-      if (!circles.length) listBox.append(h('p', { class: 'cx-empty' }, 'No circles match yet. Be the first: start one and it shows here once three people are in.'));
+      add(clearChildren(listBox), h('p', { class: 'cx-hint' }, circleCount(circles.length)));
+      if (!circles.length) add(listBox, h('p', { class: 'cx-empty' }, 'No circles match yet. Be the first: start one and it shows here once three people are in.'));
       for (const c of circles) {
         const row = circleRow(c, mark);
         rows.set(c.id, row);
-        listBox.append(row);
+        add(listBox, row);
       }
       const map = circleMap(circles, { onMark: mark, open: (id) => navigate(`/connect/circle/${id}`) });
       pins = map.pins;
-      clearChildren(mapBox).append(map.element,
+      add(clearChildren(mapBox), map.element,
         h('p', { class: 'cx-hint' }, "Each dot is a circle's rough area, not anyone's home. Circles show once three people are in."));
     } catch (err) {
       toast(errText(err), 'error');
@@ -142,8 +141,8 @@ export async function circlesTab(el, ctx) {
   for (const input of [interest, item, radius, openOnly]) input.addEventListener('change', load);
   try {
     const { circles = [] } = await api('GET', '/connect/circles?mine=1');
-    if (circles.length) mineBox.append(h('h3', { class: 'cx-h3' }, 'My circles'), circles.map((c) => circleRow(c)));
-  } catch (err) { mineBox.append(errorBox(err)); }
+    if (circles.length) add(mineBox, h('h3', { class: 'cx-h3' }, 'My circles'), circles.map((c) => circleRow(c)));
+  } catch (err) { add(mineBox, errorBox(err)); }
   await load();
 }
 
@@ -197,7 +196,7 @@ function settingsModal(c, after) {
 }
 
 export async function circlePage(el, id, ctx) {
-  el.append(loadingRow());
+  add(el, loadingRow());
   let c = (await api('GET', `/connect/circles/${pathPart(id)}`)).circle;
   if (!ctx.alive()) return;
   const reload = async () => {
@@ -248,7 +247,7 @@ export async function circlePage(el, id, ctx) {
   function draw() {
     clearChildren(el);
     const facts = c.area?.facts ?? [];
-    el.append(h('div', { class: 'cx-circle-page' },
+    add(el, h('div', { class: 'cx-circle-page' },
       h('a', { class: 'cx-back', href: '#/connect/circles' }, iconElement('back', 14), ' Circles'),
       h('div', { class: 'cx-circle-head' }, h('span', { class: 'cx-circle-icon big' }, c.icon ?? '◯'),
         h('div', null, h('h2', { class: 'cx-person-name' }, c.name), c.summary ? h('p', { class: 'cx-hint' }, c.summary) : null,

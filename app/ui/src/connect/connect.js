@@ -11,7 +11,7 @@ import { chatPage, chatsTab } from './chats.js';
 import { circlePage, circlesTab } from './circles.js';
 import { marketTab } from './market.js';
 import { personPage, requestsTab, safetyTab, suggestionsTab } from './people.js';
-import { cxState, errorBox, errText, loadCatalog, loadingRow, loadMe } from './shared.js';
+import { cxState, errorBox, errText, goTo, loadCatalog, loadingRow, loadMe, add } from './shared.js';
 import './connect.css';
 
 export { avatar, banner, chip, placeLine, requestModal, openDirect, iconPicker, loadingRow, errText, cxState } from './shared.js';
@@ -47,10 +47,10 @@ export function Connect(element, { params = [] } = {}) {
     h('h1', { class: 'view-title' }, accent('Find *your people.*')),
     h('p', { class: 'lede' }, "Near you now, or where you're heading. No public posts and no comment threads: every chat starts with the other person's yes."));
   const body = h('div', { class: 'cx-body' });
-  page.append(head, body);
+  add(page, head, body);
 
-  // A sign-out (a 401 anywhere) redraws the page as signed out.
-  stops.push(onSessionChange((s) => { if (!s && alive) draw(); }));
+  // Signing in or out (a 401 anywhere) redraws the page.
+  stops.push(onSessionChange(() => { if (alive) draw(); }));
 
   async function draw() {
     const mine = ++drawn;
@@ -58,54 +58,54 @@ export function Connect(element, { params = [] } = {}) {
     stopSub();
     clearChildren(body);
     if (!onlineEnabled()) {
-      body.append(h('div', { class: 'cx-panel' },
+      add(body, h('div', { class: 'cx-panel' },
         h('p', null, 'Connect needs the Quorvel online service, so it works in the desktop program. Open Quorvel on your computer to meet people near you.')));
       return;
     }
     if (!currentSession()) {
-      body.append(h('div', { class: 'cx-panel cx-signed-out' },
+      add(body, h('div', { class: 'cx-panel cx-signed-out' },
         h('p', { class: 'cx-emoji-row', 'aria-hidden': 'true' }, '🌧️ 🐐 ⛺ 📚 🌻'),
         h('h2', null, accent('Make a card, meet *like minds.*')),
         h('p', null, "Pick your interests and places, and we'll suggest a few people a week who live near you or are heading the same way. A free Quorvel account is all you need."),
         h('button', {
           class: 'btn btn-primary', type: 'button',
-          onClick: async () => { if (await openSignIn('Sign in to use Connect.')) navigate('/connect'); },
+          onClick: async () => { if (await openSignIn('Sign in to use Connect.')) goTo('/connect'); },
         }, 'Sign in or create an account')));
       return;
     }
-    body.append(loadingRow('Loading…'));
+    add(body, loadingRow('Loading…'));
     let me;
     try {
       [, me] = await Promise.all([loadCatalog(), loadMe()]);
     } catch (err) {
       if (!current()) return;
       clearChildren(body);
-      body.append(h('p', { class: 'cx-error-box', role: 'alert' }, `Connect needs an internet connection. ${errText(err)}`));
+      add(body, h('p', { class: 'cx-error-box', role: 'alert' }, `Connect needs an internet connection. ${errText(err)}`));
       return;
     }
     if (!current()) return;
     clearChildren(body);
     const shownTab = OWNER[tab] ?? tab;
-    body.append(h('nav', { class: 'cx-tabs', 'aria-label': 'Connect' }, TABS.map(([key, label, icon]) => {
+    add(body, h('nav', { class: 'cx-tabs', 'aria-label': 'Connect' }, TABS.map(([key, label, icon]) => {
       const count = key === 'chats' ? me.counts?.unread : key === 'requests' ? me.counts?.requests : 0;
       return h('button', {
         class: key === shownTab ? 'cx-tab on' : 'cx-tab', type: 'button', 'aria-current': key === shownTab ? 'page' : null,
         onClick: () => navigate(`/connect/${key}`),
       }, iconElement(icon, 16), h('span', null, label), count ? h('span', { class: 'cx-count' }, String(count)) : null);
     })));
-    if (me.paused) body.append(h('p', { class: 'cx-notice' }, 'Connecting is paused on your account while we look at a report. You can still read your chats.'));
+    if (me.paused) add(body, h('p', { class: 'cx-notice' }, 'Connecting is paused on your account while we look at a report. You can still read your chats.'));
     else if (me.new_account) {
-      body.append(h('p', { class: 'cx-notice' }, `Welcome! For your first two weeks you can send ${me.limits?.requests_per_day ?? 5} requests a day, links wait, and circles open up after that.`));
+      add(body, h('p', { class: 'cx-notice' }, `Welcome! For your first two weeks you can send ${me.limits?.requests_per_day ?? 5} requests a day, links wait, and circles open up after that.`));
     }
     const sub = h('div', { class: 'cx-sub' });
-    body.append(sub);
+    add(body, sub);
     const ctx = { alive: current, onStop: (fn) => { if (current()) subStops.push(fn); else fn(); }, redraw: draw };
     try {
       await subPage(sub, ctx);
     } catch (err) {
       if (!current()) return;
       clearChildren(sub);
-      sub.append(errorBox(err));
+      add(sub, errorBox(err));
     }
   }
 

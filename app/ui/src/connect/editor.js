@@ -9,7 +9,7 @@ import { currentSession } from '../online/session.js';
 import { hasLink } from './rules.js';
 import { personCard } from './people.js';
 import { chooseSetup } from './setups.js';
-import { api, cxState, errText, field, loadMe } from './shared.js';
+import { api, cxState, errText, field, goTo, loadMe, add } from './shared.js';
 
 export async function uploadBanner(image, title, summary) {
   const form = new FormData();
@@ -68,7 +68,7 @@ export async function cardEditor(el, ctx) {
     };
   }
   function refresh() {
-    clearChildren(preview).append(personCard(previewPerson(), { preview: true }));
+    add(clearChildren(preview), personCard(previewPerson(), { preview: true }));
     const reason = !draft.home_region ? 'Pick the region you live in now.' : draft.interests.length < 3 ? 'Pick at least three interests.' : '';
     why.textContent = reason;
     saveBtn.disabled = !!reason;
@@ -87,7 +87,7 @@ export async function cardEditor(el, ctx) {
     b.setAttribute('aria-checked', String(a.key === draft.avatar_key));
     return b;
   });
-  avatars.append(...avatarButtons);
+  add(avatars, ...avatarButtons);
 
   // 2. Stage: a second tap clears it.
   const stages = h('div', { class: 'cx-toggles' });
@@ -96,7 +96,7 @@ export async function cardEditor(el, ctx) {
     stageButtons.forEach((b, i) => b.setAttribute('aria-pressed', String(catalog.stages[i].key === draft.stage)));
     refresh();
   }));
-  stages.append(...stageButtons);
+  add(stages, ...stageButtons);
 
   // 3. Where you are now
   const country = h('select', { class: 'cx-select', name: 'country', 'aria-label': 'Country' },
@@ -115,12 +115,12 @@ export async function cardEditor(el, ctx) {
   let countyAsk = 0;
   async function loadCounties() {
     const mine = ++countyAsk;
-    clearChildren(countySel).append(h('option', { value: '' }, stateSel.value ? 'Loading…' : 'Pick a county'));
+    add(clearChildren(countySel), h('option', { value: '' }, stateSel.value ? 'Loading…' : 'Pick a county'));
     if (!stateSel.value) { draft.home_county = ''; return; }
     try {
       const { counties = [] } = await api('GET', `/connect/counties?state=${encodeURIComponent(stateSel.value)}`);
       if (mine !== countyAsk) return;
-      clearChildren(countySel).append(h('option', { value: '' }, 'Pick a county'), counties.map((c) => h('option', { value: c.fips }, c.name)));
+      add(clearChildren(countySel), h('option', { value: '' }, 'Pick a county'), counties.map((c) => h('option', { value: c.fips }, c.name)));
       countySel.value = counties.some((c) => c.fips === draft.home_county) ? draft.home_county : '';
       draft.home_county = countySel.value;
     } catch (err) {
@@ -129,7 +129,7 @@ export async function cardEditor(el, ctx) {
   }
   stateSel.addEventListener('change', () => { draft.county_state = stateSel.value; loadCounties(); });
   countySel.addEventListener('change', () => { draft.home_county = countySel.value; });
-  usPart.append(h('div', { class: 'cx-toggles' }, regionButtons),
+  add(usPart, h('div', { class: 'cx-toggles' }, regionButtons),
     field('County (private)', h('div', { class: 'cx-row' }, stateSel, countySel),
       'Never shown. It lets us say "under 25 mi" on matches and place circles roughly on the map.'));
   const syncCountry = () => {
@@ -199,10 +199,10 @@ export async function cardEditor(el, ctx) {
   function drawSetup() {
     clearChildren(setupBox);
     if (draft.setup) {
-      setupBox.append(h('span', null, `🏡 ${draft.setup.title || 'My setup'}`), draft.setup.summary ? h('span', { class: 'cx-hint' }, draft.setup.summary) : null,
+      add(setupBox, h('span', null, `🏡 ${draft.setup.title || 'My setup'}`), draft.setup.summary ? h('span', { class: 'cx-hint' }, draft.setup.summary) : null,
         h('button', { class: 'btn btn-small', type: 'button', onClick: () => { draft.setup = null; drawSetup(); refresh(); } }, 'Remove'));
     } else {
-      setupBox.append(h('button', {
+      add(setupBox, h('button', {
         class: 'btn btn-small', type: 'button',
         onClick: async () => {
           const s = await chooseSetup();
@@ -215,7 +215,7 @@ export async function cardEditor(el, ctx) {
 
   // 7. Banner
   const bannerBox = h('div', { class: 'cx-banner-box' });
-  bannerBox.append(p.banner_url ? h('p', { class: 'cx-hint' }, 'Your banner is on your card.') : h('p', { class: 'cx-hint' }, "No banner yet. Your primary design's snapshot goes across the top of your card."),
+  add(bannerBox, p.banner_url ? h('p', { class: 'cx-hint' }, 'Your banner is on your card.') : h('p', { class: 'cx-hint' }, "No banner yet. Your primary design's snapshot goes across the top of your card."),
     h('div', { class: 'cx-actions' },
       h('button', { class: 'btn btn-small', type: 'button', onClick: () => navigate('/sim') }, p.banner_url ? 'Change it in the Simulator' : 'Pick my design in the Simulator'),
       p.banner_url ? h('button', {
@@ -263,7 +263,7 @@ export async function cardEditor(el, ctx) {
       const answer = await api('PUT', '/connect/me', body);
       cxState().me.profile = answer?.profile ?? cxState().me.profile;
       toast('Your card is saved.', 'ok');
-      navigate('/connect/people');
+      goTo('/connect/people');
     } catch (err) {
       error.textContent = errText(err);
       saveBtn.disabled = false;
@@ -273,7 +273,7 @@ export async function cardEditor(el, ctx) {
   syncCountry();
   refresh();
   if (draft.county_state) loadCounties();
-  el.append(
+  add(el, 
     first ? h('div', { class: 'cx-welcome' }, h('h2', null, accent('First, *your card.*')),
       h('p', null, 'Pick a few things you love and the places you\'re tied to. There are no profile photos here: choose an avatar, or show off your dream setup from the Simulator. Your email is never shown.')) : null,
     h('div', { class: 'cx-editor' }, form,

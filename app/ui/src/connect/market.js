@@ -6,8 +6,7 @@ import { navigate } from '../kit/bus.js';
 import { askAboutText, hasContact, ITEM_NOTE_MAX, RADIUS_KEY, readRadius } from './rules.js';
 import { termsLine } from './people.js';
 import {
-  api, avatar, confirmModal, cxState, errorBox, errText, field, loadingRow, openDirect, pathPart, placeLine, requestModal,
-} from './shared.js';
+  api, avatar, confirmModal, cxState, errorBox, errText, field, loadingRow, openDirect, pathPart, placeLine, requestModal, add } from './shared.js';
 
 export function storedRadius() {
   let raw = null;
@@ -51,12 +50,12 @@ export function itemModal(side, { item = null, items = [], after }) {
   function drawChosen() {
     clearChildren(chosenBox);
     heading.textContent = '';
-    heading.append(accent(chosen && item ? `Edit *${chosen.label}.*` : words.ask));
+    add(heading, accent(chosen && item ? `Edit *${chosen.label}.*` : words.ask));
     submit.disabled = !chosen;
     if (!chosen) return;
     const allowed = market.terms.filter((t) => (chosen.terms ?? []).includes(t.key));
     terms = new Set([...terms].filter((t) => allowed.some((a) => a.key === t)));
-    chosenBox.append(h('p', { class: 'cx-chosen-label' }, `${chosen.emoji ?? ''} ${chosen.label}`),
+    add(chosenBox, h('p', { class: 'cx-chosen-label' }, `${chosen.emoji ?? ''} ${chosen.label}`),
       h('p', { class: 'cx-label' }, words.willing),
       h('div', { class: 'cx-terms-pick' }, allowed.map((t) => {
         const box = h('input', { type: 'checkbox', value: t.key, checked: terms.has(t.key) });
@@ -80,20 +79,20 @@ export function itemModal(side, { item = null, items = [], after }) {
         if (!hits.length) return;
         any = true;
         const open = !!q || ci < 2 || chosen?.category === c.key;
-        groups.append(h('details', { class: 'cx-group', open }, h('summary', null, `${c.emoji} ${c.label}`),
+        add(groups, h('details', { class: 'cx-group', open }, h('summary', null, `${c.emoji} ${c.label}`),
           h('div', { class: 'cx-toggles' }, hits.map((i) => h('button', {
             class: 'cx-toggle', type: 'button', disabled: taken.has(i.key), title: taken.has(i.key) ? 'Already on your list' : null,
             'aria-pressed': String(chosen?.key === i.key),
             onClick: () => { chosen = { ...i, category: c.key }; drawGroups(); drawChosen(); },
           }, `${i.emoji} ${i.label}`)))));
       });
-      if (!any) groups.append(h('p', { class: 'cx-empty' }, 'Nothing on the list matches. Add your own below.'));
+      if (!any) add(groups, h('p', { class: 'cx-empty' }, 'Nothing on the list matches. Add your own below.'));
     };
     search.addEventListener('input', drawGroups);
     drawGroups();
     const cat = h('select', { class: 'cx-select', 'aria-label': 'Category' }, market.categories.map((c) => h('option', { value: c.key }, `${c.emoji} ${c.label}`)));
     const own = h('input', { class: 'cx-input', name: 'custom', maxlength: 40, placeholder: 'Something not on the list, e.g. Portable chicken tractor' });
-    picker.append(search, groups, h('p', { class: 'cx-label' }, 'Or add your own'), h('div', { class: 'cx-row' }, cat, own,
+    add(picker, search, groups, h('p', { class: 'cx-label' }, 'Or add your own'), h('div', { class: 'cx-row' }, cat, own,
       h('button', {
         class: 'btn btn-small', type: 'button',
         onClick: () => {
@@ -190,14 +189,14 @@ export async function marketTab(el, ctx) {
   let items = [];
 
   async function loadItems() {
-    clearChildren(listBox).append(loadingRow());
+    add(clearChildren(listBox), loadingRow());
     items = (await api('GET', '/connect/items'))?.items ?? [];
     if (!ctx.alive()) return;
     clearChildren(listBox);
     for (const side of ['offer', 'need']) {
       const words = SIDES[side];
       const mine = items.filter((i) => i.side === side);
-      listBox.append(h('section', { class: 'cx-col', dataset: { side } },
+      add(listBox, h('section', { class: 'cx-col', dataset: { side } },
         h('div', { class: 'cx-col-head' }, h('h3', { class: 'cx-h3' }, words.head),
           h('button', {
             class: 'btn btn-small', type: 'button',
@@ -226,27 +225,27 @@ export async function marketTab(el, ctx) {
   let asked = 0;
   async function loadMatches() {
     const mine = ++asked;
-    clearChildren(matchBox).append(loadingRow());
+    add(clearChildren(matchBox), loadingRow());
     try {
       const answer = await api('GET', `/connect/matches?radius=${encodeURIComponent(radius.value)}`);
       if (!ctx.alive() || mine !== asked) return;
       clearChildren(matchBox);
-      if (answer?.needs_items) { matchBox.append(h('p', { class: 'cx-empty' }, 'Add an offer or a need above and matches will show up here.')); return; }
+      if (answer?.needs_items) { add(matchBox, h('p', { class: 'cx-empty' }, 'Add an offer or a need above and matches will show up here.')); return; }
       if (answer?.needs_location) {
-        matchBox.append(h('div', { class: 'cx-empty' },
+        add(matchBox, h('div', { class: 'cx-empty' },
           h('p', null, 'Add your county to your card so we can find people near you. Only a distance band like "under 25 mi" is ever shown.'),
           h('button', { class: 'btn btn-primary', type: 'button', onClick: () => navigate('/connect/profile') }, 'Add my county')));
         return;
       }
       const matches = answer?.matches ?? [];
       if (!me.profile?.home_county) {
-        matchBox.append(h('p', { class: 'cx-soft' }, 'Showing people in your region. ',
+        add(matchBox, h('p', { class: 'cx-soft' }, 'Showing people in your region. ',
           h('a', { href: '#/connect/profile' }, 'Add your county'), ' to rank by distance.'));
       }
       const group = (title, hint, list, empty) => h('section', { class: 'cx-section' },
         h('h3', { class: 'cx-h3' }, list.length ? `${title} · ${list.length}` : title), h('p', { class: 'cx-hint' }, hint),
         list.length ? h('div', { class: 'cx-grid' }, list.map(matchCard)) : h('p', { class: 'cx-empty' }, empty));
-      matchBox.append(
+      add(matchBox, 
         group('Can help you', "People whose offers meet what you're looking for.",
           matches.filter((m) => m.can_help_you?.length).map((m) => ({ ...m, you_can_help: [] })),
           "No one nearby offers what you're looking for yet. Try a wider distance."),
@@ -254,16 +253,16 @@ export async function marketTab(el, ctx) {
           matches.filter((m) => m.you_can_help?.length).map((m) => ({ ...m, can_help_you: [] })),
           'No one nearby is looking for what you offer yet.'));
     } catch (err) {
-      if (mine === asked) clearChildren(matchBox).append(errorBox(err));
+      if (mine === asked) add(clearChildren(matchBox), errorBox(err));
     }
   }
 
   async function reload() {
-    try { await loadItems(); } catch (err) { clearChildren(listBox).append(errorBox(err)); }
+    try { await loadItems(); } catch (err) { add(clearChildren(listBox), errorBox(err)); }
     loadMatches();
   }
 
-  el.append(h('p', { class: 'cx-line' }, "List what you have and what you need. We'll show neighbors who fit, closest first. You talk here first, then take it offline when you're both ready."),
+  add(el, h('p', { class: 'cx-line' }, "List what you have and what you need. We'll show neighbors who fit, closest first. You talk here first, then take it offline when you're both ready."),
     listBox, countLine,
     h('section', { class: 'cx-section' }, h('div', { class: 'cx-col-head' }, h('h3', { class: 'cx-h3' }, 'Matches near you'), radius), matchBox));
   await loadItems();

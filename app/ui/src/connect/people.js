@@ -8,8 +8,7 @@ import { formatAgo } from '../county/format.js';
 import { askAboutText } from './rules.js';
 import {
   api, avatar, banner, blockPerson, chip, confirmModal, connectButton, cxState, errorBox, errText, loadingRow,
-  openDirect, pathPart, placeLine, reportModal, requestModal, section, stageOf,
-} from './shared.js';
+  openDirect, pathPart, placeLine, reportModal, requestModal, section, stageOf, add } from './shared.js';
 
 const termWords = { rent: 'rent', barter: 'barter', free: 'share free', sell: 'sell' };
 export const termsLine = (terms) => (Array.isArray(terms) ? terms.map((t) => termWords[t] ?? t).join(' · ') : '');
@@ -64,12 +63,12 @@ export async function suggestionsTab(el, ctx) {
     h('option', { value: '' }, 'Any stage'),
     (catalog.stages ?? []).map((s) => h('option', { value: s.key }, `${s.emoji} ${s.label}`)));
   const list = h('div', { class: 'cx-list' });
-  el.append(h('p', { class: 'cx-line' }, "A few people a week who live near you or are heading where you're heading. New suggestions every Monday."),
+  add(el, h('p', { class: 'cx-line' }, "A few people a week who live near you or are heading where you're heading. New suggestions every Monday."),
     h('div', { class: 'cx-filters' }, region, stage), list);
   let asked = 0;
   async function load() {
     const mine = ++asked;
-    clearChildren(list).append(loadingRow());
+    add(clearChildren(list), loadingRow());
     const q = new URLSearchParams();
     if (region.value) q.set('region', region.value);
     if (stage.value) q.set('stage', stage.value);
@@ -78,19 +77,19 @@ export async function suggestionsTab(el, ctx) {
       if (!ctx.alive() || mine !== asked) return;
       clearChildren(list);
       if (answer?.needs_profile) {
-        list.append(h('div', { class: 'cx-empty' },
+        add(list, h('div', { class: 'cx-empty' },
           h('p', null, 'Add where you live and at least three interests to your card, and suggestions will show up here.'),
           h('button', { class: 'btn btn-primary', type: 'button', onClick: () => navigate('/connect/profile') }, 'Finish my card')));
         return;
       }
       const suggestions = answer?.suggestions ?? [];
       if (!suggestions.length) {
-        list.append(h('p', { class: 'cx-empty' }, 'No one new this week for these places. Try another place, add a place you\'re heading to, or check back Monday.'));
+        add(list, h('p', { class: 'cx-empty' }, 'No one new this week for these places. Try another place, add a place you\'re heading to, or check back Monday.'));
         return;
       }
-      list.append(h('div', { class: 'cx-grid' }, suggestions.map((s) => personCard(s.person, s))));
+      add(list, h('div', { class: 'cx-grid' }, suggestions.map((s) => personCard(s.person, s))));
     } catch (err) {
-      if (mine === asked) clearChildren(list).append(errorBox(err));
+      if (mine === asked) add(clearChildren(list), errorBox(err));
     }
   }
   region.addEventListener('change', load);
@@ -107,7 +106,7 @@ function askAbout(person, item) {
 }
 
 export async function personPage(el, id, ctx) {
-  el.append(loadingRow());
+  add(el, loadingRow());
   const { person } = await api('GET', `/connect/people/${pathPart(id)}`);
   if (!ctx.alive()) return;
   clearChildren(el);
@@ -122,7 +121,7 @@ export async function personPage(el, id, ctx) {
     const mine = (person.interests ?? []).filter((i) => g.items.some((x) => x.key === i.key));
     return mine.length ? h('div', { class: 'cx-group' }, h('span', { class: 'cx-label' }, g.label), h('div', { class: 'cx-chips' }, mine.map((i) => chip(i)))) : null;
   });
-  el.append(h('div', { class: 'cx-person' },
+  add(el, h('div', { class: 'cx-person' },
     h('button', { class: 'cx-back', type: 'button', onClick: () => history.back() }, iconElement('back', 14), ' Back'),
     banner(person, true),
     h('div', { class: 'cx-person-head' }, avatar(person.avatar_key, 76),
@@ -145,7 +144,7 @@ export async function personPage(el, id, ctx) {
 const STATUS = { pending: 'Waiting', accepted: 'Accepted', expired: 'Expired', declined: 'Waiting' };
 
 export async function requestsTab(el, ctx) {
-  el.append(loadingRow());
+  add(el, loadingRow());
   const { incoming = [], sent = [] } = await api('GET', '/connect/requests');
   if (!ctx.alive()) return;
   clearChildren(el);
@@ -161,7 +160,7 @@ export async function requestsTab(el, ctx) {
         return;
       }
       card.remove();
-      if (!waiting.querySelector('.cx-request-card')) waiting.append(noneWaiting());
+      if (!waiting.querySelector('.cx-request-card')) add(waiting, noneWaiting());
     } catch (err) {
       toast(errText(err), 'error');
       buttons.forEach((b) => { b.disabled = false; });
@@ -176,7 +175,7 @@ export async function requestsTab(el, ctx) {
       buttons.push(b);
       return b;
     };
-    card.append(
+    add(card, 
       h('div', { class: 'cx-card-head' }, avatar(r.person.avatar_key),
         h('div', null, h('a', { class: 'cx-name', href: `#/connect/person/${r.person.id}` }, r.person.name), h('br'),
           placeLine(r.person), h('span', { class: 'cx-age' }, ` · ${formatAgo(r.created_at)}`))),
@@ -185,10 +184,10 @@ export async function requestsTab(el, ctx) {
       h('div', { class: 'cx-actions' },
         h('button', { class: 'btn btn-quiet', type: 'button', onClick: () => reportModal('request', r.id, r.person.name) }, 'Report'),
         btn('Block', 'block', 'btn btn-quiet'), btn('Not now', 'not_now'), btn('Accept', 'accept', 'btn btn-primary')));
-    waiting.append(card);
+    add(waiting, card);
   }
-  if (!incoming.length) waiting.append(noneWaiting());
-  el.append(section('Waiting for you', waiting),
+  if (!incoming.length) add(waiting, noneWaiting());
+  add(el, section('Waiting for you', waiting),
     section('You sent',
       h('p', { class: 'cx-hint' }, "Requests last two weeks. If someone doesn't answer, it simply expires."),
       sent.length ? h('ul', { class: 'cx-sent' }, sent.map((r) => h('li', { class: 'cx-sent-row' },
@@ -199,7 +198,7 @@ export async function requestsTab(el, ctx) {
 }
 
 export async function safetyTab(el, ctx) {
-  el.append(h('a', { class: 'cx-back', href: '#/connect/chats' }, iconElement('back', 14), ' Chats'),
+  add(el, h('a', { class: 'cx-back', href: '#/connect/chats' }, iconElement('back', 14), ' Chats'),
     section('How Connect keeps things kind', h('ul', { class: 'cx-rules' }, [
       'No public posts, feeds or comment threads. Ever.',
       "Every chat starts with a request and a note, and the other person's yes.",
@@ -209,11 +208,11 @@ export async function safetyTab(el, ctx) {
       "Block and Report are always one tap away, and Quorvel's help team reads every report.",
     ].map((t) => h('li', null, t)))));
   const list = h('div', { class: 'cx-blocked' }, loadingRow());
-  el.append(section("People you've blocked", list));
+  add(el, section("People you've blocked", list));
   const { people = [] } = await api('GET', '/connect/blocks');
   if (!ctx.alive()) return;
   clearChildren(list);
-  if (!people.length) { list.append(h('p', { class: 'cx-empty' }, 'Nobody. Good.')); return; }
+  if (!people.length) { add(list, h('p', { class: 'cx-empty' }, 'Nobody. Good.')); return; }
   for (const p of people) {
     const row = h('div', { class: 'cx-sent-row' }, avatar(p.avatar_key, 30), h('span', null, p.name),
       h('button', {
@@ -223,10 +222,10 @@ export async function safetyTab(el, ctx) {
             await api('DELETE', `/connect/blocks/${pathPart(p.id)}`);
             toast(`${p.name} is unblocked.`, 'ok');
             row.remove();
-            if (!list.querySelector('.cx-sent-row')) list.append(h('p', { class: 'cx-empty' }, 'Nobody. Good.'));
+            if (!list.querySelector('.cx-sent-row')) add(list, h('p', { class: 'cx-empty' }, 'Nobody. Good.'));
           } catch { /* the row stays */ }
         },
       }, 'Unblock'));
-    list.append(row);
+    add(list, row);
   }
 }

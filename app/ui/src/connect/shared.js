@@ -2,10 +2,10 @@
 // the place line, banners and photos from the service, the request modal,
 // the report and block flows, and small form helpers. Text from the service
 // is always placed as text, never as markup.
-import { accent, clearChildren, fig, h } from '../kit/dom.js';
+import { accent, appendChildren, clearChildren, fig, h } from '../kit/dom.js';
 import { iconElement } from '../kit/icons.js';
 import { modal, toast } from '../kit/layers.js';
-import { navigate } from '../kit/bus.js';
+import { bus, navigate } from '../kit/bus.js';
 import { apiRequest, pathPart, serviceBase } from '../online/client.js';
 import { currentSession } from '../online/session.js';
 import { hasLink, NOTE_MAX, noteCounter, noteReady } from './rules.js';
@@ -13,8 +13,16 @@ import { hasLink, NOTE_MAX, noteCounter, noteReady } from './rules.js';
 const state = { catalog: null, me: null };
 
 export const cxState = () => state;
+// Appends children, skipping null and flattening lists (Node.append would print them).
+export const add = (el, ...children) => appendChildren(el, children);
 export const errText = (err) => (err && typeof err.message === 'string' && err.message ? err.message : String(err));
 export const api = apiRequest;
+
+// Navigates, or draws the route again when it is already the current one.
+export function goTo(path) {
+  if (location.hash === `#${path}`) bus.emit('route:refresh');
+  else navigate(path);
+}
 export { pathPart };
 
 // The catalog is asked for once per page life; a failure is not kept.
@@ -250,7 +258,7 @@ export function reportModal(kind, id, name) {
   return close;
 }
 
-export async function blockPerson(person, then = () => navigate('/connect/people')) {
+export async function blockPerson(person, then = () => goTo('/connect/people')) {
   const yes = await confirmModal(`Block ${person.name}? You'll stop seeing each other everywhere in Connect, and any chat between you closes. They aren't told.`, 'Block');
   if (!yes) return;
   try {
@@ -273,7 +281,7 @@ export function iconPicker(icons, chosen, label = 'Circle icon') {
     b.setAttribute('aria-checked', String(emoji === value));
     return b;
   });
-  group.append(...buttons);
+  add(group, ...buttons);
   return { element: group, value: () => value };
 }
 
@@ -283,5 +291,5 @@ export function section(title, ...children) {
 
 export function replaceContent(el, ...children) {
   clearChildren(el);
-  for (const c of children) if (c) el.append(c);
+  for (const c of children) if (c) add(el, c);
 }
