@@ -18,8 +18,8 @@ function stageLine(key) {
   return s ? `${s.emoji} ${s.label}` : null;
 }
 
-function interestChips(person, limit = 8) {
-  const mine = new Set(cxState().me?.profile?.interest_keys ?? []);
+function interestChips(person, limit = 8, mark = true) {
+  const mine = new Set(mark ? cxState().me?.profile?.interest_keys ?? [] : []);
   const all = person.interests ?? [];
   const shared = all.filter((i) => mine.has(i.key));
   const rest = all.filter((i) => !mine.has(i.key));
@@ -43,7 +43,7 @@ export function personCard(person, { kind, reasons, preview = false } = {}) {
     reasons?.length ? h('ul', { class: 'cx-reasons-list' }, reasons.map((r) => h('li', null, r))) : null,
     person.about ? h('p', { class: 'cx-about' }, person.about) : null,
     person.heading_to?.length ? h('div', { class: 'cx-chips' }, h('span', { class: 'cx-label' }, 'Heading to'), person.heading_to.map((p) => chip(p, 'place'))) : null,
-    interestChips(person),
+    interestChips(person, 8, !preview),
     items.length ? h('div', { class: 'cx-chips' }, items.map((i) => {
       const c = chip(i, i.side === 'need' ? 'need' : 'offer');
       c.title = itemTitle(i);
