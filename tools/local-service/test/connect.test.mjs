@@ -223,3 +223,28 @@ test('reports are kept; every path wants a session', async () => {
   assert.equal(counties.length, 100);
   assert.deepEqual(counties.find((c) => c.fips === '37021'), { fips: '37021', name: 'Buncombe' });
 });
+
+test('the banner: a JPEG from the card owner, shown from the service to anyone not blocked', async () => {
+  const kay = await member('Kay');
+  const lu = await member('Lu');
+  const jpeg = Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), Buffer.alloc(60, 1)]);
+  const upload = (bytes, type) => {
+    const form = new FormData();
+    form.append('image', new Blob([bytes], { type }), 'banner.jpg');
+    form.append('title', 'Cabin by the creek');
+    return call('POST', '/connect/me/banner', { token: kay.token, form });
+  };
+  assert.equal((await upload(Buffer.from('<svg onload=alert(1)>'), 'image/jpeg')).status, 422);
+  assert.equal((await upload(jpeg, 'image/jpeg')).status, 201);
+  const card = (await call('GET', `/connect/people/${kay.id}`, { token: lu.token })).body.person;
+  assert.ok(card.banner_url.startsWith(`${svc.url}/api/v1/connect/banners/${kay.id}?`));
+  assert.equal(card.setup.title, 'Cabin by the creek');
+  const path = card.banner_url.slice(`${svc.url}/api/v1`.length);
+  const got = await call('GET', path, { token: lu.token });
+  assert.deepEqual([got.status, got.type], [200, 'image/jpeg']);
+  assert.deepEqual(got.body, jpeg);
+  await call('POST', '/connect/blocks', { token: kay.token, body: { user_id: lu.id } });
+  assert.equal((await call('GET', path, { token: lu.token })).status, 404);
+  assert.equal((await call('DELETE', '/connect/me/banner', { token: kay.token })).status, 204);
+  assert.equal((await call('GET', '/connect/me', { token: kay.token })).body.profile.banner_url, null);
+});

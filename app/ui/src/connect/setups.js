@@ -12,12 +12,13 @@ export function setupChoices() {
   const out = [];
   const current = store.get(AUTOSAVE, null);
   if (current && Array.isArray(current.items) && current.items.length) out.push({ title: 'My current setup', design: current });
-  const layouts = store.get(LAYOUTS, []);
-  if (Array.isArray(layouts)) {
-    for (const l of layouts) {
-      const design = l?.layout ?? l?.design ?? l?.plan ?? null;
-      if (l && typeof l.name === 'string' && design && typeof design === 'object') out.push({ title: l.name, design });
-    }
+  // The saved layouts: an object from name to saved design, newest first.
+  const layouts = store.get(LAYOUTS, {});
+  if (layouts && typeof layouts === 'object' && !Array.isArray(layouts)) {
+    Object.entries(layouts)
+      .filter(([, d]) => d && typeof d === 'object')
+      .sort(([, a], [, b]) => (Number(b.savedAt) || 0) - (Number(a.savedAt) || 0))
+      .forEach(([name, design]) => out.push({ title: name, design }));
   }
   return out;
 }
@@ -45,10 +46,15 @@ export function chooseSetup() {
 
 // A setup from someone else's message, saved among the simulator's layouts.
 export function saveReceivedSetup(author, design) {
-  const name = receivedSetupName(author, design?.title);
-  const layouts = store.get(LAYOUTS, []);
-  const list = Array.isArray(layouts) ? layouts : [];
-  const ok = store.set(LAYOUTS, [...list, { name, layout: design.plan, savedAt: Date.now() }]);
+  const name = receivedSetupName(author, design?.title).trim();
+  const stored = store.get(LAYOUTS, {});
+  const layouts = stored && typeof stored === 'object' && !Array.isArray(stored) ? { ...stored } : {};
+  // Names that differ only in letter case are one design.
+  const same = Object.keys(layouts).find((k) => k.toLowerCase() === name.toLowerCase());
+  const cid = layouts[same]?.cid ?? `l-${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8).padEnd(6, '0')}`;
+  if (same !== undefined) delete layouts[same];
+  layouts[name] = { ...design.plan, savedAt: Date.now(), cid };
+  const ok = store.set(LAYOUTS, layouts);
   if (ok) toast(`Saved to your Simulator as "${name}". Open it from Layouts.`, 'ok', 5000);
   else toast("Couldn't save it on this device.", 'error');
 }

@@ -126,6 +126,7 @@ test('a request, its yes opening a chat, a message with a photo arriving by poll
     // Bo's open chat picks it up on its next poll; the picture comes from the service.
     await b.page.waitForSelector('.cx-msg:not(.mine) .cx-msg-text', { timeout: 12000 });
     assert.equal(await b.page.textContent('.cx-msg:not(.mine) .cx-msg-text'), 'The <b>hives</b> are in!');
+    assert.equal(await b.page.locator('.cx-shared-setup').count(), 0);
     assert.equal(await b.page.locator('.cx-msg-text b').count(), 0, 'outside text is never markup');
     await b.page.waitForFunction(() => {
       const img = document.querySelector('.cx-msg:not(.mine) .cx-photo img');
@@ -134,8 +135,24 @@ test('a request, its yes opening a chat, a message with a photo arriving by poll
     assert.equal(await b.page.locator('.cx-greeting').count(), 0);
     await screenshot(b.page, 'connect-chat');
 
+    // Ada shares her simulator setup; Bo saves it among his layouts.
+    await a.page.evaluate(() => localStorage.setItem('quorvel.sim.autosave', JSON.stringify({ v: 1, acres: 5, people: 3, items: [{ id: 'cabin-1' }, { id: 'solar_panel-2' }] })));
+    await a.page.getByRole('button', { name: 'Share my setup' }).click();
+    await a.page.locator('[role=dialog][aria-label="Share a setup"] .cx-setup-choice').click();
+    await a.page.waitForFunction(() => document.querySelector('.cx-tray')?.textContent === '🏡 My current setup×');
+    await a.page.click('.cx-composer button[type=submit]');
+    await a.page.waitForSelector('.cx-msg.mine .cx-shared-setup');
+    await b.page.waitForSelector('.cx-msg:not(.mine) .cx-shared-setup', { timeout: 12000 });
+    assert.equal(await b.page.textContent('.cx-shared-setup span'), '5 acres · 3 people · 2 things placed · Cabin · Solar');
+    await b.page.getByRole('button', { name: 'Save to my Simulator' }).click();
+    await toastText(b.page, 'Saved to your Simulator as "From Ada: My current setup". Open it from Layouts.');
+    const layouts = JSON.parse(await b.page.evaluate(() => localStorage.getItem('quorvel.sim.layouts')));
+    const saved = layouts['From Ada: My current setup'];
+    assert.deepEqual(saved.items, [{ id: 'cabin-1' }, { id: 'solar_panel-2' }]);
+    assert.match(saved.cid, /^l-[0-9a-z]+-[0-9a-z]{6}$/);
+
     // Bo reports the message.
-    await b.page.locator('.cx-msg:not(.mine)').getByRole('button', { name: 'Report' }).click();
+    await b.page.locator('.cx-msg:not(.mine)').first().getByRole('button', { name: 'Report' }).click();
     const report = b.page.locator('[role=dialog][aria-label="Report"]');
     await report.locator('input[value=spam]').check();
     await report.locator('textarea').fill('Testing the report');
