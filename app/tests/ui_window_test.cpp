@@ -237,6 +237,10 @@ TEST_F(OnlineWindow, TwoAccountsConnectChatAndFormACircle) {
         {kFill + " location.hash = '#/connect/requests'; " + wait_for("button(document, 'Accept')") +
              " const note = document.querySelector('.cx-request-card .cx-quote').textContent; button(document, 'Accept').click(); " +
              wait_for("document.querySelector('.cx-composer textarea')") +
+             " const png = Uint8Array.from(atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=='), (c) => c.charCodeAt(0));"
+             " const files = new DataTransfer(); files.items.add(new File([png], 'hives.png', { type: 'image/png' }));"
+             " const input = document.querySelector('.cx-composer input[type=file]'); input.files = files.files;"
+             " input.dispatchEvent(new Event('change'));"
              " fill(document.querySelector('.cx-composer textarea'), 'Welcome, Bo!');"
              " document.querySelector('.cx-composer button[type=submit]').click(); " +
              wait_for("document.querySelector('.cx-msg.mine .cx-msg-text')") +
@@ -261,11 +265,15 @@ TEST_F(OnlineWindow, TwoAccountsConnectChatAndFormACircle) {
              " const invite = document.querySelector('.cx-invite p').textContent; button(document, 'Join circle').click(); " +
              wait_for("document.querySelector('.cx-chat-head h2')?.textContent === 'French Broad beekeepers'") +
              " const strip = document.querySelector('.cx-strip').textContent; location.hash = '#/connect/chats'; " +
-             wait_for("[...document.querySelectorAll('.cx-chat-row .cx-last')].some((e) => e.textContent === 'Welcome, Bo!')") +
-             " return [invite, strip];"},
+             wait_for("document.querySelectorAll('.cx-chat-row').length === 2") +
+             " const last = [...document.querySelectorAll('.cx-chat-row .cx-last')].map((e) => e.textContent);"
+             " [...document.querySelectorAll('.cx-chat-row')].find((r) => r.textContent.includes('Welcome, Bo!'))?.click(); " +
+             wait_for("document.querySelector('.cx-photo img')?.naturalWidth") +
+             " return [invite, strip, last, document.querySelector('.cx-photo img')?.naturalWidth ?? 0];"},
         "connect-window-bo.png");
     ASSERT_EQ(join.size(), 1u);
-    EXPECT_EQ(join[0], (Json{{"ok", {"Ada invited you to this circle · 1 people", "🐝Ada🐝You"}}}));
+    EXPECT_EQ(join[0], (Json{{"ok", {"Ada invited you to this circle · 1 people", "🐝Ada🐝You",
+                                     Json::array({"Say hello", "Welcome, Bo!"}), 1}}}));
 }
 
 }  // namespace
