@@ -8,7 +8,7 @@ import { modal, toast } from '../kit/layers.js';
 import { bus, navigate } from '../kit/bus.js';
 import { apiRequest, pathPart, serviceBase } from '../online/client.js';
 import { currentSession } from '../online/session.js';
-import { hasLink, NOTE_MAX, noteCounter, noteReady } from './rules.js';
+import { hasLink, NOTE_MAX, noteCounter, noteReady, servicePictureAddress } from './rules.js';
 
 const state = { catalog: null, me: null };
 
@@ -79,11 +79,8 @@ const pictureCache = new Map();
 const PICTURE_CACHE = 120;
 
 export async function pictureUrl(address) {
-  const base = new URL(await serviceBase());
-  let url;
-  try { url = new URL(address, base); } catch { return null; }
-  if (url.origin !== base.origin) return null;
-  const key = url.href;
+  const key = servicePictureAddress(address, await serviceBase());
+  if (!key) return null;
   if (!pictureCache.has(key)) {
     const session = currentSession();
     const ask = fetch(key, { headers: session ? { Authorization: `Bearer ${session.token}` } : {} })

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startLocalService } from '../../../../tools/local-service/server.mjs';
-import { launch, NOT_BUILT, PROGRAM, screenshot, serveProgram } from './support.js';
+import { distWeb, launch, NOT_BUILT, PROGRAM, screenshot, serveProgram, serveStatic } from './support.js';
 
 const PASSWORD = 'correct horse battery';
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
@@ -284,5 +284,23 @@ test('a circle of twelve: picks stop at the capacity and the service refuses a t
     assert.deepEqual(h.errors, []);
   } finally {
     await h.ctx.close();
+  }
+});
+
+test('web edition: Connect says it needs the desktop program and calls nothing', { skip: NOT_BUILT }, async () => {
+  const web = await serveStatic(distWeb(), { spa: true });
+  const ctx = await browser.newContext();
+  const page = await ctx.newPage();
+  const outside = [];
+  page.on('request', (r) => { if (!r.url().startsWith(web.url)) outside.push(r.url()); });
+  try {
+    await page.goto(`${web.url}/#/connect/chats`);
+    await page.waitForSelector('.connect-page .cx-panel');
+    assert.match(await page.textContent('.connect-page .cx-panel'), /works in the desktop program/);
+    assert.equal(await page.locator('.cx-tabs').count(), 0);
+    assert.deepEqual(outside, []);
+  } finally {
+    await ctx.close();
+    await web.close();
   }
 });

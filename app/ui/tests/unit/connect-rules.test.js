@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   askAboutText, hasContact, hasLink, lastLine, noteCounter, noteReady, pinRadius, readRadius, receivedSetupName,
-  setupSummary, sharedSetup,
+  servicePictureAddress, setupSummary, sharedSetup,
 } from '../../src/connect/rules.js';
 
 test('links in requests and the about line', () => {
@@ -58,4 +58,14 @@ test('chat rows and greetings', () => {
   assert.equal(lastLine({ mine: false, body: 'look', photos: 2, design: true }), '🏡 Shared a setup');
   assert.match(askAboutText({ side: 'offer', label: 'Tractor' }), /^Hi! I saw on your card that you offer tractor\./);
   assert.match(askAboutText({ side: 'need', label: 'Eggs' }), /you're looking for eggs\. I may be able to help/);
+});
+
+test('pictures only from the service\'s own origin', () => {
+  const base = 'https://api.quorvel.com/api/v1';
+  assert.equal(servicePictureAddress('https://api.quorvel.com/api/v1/connect/photos/3', base), 'https://api.quorvel.com/api/v1/connect/photos/3');
+  assert.equal(servicePictureAddress('/api/v1/connect/banners/2?v=1', base), 'https://api.quorvel.com/api/v1/connect/banners/2?v=1');
+  for (const bad of ['https://evil.example/x.png', '//evil.example/x.png', 'http://api.quorvel.com/x.png', 'https://api.quorvel.com:444/x',
+    'data:image/png;base64,AAAA', 'javascript:alert(1)', null, '']) {
+    assert.equal(servicePictureAddress(bad, base), null, String(bad));
+  }
 });
