@@ -114,8 +114,10 @@ test('a request, its yes opening a chat, a message with a photo arriving by poll
     assert.equal(await a.page.textContent('.cx-chat-row .cx-last'), 'Say hello');
     await a.page.click('.cx-chat-row');
     await a.page.waitForSelector('.cx-composer');
-    await a.page.setInputFiles('.cx-composer input[type=file]', { name: 'hives.png', mimeType: 'image/png', buffer: PNG });
-    assert.equal(await a.page.textContent('.cx-tray'), '📷 hives.png');
+    // Six photos chosen, the first four go.
+    await a.page.setInputFiles('.cx-composer input[type=file]',
+      [1, 2, 3, 4, 5, 6].map((n) => ({ name: `hive-${n}.png`, mimeType: 'image/png', buffer: PNG })));
+    assert.deepEqual(await a.page.locator('.cx-tray-item').allTextContents(), ['📷 hive-1.png', '📷 hive-2.png', '📷 hive-3.png', '📷 hive-4.png']);
     await a.page.fill('.cx-composer textarea', 'The <b>hives</b> are in!');
     await a.page.keyboard.press('Enter');
     await a.page.waitForSelector('.cx-msg.mine .cx-msg-text');
@@ -129,8 +131,8 @@ test('a request, its yes opening a chat, a message with a photo arriving by poll
     assert.equal(await b.page.locator('.cx-shared-setup').count(), 0);
     assert.equal(await b.page.locator('.cx-msg-text b').count(), 0, 'outside text is never markup');
     await b.page.waitForFunction(() => {
-      const img = document.querySelector('.cx-msg:not(.mine) .cx-photo img');
-      return img && img.src.startsWith('blob:') && img.complete && img.naturalWidth === 1;
+      const imgs = [...document.querySelectorAll('.cx-msg:not(.mine) .cx-photo img')];
+      return imgs.length === 4 && imgs.every((img) => img.src.startsWith('blob:') && img.complete && img.naturalWidth === 1);
     });
     assert.equal(await b.page.locator('.cx-greeting').count(), 0);
     await screenshot(b.page, 'connect-chat');
