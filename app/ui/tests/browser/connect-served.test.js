@@ -289,6 +289,39 @@ test('a circle of twelve: picks stop at the capacity and the service refuses a t
   }
 });
 
+test('offers and needs: an offer added through its modal finds a neighbour who needs it', { skip: NOT_BUILT }, async () => {
+  const fay = await person('Fay');
+  const gus = await person('Gus', { card: { home_county_fips: '37089' } });
+  await api('POST', '/connect/items', gus.token, { side: 'need', item_key: 'tractor', terms: ['rent', 'barter'] });
+  const f = await open(fay, '/connect/market');
+  try {
+    await f.page.waitForSelector('.cx-col[data-side=offer]');
+    assert.equal(await f.page.textContent('.cx-matches .cx-empty'), 'Add an offer or a need above and matches will show up here.');
+    await f.page.locator('.cx-col[data-side=offer]').getByRole('button', { name: 'Add' }).click();
+    const dialog = f.page.locator('[role=dialog][aria-label="Add an offer"]');
+    await dialog.locator('input[type=search]').fill('tract');
+    await dialog.getByRole('button', { name: '🚜 Tractor' }).click();
+    await dialog.getByLabel('Rent it out').check();
+    await dialog.locator('textarea[name=note]').fill('Call me at 828-555-1234');
+    await dialog.getByRole('button', { name: 'Add to my offers' }).click();
+    assert.equal(await dialog.locator('.cx-error').textContent(), 'Leave out links, emails and phone numbers. People reach you through Quorvel.');
+    await dialog.locator('textarea[name=note]').fill('Small one, good for 5 acres');
+    await dialog.getByRole('button', { name: 'Add to my offers' }).click();
+    await toastText(f.page, 'Added to your card.');
+    await f.page.waitForSelector('.cx-col[data-side=offer] .cx-item');
+    assert.equal(await f.page.textContent('.cx-col[data-side=offer] .cx-terms'), 'rent');
+    await f.page.waitForFunction(() => [...document.querySelectorAll('.cx-matches h3')].some((e) => e.textContent === 'You can help · 1'));
+    assert.equal(await f.page.textContent('.cx-match .cx-name'), 'Gus');
+    assert.equal(await f.page.textContent('.cx-match .cx-kind'), '📍 under 25 mi');
+    assert.match(await f.page.textContent('.cx-match .cx-pairs'), /Looking for tractor · rent/);
+    await f.page.selectOption('.cx-matches select, .cx-section select[aria-label=Distance]', '25');
+    assert.equal(await f.page.evaluate(() => localStorage.getItem('quorvel.connect.radius')), '25');
+    assert.deepEqual(f.errors, []);
+  } finally {
+    await f.ctx.close();
+  }
+});
+
 test('web edition: Connect says it needs the desktop program and calls nothing', { skip: NOT_BUILT }, async () => {
   const web = await serveStatic(distWeb(), { spa: true });
   const ctx = await browser.newContext();
