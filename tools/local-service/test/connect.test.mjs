@@ -248,3 +248,32 @@ test('the banner: a JPEG from the card owner, shown from the service to anyone n
   assert.equal((await call('DELETE', '/connect/me/banner', { token: kay.token })).status, 204);
   assert.equal((await call('GET', '/connect/me', { token: kay.token })).body.profile.banner_url, null);
 });
+
+test('joining a circle: a request the host approves, a suggestion the host turns into an invite', async () => {
+  const host = await member('Hana', {}, { settled: true });
+  const [m1, m2] = [await member('Ira', {}, { settled: true }), await member('Jun', {}, { settled: true })];
+  for (const m of [m1, m2]) await connectPair(m, host);
+  const id = (await call('POST', '/connect/circles', { token: host.token, body: { name: 'Seed swap', member_ids: [m1.id, m2.id] } })).body.conversation.id;
+  const asker = await member('Kim', {}, { settled: true });
+  // Not on the map until three are in: a stranger cannot find or ask it.
+  assert.equal((await call('GET', `/connect/circles/${id}`, { token: asker.token })).status, 404);
+  for (const m of [m1, m2]) await call('POST', `/connect/conversations/${id}/join`, { token: m.token });
+  const ask = await call('POST', `/connect/circles/${id}/request`, { token: asker.token, body: { note: 'I save squash seed.' } });
+  assert.equal(ask.status, 201);
+  const seen = (await call('GET', `/connect/circles/${id}`, { token: asker.token })).body.circle;
+  assert.equal(seen.my_status, 'requested');
+  assert.equal(seen.members, undefined, "members stay private until you're in");
+  // A member suggests someone they are connected with; only the host may approve.
+  const friend = await member('Lee', {}, { settled: true });
+  await connectPair(friend, m1);
+  assert.deepEqual((await call('POST', `/connect/conversations/${id}/invite`, { token: m1.token, body: { user_ids: [friend.id] } })).body, { suggested: true });
+  assert.equal((await call('POST', `/connect/circles/${id}/members/${asker.id}/approve`, { token: m1.token })).status, 403);
+  const waiting = (await call('GET', `/connect/circles/${id}`, { token: host.token })).body.circle.waiting;
+  assert.deepEqual(waiting.map((w) => [w.kind, w.person.id, w.note, w.suggested_by]),
+    [['requested', asker.id, 'I save squash seed.', null], ['suggested', friend.id, null, 'Ira']]);
+  const approved = await call('POST', `/connect/circles/${id}/members/${asker.id}/approve`, { token: host.token });
+  assert.equal(approved.body.circle.member_count, 4);
+  await call('POST', `/connect/circles/${id}/members/${friend.id}/approve`, { token: host.token });
+  const chats = (await call('GET', '/connect/conversations', { token: friend.token })).body.conversations;
+  assert.deepEqual(chats.filter((c) => c.kind === 'circle').map((c) => [c.name, c.my_status, c.open]), [['Seed swap', 'invited', false]]);
+});
