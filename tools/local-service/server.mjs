@@ -113,13 +113,13 @@ export async function startLocalService({
     server.listen(port, host, () => { server.off('error', reject); resolve(); });
   });
   boundPort = server.address().port;
-  service.origin = `http://${host === '::1' ? '[::1]' : host}:${boundPort}`;
   const sweeper = setInterval(() => { limiter.sweep(); service.sessions.sweep(); }, 60_000);
   sweeper.unref();
   const hostName = host === '::1' ? '[::1]' : host;
+  service.url = `http://${hostName}:${boundPort}`;
 
   return {
-    url: `http://${hostName}:${boundPort}`,
+    url: service.url,
     port: boundPort,
     service,
     // Every request's method, path, status and account, oldest first.

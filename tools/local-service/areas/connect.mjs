@@ -69,7 +69,7 @@ export default function connect(service) {
   const isNew = (u) => now() - Date.parse(u.member_since) < NEW_ACCOUNT_DAYS * DAY;
   const blocked = (a, b) => blocks.has(`${a}>${b}`) || blocks.has(`${b}>${a}`);
   const connected = (a, b) => connections.has(pairKey(a, b));
-  const url = (path) => `${service.origin}/api/v1${path}`;
+  const url = (path) => `${service.url}/api/v1${path}`;
 
   function requestStatus(r) {
     if (r.status === 'pending' && now() - r.at > REQUEST_DAYS * DAY) return 'expired';
