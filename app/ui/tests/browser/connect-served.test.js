@@ -169,6 +169,38 @@ test('a request, its yes opening a chat, a message with a photo arriving by poll
   }
 });
 
+test('a long chat: earlier messages on demand, and a poll that leaves a reader where they are', { skip: NOT_BUILT }, async () => {
+  const ivy = await person('Ivy');
+  const jon = await person('Jon');
+  const r = await api('POST', '/connect/requests', ivy.token, { recipient_id: jon.id, note: NOTE });
+  const conv = (await api('POST', `/connect/requests/${r.body.id}/respond`, jon.token, { answer: 'accept' })).body.conversation_id;
+  const say = async (who, text) => {
+    const form = new FormData();
+    form.append('body', text);
+    const res = await fetch(`${svc.url}/api/v1/connect/conversations/${conv}/messages`, { method: 'POST', headers: { Authorization: `Bearer ${who.token}` }, body: form });
+    assert.equal(res.status, 201);
+  };
+  for (let i = 1; i <= 40; i += 1) await say(i % 2 ? ivy : jon, `Message ${i}`);
+  const j = await open(jon, `/connect/chat/${conv}`);
+  try {
+    await j.page.waitForSelector('.cx-msg');
+    assert.equal(await j.page.locator('.cx-msg').count(), 30);
+    await j.page.getByRole('button', { name: 'Earlier messages' }).click();
+    await j.page.waitForFunction(() => document.querySelectorAll('.cx-msg').length === 40);
+    assert.equal(await j.page.locator('.cx-msg-text').first().textContent(), 'Message 1');
+    assert.equal(await j.page.getByRole('button', { name: 'Earlier messages' }).isHidden(), true);
+    // Reading from the top, a new message arrives without moving the view.
+    await j.page.evaluate(() => { document.querySelector('.cx-scroll').scrollTop = 0; });
+    await say(ivy, 'Message 41');
+    await j.page.waitForFunction(() => document.querySelectorAll('.cx-msg').length === 41, null, { timeout: 12000 });
+    assert.equal(await j.page.evaluate(() => document.querySelector('.cx-scroll').scrollTop), 0);
+    assert.equal(await j.page.locator('.cx-msg-text').last().textContent(), 'Message 41');
+    assert.deepEqual(j.errors, []);
+  } finally {
+    await j.ctx.close();
+  }
+});
+
 test('a first card: region, county, interests and the preview, then suggestions', { skip: NOT_BUILT }, async () => {
   const neighbour = await person('Neighbour');
   const res = await fetch(`${svc.url}/api/v1/registrations`, {
