@@ -191,6 +191,91 @@ TEST_F(OnlineWindow, ASignUpRenamesTheAccountAndThePlanFollowsToASecondDataFolde
     EXPECT_EQ(second[0], (Json{{"ok", {true, "Signed in as Ada of the Hills", "Ten acres near Asheville"}}}));
 }
 
+
+// Signs up through the account button's modal; answers the new session's token and id.
+std::string sign_up(const std::string& name, const std::string& email) {
+    return kFill + wait_for("document.querySelector('.account-btn')") +
+           " document.querySelector('.account-btn').click(); " +
+           wait_for("document.querySelector('[role=dialog] input[name=email]')") +
+           " const d = document.querySelector('[role=dialog]'); button(d, 'Create one').click(); " +
+           wait_for("document.querySelector('[role=dialog] input[name=name]')") +
+           " fill(d.querySelector('input[name=name]'), '" + name + "');"
+           " fill(d.querySelector('input[name=email]'), '" + email + "');"
+           " fill(d.querySelector('input[name=password]'), 'correct horse battery');"
+           " d.querySelector('button[type=submit]').click(); " +
+           wait_for("localStorage.getItem('quorvel.session')") +
+           " const session = JSON.parse(localStorage.getItem('quorvel.session'));";
+}
+
+// A card saved straight to the service, so the test spends its time on requests, chats and circles.
+std::string save_card(const std::string& url) {
+    return " await fetch('" + url + "/api/v1/connect/me', { method: 'PUT', headers: { Authorization: 'Bearer ' + session.token,"
+           " 'Content-Type': 'application/json' }, body: JSON.stringify({ profile: { avatar_key: 'bee', home_country: 'US',"
+           " home_region: 'appalachia', home_county_fips: '37021', interests: ['bees', 'solar', 'canning'] } }) });";
+}
+
+TEST_F(OnlineWindow, TwoAccountsConnectChatAndFormACircle) {
+    auto ada = run_in("data-ada", {sign_up("Ada", "ada.connect@example.org") + save_card(url) + " return session.user.id;"});
+    ASSERT_EQ(ada.size(), 1u);
+    ASSERT_TRUE(ada[0].contains("ok")) << ada[0].dump();
+    const std::string ada_id = ada[0]["ok"].dump();
+
+    auto bo = run_in(
+        "data-bo",
+        {sign_up("Bo", "bo.connect@example.org") + save_card(url) + " location.hash = '#/connect/person/" + ada_id + "'; " +
+         wait_for("button(document, ' Connect')") + " button(document, ' Connect').click(); " +
+         wait_for("document.querySelector('[aria-label=\"Reach out\"] textarea')") +
+         " fill(document.querySelector('[aria-label=\"Reach out\"] textarea'), 'Hi Ada! I keep bees near Asheville too and would love to compare notes.');"
+         " document.querySelector('[aria-label=\"Reach out\"] button[type=submit]').click(); " +
+         wait_for("document.querySelector('.toast-ok')?.textContent?.startsWith('Request sent')") +
+         " return document.querySelector('.toast-ok')?.textContent ?? document.querySelector('[aria-label=\"Reach out\"] .cx-error')?.textContent;"});
+    ASSERT_EQ(bo.size(), 1u);
+    EXPECT_EQ(bo[0], (Json{{"ok", "Request sent. You'll see it in Chats if they say yes."}}));
+
+    auto yes = run_in(
+        "data-ada",
+        {kFill + " location.hash = '#/connect/requests'; " + wait_for("button(document, 'Accept')") +
+             " const note = document.querySelector('.cx-request-card .cx-quote').textContent; button(document, 'Accept').click(); " +
+             wait_for("document.querySelector('.cx-composer textarea')") +
+             " const png = Uint8Array.from(atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=='), (c) => c.charCodeAt(0));"
+             " const files = new DataTransfer(); files.items.add(new File([png], 'hives.png', { type: 'image/png' }));"
+             " const input = document.querySelector('.cx-composer input[type=file]'); input.files = files.files;"
+             " input.dispatchEvent(new Event('change'));"
+             " fill(document.querySelector('.cx-composer textarea'), 'Welcome, Bo!');"
+             " document.querySelector('.cx-composer button[type=submit]').click(); " +
+             wait_for("document.querySelector('.cx-msg.mine .cx-msg-text')") +
+             " const sent = document.querySelector('.cx-msg.mine .cx-msg-text').textContent;"
+             " location.hash = '#/connect/chats'; " + wait_for("button(document, 'Start a circle')") +
+             " button(document, 'Start a circle').click(); " +
+             wait_for("document.querySelector('[aria-label=\"New circle\"] input[name=circle-name]')") +
+             " const d = document.querySelector('[aria-label=\"New circle\"]');"
+             " fill(d.querySelector('input[name=circle-name]'), 'French Broad beekeepers');"
+             " d.querySelector('button[data-person]').click(); button(d, 'Start circle').click(); " +
+             wait_for("document.querySelector('.cx-circle-page .cx-person-name')") +
+             " return [note, sent, document.querySelector('.cx-circle-page .cx-person-name').textContent,"
+             "   document.querySelector('.cx-circle-page .cx-pill').textContent];"},
+        "connect-window-ada.png");
+    ASSERT_EQ(yes.size(), 1u);
+    EXPECT_EQ(yes[0], (Json{{"ok", {"Hi Ada! I keep bees near Asheville too and would love to compare notes.", "Welcome, Bo!",
+                                    "French Broad beekeepers", "You host"}}}));
+
+    auto join = run_in(
+        "data-bo",
+        {kFill + " location.hash = '#/connect/chats'; " + wait_for("button(document, 'Join circle')") +
+             " const invite = document.querySelector('.cx-invite p').textContent; button(document, 'Join circle').click(); " +
+             wait_for("document.querySelector('.cx-chat-head h2')?.textContent === 'French Broad beekeepers'") +
+             " const strip = document.querySelector('.cx-strip').textContent; location.hash = '#/connect/chats'; " +
+             wait_for("document.querySelectorAll('.cx-chat-row').length === 2") +
+             " const last = [...document.querySelectorAll('.cx-chat-row .cx-last')].map((e) => e.textContent);"
+             " [...document.querySelectorAll('.cx-chat-row')].find((r) => r.textContent.includes('Welcome, Bo!'))?.click(); " +
+             wait_for("document.querySelector('.cx-photo img')?.naturalWidth") +
+             " return [invite, strip, last, document.querySelector('.cx-photo img')?.naturalWidth ?? 0];"},
+        "connect-window-bo.png");
+    ASSERT_EQ(join.size(), 1u);
+    EXPECT_EQ(join[0], (Json{{"ok", {"Ada invited you to this circle · 1 people", "🐝Ada🐝You",
+                                     Json::array({"Say hello", "Welcome, Bo!"}), 1}}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +285,8 @@ int main(int argc, char** argv) {
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    // Connect's circles wait two weeks for a new account; these accounts are minutes old.
+    ::setenv("QV_CONNECT_NEW_ACCOUNT_DAYS", "0", 1);
     int rc = RUN_ALL_TESTS();
     fs::remove_all(home);
     return rc;

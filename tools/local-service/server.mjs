@@ -10,15 +10,17 @@ import { createServer } from 'node:http';
 import { pathToFileURL } from 'node:url';
 import accounts from './areas/accounts.mjs';
 import plan from './areas/plan.mjs';
+import connect from './areas/connect.mjs';
 import { createSessions } from './lib/auth.mjs';
 import {
   API_PREFIX, bearerToken, compilePath, corsHeaders, fail, hostAllowed, HttpError, matchRoutes, MAX_BODY,
-  originAllowed, parseJsonBody, PREFLIGHT_HEADERS, readBody, send,
+  originAllowed, parseJsonBody, PREFLIGHT_HEADERS, readBody, send, sendBytes,
 } from './lib/http.mjs';
+import { parseMultipart } from './lib/multipart.mjs';
 import { createLimiter, DEFAULT_LIMITS } from './lib/limits.mjs';
 import { createRecords, createUsers } from './lib/records.mjs';
 
-export const AREAS = [accounts, plan];
+export const AREAS = [accounts, plan, connect];
 export const DEFAULT_PORT = 8787;
 const LOOPBACK = ['127.0.0.1', '::1', 'localhost'];
 const TOO_FAST = 'Too many requests. Wait a moment and try again.';
@@ -79,14 +81,18 @@ export async function startLocalService({
       const wait = limiter.take('general', user ? `account ${user.id}` : `address ${address}`);
       if (wait) throw fail(429, TOO_FAST, { 'Retry-After': String(wait) });
       if (route.auth && !user) throw fail(401, token ? 'Your session has ended.' : 'Please sign in.');
-      const body = parseJsonBody(await readBody(req, route.maxBody ?? MAX_BODY), req.headers['content-type']) ?? {};
+      const bytes = await readBody(req, route.maxBody ?? MAX_BODY);
+      const body = route.multipart
+        ? parseMultipart(bytes, req.headers['content-type'])
+        : parseJsonBody(bytes, req.headers['content-type']) ?? {};
       if (route.limit) {
         const w = limiter.take(route.limit, `${address} ${route.limitKey ? route.limitKey(body) : ''}`);
         if (w) throw fail(429, TOO_FAST, { 'Retry-After': String(w) });
       }
       const answer = await route.handler({ body, params, query: url.searchParams, user, token });
       entry.status = answer.status ?? 200;
-      send(res, entry.status, answer.body, headers);
+      if (answer.bytes) sendBytes(res, entry.status, answer.bytes, answer.type, headers);
+      else send(res, entry.status, answer.body, headers);
     } catch (err) {
       if (err instanceof HttpError) {
         entry.status = err.status;
@@ -110,9 +116,10 @@ export async function startLocalService({
   const sweeper = setInterval(() => { limiter.sweep(); service.sessions.sweep(); }, 60_000);
   sweeper.unref();
   const hostName = host === '::1' ? '[::1]' : host;
+  service.url = `http://${hostName}:${boundPort}`;
 
   return {
-    url: `http://${hostName}:${boundPort}`,
+    url: service.url,
     port: boundPort,
     service,
     // Every request's method, path, status and account, oldest first.

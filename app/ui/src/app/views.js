@@ -22,6 +22,7 @@ export const VIEWS = {
 
 export const LAZY_VIEWS = {
   BrainTrust: () => import('../braintrust/braintrust.js').then((m) => m.BrainTrust),
+  Connect: () => import('../connect/connect.js').then((m) => m.Connect),
   Guides: () => import('../guides/guides.js').then((m) => m.Guides),
   Plan: () => import('../plan/plan.js').then((m) => m.Plan),
   Thinkers: () => import('../pioneers/thinkers.js').then((m) => m.Thinkers),
