@@ -137,3 +137,16 @@ export function send(res, status, body, headers = {}) {
   });
   res.end(text);
 }
+
+// A picture or other file; nosniff so that a browser never reads it as a page.
+export function sendBytes(res, status, bytes, type, headers = {}) {
+  res.writeHead(status, {
+    ...headers,
+    'Content-Type': type,
+    'Content-Length': bytes.length,
+    'X-Content-Type-Options': 'nosniff',
+    'Content-Security-Policy': "default-src 'none'",
+    'Cache-Control': 'private, max-age=3600',
+  });
+  res.end(bytes);
+}
