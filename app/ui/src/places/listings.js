@@ -159,6 +159,7 @@ async function listingPage(page, id) {
   else if (sample) action = h('p', { class: 'ls-sample' }, 'Notes to sellers work on live listings.');
   else action = noteBox({ title: 'Ask the seller', placeholder: 'Introduce yourself: who you are, what you\'d like to do with the land, and when you could visit.', path: `/listings/${pathPart(l.id)}/inquire`, mine: l.my_inquiry });
   page.append(backLink('Homes and land', '/places/homes'),
+    l.sample === true ? h('p', { class: 'ls-sample' }, 'Preview: this is a sample listing, not a real property.') : null,
     h('div', { class: 'ls-two' },
       h('div', null,
         h('div', { class: 'pl-art' }, first.el),

@@ -67,7 +67,7 @@ export function placeCard(card, grades, { onSaved } = {}) {
     cardArt(card),
     saveButton(card, onSaved),
     h('div', { class: 'pl-body' },
-      h('div', { class: 'pl-kicker' }, h('span', null, card.kindLabel),
+      h('div', { class: 'pl-kicker' }, h('span', null, card.kindLabel, card.source.sample === true ? ' · Sample' : ''),
         card.fit.length ? h('span', { class: 'pl-fits', title: card.fit.join(' · ') }, 'Fits your plan') : null),
       h('div', { class: 'pl-price' }, card.priceMain, card.type === 'home' && card.priceSub ? h('small', null, ` ${card.priceSub}`) : null),
       h('h3', { class: 'pl-title' }, card.title),
@@ -294,6 +294,7 @@ export async function Places(el, route) {
       + (state.mode === '' && cards.length ? ` · ${nC} ${nC === 1 ? 'community or stay' : 'communities and stays'}, ${nH} ${nH === 1 ? 'home or piece of land' : 'homes and land'}` : '');
     const st = stateList.find((s) => s.abbr === f.state);
     chips.replaceChildren(
+      cards.some((c) => c.source.sample === true) ? h('p', { class: 'ls-sample' }, 'Preview: these places are samples, not real listings or communities.') : '',
       f.state ? h('button', { class: 'chip chip-soft', type: 'button', onClick: () => setFilter('state', '') }, `${st?.name ?? f.state} ×`) : '',
       !fit.state && !fit.dwelling ? h('p', { class: 'pl-note' }, 'Make a Plan and Places flags the ones that fit you: your state, your kind of home. ', h('a', { href: '#/plan' }, 'Start your Plan')) : '');
     map.draw(cards);
