@@ -383,9 +383,10 @@ async function minePage(page) {
   const sent = Array.isArray(notes?.sent) ? notes.sent : [];
   const mineListings = Array.isArray(listings?.listings) ? listings.listings : [];
   const minePosts = Array.isArray(posts?.posts) ? posts.posts : [];
+  // empty: the words when the list is empty, or a function making them (with links).
   const section = (title, items, empty, row) => {
     const box = h('section', { class: 'ls-section' });
-    const paint = () => box.replaceChildren(h('h3', null, title, items.length ? ` ${items.length}` : ''), ...(items.length ? items.map((it) => row(it, paint, items)) : [h('p', { class: 'muted' }, empty)]));
+    const paint = () => box.replaceChildren(h('h3', null, title, items.length ? ` ${items.length}` : ''), ...(items.length ? items.map((it) => row(it, paint, items)) : [h('p', { class: 'muted' }, typeof empty === 'function' ? empty() : empty)]));
     paint();
     return box;
   };
@@ -440,16 +441,8 @@ async function minePage(page) {
   body.replaceChildren(
     section('Notes for you', received, 'No notes yet. When someone asks about your listing or answers your post, it lands here.', receivedRow),
     section('Notes you sent', sent, 'You haven\'t sent any notes yet.', sentRow),
-    (() => {
-      const s = section('Your listings', mineListings, '', listingRow);
-      if (!mineListings.length) s.querySelector('p').replaceChildren('Nothing listed. ', h('a', { href: '#/listings/new' }, 'List your property'), '.');
-      return s;
-    })(),
-    (() => {
-      const s = section('Your "looking for" posts', minePosts, '', postRow);
-      if (!minePosts.length) s.querySelector('p').replaceChildren('No posts. ', h('a', { href: '#/listings/wanted/new' }, 'Post what you\'re looking for'), '.');
-      return s;
-    })());
+    section('Your listings', mineListings, () => ['Nothing listed. ', h('a', { href: '#/listings/new' }, 'List your property'), '.'], listingRow),
+    section('Your "looking for" posts', minePosts, () => ['No posts. ', h('a', { href: '#/listings/wanted/new' }, 'Post what you\'re looking for'), '.'], postRow));
 }
 
 // ---- the routed view ----

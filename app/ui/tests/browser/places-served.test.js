@@ -118,6 +118,13 @@ test('places: the state filter, a price limit hiding communities, and a saved pl
     assert.deepEqual(await cardTitles(page), ['Test land 1']);
     assert.equal(await page.getAttribute('.pl-list .pl-save', 'aria-pressed'), 'true');
     await screenshot(page, 'places-saved');
+
+    // The community's page: its facts, and no button for a website that is not http or https.
+    await page.goto(page.url().split('#')[0] + '#/places/c/test-farm');
+    await page.waitForSelector('.pl-community');
+    assert.equal(await page.textContent('.pl-community .view-title'), 'Test Farm Village');
+    assert.equal(await page.getByRole('button', { name: 'Visit their website' }).count(), 0);
+    assert.equal(await page.title(), 'Test Farm Village, Knox County, TN · Places · Quorvel');
     assert.deepEqual(errors, []);
   } finally {
     await ctx.close();
