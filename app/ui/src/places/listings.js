@@ -1,7 +1,7 @@
 // Members' listings, "looking for" posts, private notes and reports: a
 // listing's page, the listing and post forms, the posts list and page, and
 // "Your listings and notes". Each page loads from the service when opened.
-import { accent, clearChildren, fig, h } from '../kit/dom.js';
+import { accent, appendChildren, clearChildren, fig, h } from '../kit/dom.js';
 import { modal, toast } from '../kit/layers.js';
 import { navigate, openCounty } from '../kit/bus.js';
 import { errorText } from '../data/call.js';
@@ -59,13 +59,16 @@ async function stateSelect(first = 'Any state', { preselect = false, ...attrs } 
   return { el, states };
 }
 
+// Element.append would write a left-out (null) piece as the text "null".
+const add = (el, ...children) => appendChildren(el, children);
+
 // ---- the note box ----
 
 function noteBox({ title, placeholder, path, mine }) {
   const box = h('section', { class: 'ls-note' });
   if (mine) {
     const words = mine.status === 'accepted' ? 'They accepted your note' : mine.status === 'declined' ? 'They passed this time' : 'Note sent. Waiting for a reply.';
-    box.append(h('b', null, words),
+    add(box, h('b', null, words),
       mine.status === 'accepted' ? h('p', null, 'Keep talking in your Quorvel messages. Share a phone number only when you\'re ready.') : null,
       mine.reply ? h('blockquote', { class: 'ls-quote' }, mine.reply) : null);
     return box;
@@ -91,7 +94,7 @@ function noteBox({ title, placeholder, path, mine }) {
       send.disabled = false;
     }
   }));
-  box.append(h('h3', null, title),
+  add(box, h('h3', null, title),
     h('p', { class: 'muted' }, 'A private note, not an email. They choose whether to answer. No links or phone numbers in a first note.'),
     text, counter, error, send);
   return box;
@@ -127,7 +130,7 @@ function openReport(kind, id, after) {
 // ---- the members-only gate ----
 
 function gate(page, prompt) {
-  page.append(tabsRow(), h('div', { class: 'ls-gate' },
+  add(page, tabsRow(), h('div', { class: 'ls-gate' },
     h('img', { class: 'scene-art', src: '/img/scenes/journey.webp', alt: '' }),
     h('h2', null, 'Members only'),
     h('p', null, '"Looking for" posts are only visible to signed-in members, so people\'s plans aren\'t on the open web.'),
@@ -141,7 +144,7 @@ async function listingPage(page, id) {
   try {
     l = await apiRequest('GET', `/listings/${pathPart(id)}`);
   } catch (err) {
-    page.append(h('div', { class: 'empty-state' }, h('h2', null, 'Listing not found'), h('p', null, errorText(err))));
+    add(page, h('div', { class: 'empty-state' }, h('h2', null, 'Listing not found'), h('p', null, errorText(err))));
     return;
   }
   const photos = Array.isArray(l.photos) ? l.photos.filter((p) => typeof p === 'string') : [];
@@ -158,7 +161,7 @@ async function listingPage(page, id) {
   if (l.mine) action = h('section', { class: 'ls-note' }, h('b', null, 'This is your listing'), h('a', { class: 'btn', href: '#/listings/mine' }, 'Manage it and read notes'));
   else if (sample) action = h('p', { class: 'ls-sample' }, 'Notes to sellers work on live listings.');
   else action = noteBox({ title: 'Ask the seller', placeholder: 'Introduce yourself: who you are, what you\'d like to do with the land, and when you could visit.', path: `/listings/${pathPart(l.id)}/inquire`, mine: l.my_inquiry });
-  page.append(backLink('Homes and land', '/places/homes'),
+  add(page, backLink('Homes and land', '/places/homes'),
     l.sample === true ? h('p', { class: 'ls-sample' }, 'Preview: this is a sample listing, not a real property.') : null,
     h('div', { class: 'ls-two' },
       h('div', null,
@@ -225,7 +228,7 @@ async function newListing(page) {
       }
     });
   });
-  page.append(backLink('Homes and land', '/places/homes'),
+  add(page, backLink('Homes and land', '/places/homes'),
     h('header', { class: 'view-head' }, fig('6b', 'New listing'), h('h2', { class: 'view-title' }, accent('List your *place.*')),
       h('p', { class: 'lede' }, 'A person reviews every listing before it goes live, usually within a day. Buyers reach you with a private note; your email stays hidden.')),
     form);
@@ -271,7 +274,7 @@ async function wantedList(page) {
     }
   }
   for (const s of [state, kind, goal]) s.addEventListener('change', load);
-  page.append(h('header', { class: 'view-head' }, fig('6', 'Places'), h('h2', { class: 'view-title' }, accent('Looking for: *say what you need.*')),
+  add(page, h('header', { class: 'view-head' }, fig('6', 'Places'), h('h2', { class: 'view-title' }, accent('Looking for: *say what you need.*')),
     h('p', { class: 'lede' }, 'Members post the place they\'re hoping to find. If you have land, a cabin to rent or room in your community, send them a note. Only members can see these posts.'),
     h('a', { class: 'btn btn-primary', href: '#/listings/wanted/new' }, 'Post what you\'re looking for')),
   tabsRow(), h('div', { class: 'ls-filters pl-filters' }, state, kind, goal), count, list);
@@ -283,7 +286,7 @@ async function postPage(page, id) {
   try {
     p = await apiRequest('GET', `/wanted/${pathPart(id)}`);
   } catch (err) {
-    page.append(h('div', { class: 'empty-state' }, h('h2', null, 'Post not found'), h('p', null, errorText(err))));
+    add(page, h('div', { class: 'empty-state' }, h('h2', null, 'Post not found'), h('p', null, errorText(err))));
     return;
   }
   const sample = String(p.title ?? '').startsWith('Sample post');
@@ -291,7 +294,7 @@ async function postPage(page, id) {
   if (p.mine) action = h('section', { class: 'ls-note' }, h('b', null, `This is your post${p.status === 'pending' ? ' (in review)' : ''}`), h('a', { class: 'btn', href: '#/listings/mine' }, 'Read notes and manage it'));
   else if (sample) action = h('p', { class: 'ls-sample' }, 'Notes work on live posts.');
   else action = noteBox({ title: 'I might have what you\'re looking for', placeholder: 'Tell them about your place: where it is, what it has, and why it might fit. They\'ll decide whether to reply.', path: `/wanted/${pathPart(p.id)}/inquire`, mine: p.my_inquiry });
-  page.append(backLink('Looking for', '/listings/wanted'),
+  add(page, backLink('Looking for', '/listings/wanted'),
     h('header', { class: 'view-head' }, fig('6d', 'Looking for'), h('h2', { class: 'view-title' }, p.title ?? ''), h('p', { class: 'lede' }, postFacts(p))),
     h('section', { class: 'panel ls-note' },
       h('div', { class: 'muted' }, `${p.seeking_label ?? labelOf(GOALS, p.seeking)} · ${p.timeline_label ?? labelOf(TIMELINES, p.timeline)}`),
@@ -358,7 +361,7 @@ async function newPost(page) {
       submit.disabled = false;
     }
   });
-  page.append(backLink('Looking for', '/listings/wanted'),
+  add(page, backLink('Looking for', '/listings/wanted'),
     h('header', { class: 'view-head' }, fig('6e', 'Looking for'), h('h2', { class: 'view-title' }, accent('Tell people *what you\'re hoping to find.*')),
       h('p', { class: 'lede' }, 'Members who have a fitting place can send you a private note. You choose who to answer. Posts are reviewed first and close after 90 days.')),
     form);
@@ -368,7 +371,7 @@ async function newPost(page) {
 
 async function minePage(page) {
   const body = h('div', null, h('p', null, 'Loading…'));
-  page.append(h('header', { class: 'view-head' }, fig('6', 'Places'), h('h2', { class: 'view-title' }, accent('Your listings *and notes.*')),
+  add(page, h('header', { class: 'view-head' }, fig('6', 'Places'), h('h2', { class: 'view-title' }, accent('Your listings *and notes.*')),
     h('p', { class: 'lede' }, 'Notes people sent you, notes you sent, and everything you\'ve posted. Accepting a note opens a private conversation; declining is quiet.')), body);
   let notes;
   let listings;
@@ -460,7 +463,7 @@ export async function Listings(el, route) {
     if (a === 'new') return newListing(page);
     if (a === 'mine') {
       if (!signedIn()) {
-        page.append(tabsRow(), h('div', { class: 'ls-gate' }, h('h2', null, 'Your listings and notes'),
+        add(page, tabsRow(), h('div', { class: 'ls-gate' }, h('h2', null, 'Your listings and notes'),
           h('button', { class: 'btn btn-primary', type: 'button', onClick: () => requireSignIn('Sign in to see your listings and notes.', () => {}) }, 'Sign in')));
         return undefined;
       }

@@ -125,6 +125,7 @@ test('places: the state filter, a price limit hiding communities, and a saved pl
     assert.equal(await page.textContent('.pl-community .view-title'), 'Test Farm Village');
     assert.equal(await page.getByRole('button', { name: 'Visit their website' }).count(), 0);
     assert.equal(await page.title(), 'Test Farm Village, Knox County, TN · Places · Quorvel');
+    assert.doesNotMatch(await page.textContent('.community-page'), /null|undefined/);
     assert.deepEqual(errors, []);
   } finally {
     await ctx.close();
@@ -203,6 +204,7 @@ test('listings: the owner lists and relists; another account is refused; a 19-ch
     await b.reload();
     await b.waitForSelector('text=They accepted your note');
     assert.match(await b.textContent('.ls-quote'), /Saturday/);
+    assert.doesNotMatch(await b.textContent('.ls-page'), /null|undefined/);
     await screenshot(b, 'listing-accepted');
     assert.deepEqual([...owner.errors, ...other.errors], []);
   } finally {
