@@ -178,3 +178,32 @@ export async function loadCommunities(state) {
   const answer = await apiRequest('GET', `/agrihoods${q}`);
   return Array.isArray(answer?.agrihoods) ? answer.agrihoods.filter((c) => c && typeof c === 'object' && c.slug) : [];
 }
+
+// A small map of the US with one state lit and a pin; removed when the map shapes fail.
+export function smallUsMap(state, lat, lng) {
+  const box = h('div', { class: 'pl-small-map' });
+  geoReady().then((geo) => {
+    if (!geo) throw new Error('no map');
+    const NS = 'http://www.w3.org/2000/svg';
+    const svg = document.createElementNS(NS, 'svg');
+    svg.setAttribute('viewBox', '0 0 975 610');
+    svg.setAttribute('role', 'img');
+    svg.setAttribute('aria-label', state ? `Location in ${state}` : 'Location');
+    for (const [abbr, d] of geo.statePaths) {
+      const path = document.createElementNS(NS, 'path');
+      path.setAttribute('d', d);
+      if (abbr === state) path.setAttribute('class', 'on');
+      svg.append(path);
+    }
+    const point = finite(lat) && finite(lng) ? pinProjection()([lng, lat]) : null;
+    if (point) {
+      const pin = document.createElementNS(NS, 'circle');
+      pin.setAttribute('cx', String(point[0]));
+      pin.setAttribute('cy', String(point[1]));
+      pin.setAttribute('r', '12');
+      svg.append(pin);
+    }
+    box.append(svg);
+  }).catch(() => box.remove());
+  return box;
+}

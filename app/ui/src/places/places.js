@@ -18,7 +18,7 @@ import {
 } from './shared.js';
 import {
   gradeChip, loadCommunities, outsideLink, picture, pinProjection, readSaved, saveButton, shareLink,
-  stateScores, statesList, underThisPin,
+  smallUsMap, stateScores, statesList, underThisPin,
 } from './pieces.js';
 import { gradeOf } from './shared.js';
 import './places.css';
@@ -184,6 +184,14 @@ export async function Places(el, route) {
         h('button', { class: 'btn', type: 'button', onClick: () => requireSignIn('Sign in to see your listings and notes.', () => navigate('/listings/mine')) }, 'Your listings and notes'),
         h('button', { class: 'btn btn-primary', type: 'button', onClick: () => requireSignIn('Sign in to list your property.', () => navigate('/listings/new')) }, 'List your place'))),
     controls,
+    h('button', {
+      class: 'btn pl-switch', type: 'button',
+      onClick: (e) => {
+        const main = el.querySelector('.pl-main');
+        const onMap = main.classList.toggle('show-map');
+        e.currentTarget.textContent = onMap ? 'List' : 'Map';
+      },
+    }, 'Map'),
     h('div', { class: 'pl-main' },
       h('div', { class: 'pl-results' }, count, chips, list, more),
       h('div', { class: 'pl-map-col' }, map.el, popup))));
@@ -421,6 +429,7 @@ export async function CommunityPage(el, route) {
     saveButton(card),
     outsideLink(c.source_name ? `Source: ${c.source_name}` : 'Source', c.source_url, openExternal),
     h('p', { class: 'muted' }, c.verified_on ? `Checked ${c.verified_on}. Nobody pays to be listed.` : 'Nobody pays to be listed.'),
+    smallUsMap(c.state, c.lat, c.lng),
     c.state ? h('a', { href: `#/places?state=${encodeURIComponent(c.state)}` }, `Everything in ${stateName} on the map`) : null);
   const moreBox = h('section', { class: 'pl-more-state' });
   page.append(

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startLocalService } from '../../../../tools/local-service/server.mjs';
 import { review } from '../../../../tools/local-service/areas/places.mjs';
-import { NOT_BUILT, PROGRAM, launch, screenshot, serveProgram } from './support.js';
+import { NOT_BUILT, PROGRAM, distWeb, launch, screenshot, serveProgram, serveStatic } from './support.js';
 
 let browser;
 let svc;
@@ -210,5 +210,28 @@ test('listings: the owner lists and relists; another account is refused; a 19-ch
   } finally {
     await owner.ctx.close();
     await other.ctx.close();
+  }
+});
+
+test('web edition: the preview shows sample places, each said to be a sample', { skip: NOT_BUILT }, async () => {
+  const web = await serveStatic(distWeb(), { spa: true });
+  const ctx = await browser.newContext({ viewport: { width: 1380, height: 900 } });
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  try {
+    await page.goto(`${web.url}/#/places`);
+    await page.waitForSelector('.pl-card');
+    assert.equal(await page.textContent('.ls-sample'), 'Preview: these places are samples, not real listings or communities.');
+    const kinds = await page.$$eval('.pl-card .pl-kicker > span:first-child', (els) => els.map((e) => e.textContent));
+    assert.ok(kinds.length > 0 && kinds.every((k) => k.endsWith(' · Sample')), kinds.join(', '));
+    await page.click('.pl-card[data-key^="l-"]');
+    await page.waitForSelector('.ls-page .ls-sample');
+    assert.match(await page.textContent('.ls-page'), /this is a sample listing/);
+    assert.match(await page.textContent('.ls-page'), /Notes to sellers work on live listings\./);
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+    await web.close();
   }
 });
