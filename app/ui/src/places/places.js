@@ -414,7 +414,7 @@ export async function CommunityPage(el, route) {
   ].filter(([, v]) => v !== null && v !== undefined && v !== '');
   const hero = h('div', { class: 'pl-art pl-hero-art' });
   const img = h('img', { src: communityImage(c.slug), alt: c.name ?? '' });
-  img.addEventListener('error', () => img.remove());
+  img.addEventListener('error', () => hero.remove());
   hero.append(img);
   const share = async () => {
     const r = await shareLink(c.name, `/places/c/${c.slug}`);

@@ -35,9 +35,10 @@ async function api(method, path, { token, body } = {}) {
 let people = 0;
 async function person(name) {
   people += 1;
-  const r = await api('POST', '/registrations', { body: { name, email: `${name.toLowerCase()}.${people}@example.org`, password: 'correct horse battery' } });
+  const email = `${name.toLowerCase()}.${people}@example.org`;
+  const r = await api('POST', '/registrations', { body: { name, email, password: 'correct horse battery' } });
   assert.equal(r.status, 201);
-  return { name, token: r.body.token, session: { token: r.body.token, user: r.body.user } };
+  return { name, email, token: r.body.token, session: { token: r.body.token, user: r.body.user } };
 }
 
 // Live listings put in behind the HTTP side, oldest first.
@@ -210,6 +211,36 @@ test('listings: the owner lists and relists; another account is refused; a 19-ch
   } finally {
     await owner.ctx.close();
     await other.ctx.close();
+  }
+});
+
+test('looking for: signed out shows the members-only gate, then the post; a sixth state is not added', { skip: NOT_BUILT }, async () => {
+  const ada = await person('Poster');
+  const post = (await api('POST', '/wanted', { token: ada.token, body: { title: '5-20 acres with water', description: 'South slope', seeking: 'buy', timeline: 'year', kinds: ['land'], states: ['TN'], budget_max: 60000, min_acres: 5 } })).body;
+  review(svc.service, 'wanted', post.id);
+  const bo = await person('Reader');
+  const { page, ctx, errors } = await openPage(`/listings/wanted/${post.id}`);
+  try {
+    await page.waitForSelector('.ls-gate');
+    assert.match(await page.textContent('.ls-gate'), /Members only/);
+    await page.locator('.ls-gate').getByRole('button', { name: 'Sign in' }).click();
+    const dialog = page.locator('[role=dialog][aria-label="Quorvel account"]');
+    await dialog.locator('input[name=email]').fill(bo.email);
+    await dialog.locator('input[name=password]').fill('correct horse battery');
+    await dialog.locator('button[type=submit]').click();
+    await page.waitForSelector('text=I might have what you\'re looking for');
+    assert.equal(await page.textContent('.ls-page .view-title'), '5-20 acres with water');
+    assert.equal(await page.textContent('.ls-page .lede'), 'TN · Land · up to $60,000 · 5+ acres');
+
+    await page.goto(page.url().split('#')[0] + '#/listings/wanted/new');
+    const add = page.locator('select[aria-label="Where (up to 5 states)"]');
+    await add.waitFor();
+    for (const st of ['TN', 'TN', 'KY', 'NC', 'VA', 'GA', 'AL']) await add.selectOption(st);
+    const chips = await page.$$eval('.ls-form .chip', (els) => els.map((e) => e.textContent));
+    assert.deepEqual(chips, ['Tennessee ×', 'Kentucky ×', 'North Carolina ×', 'Virginia ×', 'Georgia ×']);
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
   }
 });
 
