@@ -35,10 +35,10 @@ const notesCount = (n) => `${n ?? 0} ${(n ?? 0) === 1 ? 'note' : 'notes'}`;
 const memberLine = (prefix, who) => h('div', { class: 'ls-member' }, `${prefix} `, h('b', null, who?.name ?? 'a member'), who?.member_since ? ` · member since ${who.member_since}` : '');
 const backLink = (label, path) => h('a', { class: 'ls-back', href: `#${path}` }, `← ${label}`);
 const checklist = () => h('section', { class: 'ls-checklist' }, h('h3', null, 'Land-scam checklist'), h('ul', null, CHECKLIST.map((t) => h('li', null, t))));
-const tabsRow = () => h('div', { class: 'pl-tabs' },
-  h('a', { class: 'pl-tab', href: '#/places/communities' }, 'Communities'),
-  h('a', { class: 'pl-tab', href: '#/places/homes' }, 'Homes and land'),
-  h('a', { class: 'pl-tab', href: '#/listings/wanted' }, 'Looking for'),
+const tabsRow = () => h('div', { class: 'plc-tabs' },
+  h('a', { class: 'plc-tab', href: '#/places/communities' }, 'Communities'),
+  h('a', { class: 'plc-tab', href: '#/places/homes' }, 'Homes and land'),
+  h('a', { class: 'plc-tab', href: '#/listings/wanted' }, 'Looking for'),
   h('button', { class: 'btn', type: 'button', onClick: () => requireSignIn('Sign in to see your listings and notes.', () => navigate('/listings/mine')) }, 'Your listings and notes'));
 
 function field(label, input, hint) {
@@ -165,17 +165,17 @@ async function listingPage(page, id) {
     l.sample === true ? h('p', { class: 'ls-sample' }, 'Preview: this is a sample listing, not a real property.') : null,
     h('div', { class: 'ls-two' },
       h('div', null,
-        h('div', { class: 'pl-art' }, first.el),
+        h('div', { class: 'plc-art' }, first.el),
         first.figure ? h('div', { class: 'muted' }, `${String(l.id).toUpperCase()} · ${first.caption}`) : h('div', { class: 'muted' }, String(l.id).toUpperCase()),
         h('div', { class: 'ls-thumbs' }, photos.slice(1, 8).map((p) => picture(p, l.kind).el)),
         h('p', { class: 'ls-desc' }, l.description ?? '')),
       h('div', null,
         h('span', { class: `chip chip-${l.status === 'pending' ? 'sometimes' : 'soft'}` }, status),
         h('h2', { class: 'view-title' }, bareTitle(l.title)),
-        h('div', { class: 'pl-price' }, price),
-        h('div', { class: 'pl-place' }, l.place ?? ''),
+        h('div', { class: 'plc-price' }, price),
+        h('div', { class: 'plc-place' }, l.place ?? ''),
         memberLine('Listed by', l.seller),
-        h('dl', { class: 'pl-facts' }, facts.map(([k, v]) => [h('dt', null, k), h('dd', null, String(v))])),
+        h('dl', { class: 'plc-facts' }, facts.map(([k, v]) => [h('dt', null, k), h('dd', null, String(v))])),
         h('div', { class: 'ls-row-actions' },
           l.county_fips ? h('button', { class: 'btn', type: 'button', onClick: () => openCounty(l.county_fips) }, 'County profile') : null,
           outsideLink('Seller\'s website', l.website, openExternal)),
@@ -248,7 +248,7 @@ async function wantedList(page) {
   const { el: state } = await stateSelect('Any state', { 'aria-label': 'State', preselect: true });
   const kind = selectOf([['', 'Any kind'], ...KINDS.filter((k) => k.id).map((k) => [k.id, kindSingular(k.id)])], '', { 'aria-label': 'Kind' });
   const goal = selectOf([['', 'Any goal'], ...GOALS], '', { 'aria-label': 'Goal' });
-  const count = h('div', { class: 'pl-count', role: 'status' });
+  const count = h('div', { class: 'plc-count', role: 'status' });
   const list = h('div', { class: 'ls-posts' });
   let asked = 0;
   async function load() {
@@ -263,21 +263,21 @@ async function wantedList(page) {
       if (mine !== asked) return;
       const posts = Array.isArray(answer?.posts) ? answer.posts : [];
       count.textContent = `${posts.length} ${posts.length === 1 ? 'post' : 'posts'}`;
-      list.replaceChildren(...(posts.length ? posts.map((p) => h('a', { class: 'ls-row pl-card', href: `#/listings/wanted/${pathPart(p.id)}` },
+      list.replaceChildren(...(posts.length ? posts.map((p) => h('a', { class: 'ls-row plc-card', href: `#/listings/wanted/${pathPart(p.id)}` },
         h('div', { class: 'muted' }, `${p.seeking_label ?? labelOf(GOALS, p.seeking)} · ${p.timeline_label ?? labelOf(TIMELINES, p.timeline)}`),
-        h('h3', { class: 'pl-title' }, p.title ?? ''), h('div', { class: 'pl-facts-line' }, postFacts(p)),
+        h('h3', { class: 'plc-title' }, p.title ?? ''), h('div', { class: 'plc-facts-line' }, postFacts(p)),
         h('p', { class: 'ls-desc' }, p.description ?? ''), memberLine('Posted by', p.member))) : [h('p', null, 'No posts match yet.')]));
     } catch (err) {
       if (mine !== asked) return;
       count.textContent = '';
-      list.replaceChildren(h('p', { class: 'pl-error' }, `Couldn't load posts. ${errorText(err)}`));
+      list.replaceChildren(h('p', { class: 'plc-error' }, `Couldn't load posts. ${errorText(err)}`));
     }
   }
   for (const s of [state, kind, goal]) s.addEventListener('change', load);
   add(page, h('header', { class: 'view-head' }, fig('6', 'Places'), h('h2', { class: 'view-title' }, accent('Looking for: *say what you need.*')),
     h('p', { class: 'lede' }, 'Members post the place they\'re hoping to find. If you have land, a cabin to rent or room in your community, send them a note. Only members can see these posts.'),
     h('a', { class: 'btn btn-primary', href: '#/listings/wanted/new' }, 'Post what you\'re looking for')),
-  tabsRow(), h('div', { class: 'ls-filters pl-filters' }, state, kind, goal), count, list);
+  tabsRow(), h('div', { class: 'ls-filters plc-filters' }, state, kind, goal), count, list);
   await load();
 }
 
@@ -307,7 +307,7 @@ async function postPage(page, id) {
 async function newPost(page) {
   const { el: stateAdd, states } = await stateSelect('Add a state…', { 'aria-label': 'Where (up to 5 states)' });
   const chosenStates = [];
-  const stateChips = h('div', { class: 'pl-chips' });
+  const stateChips = h('div', { class: 'plc-chips' });
   const kinds = new Set();
   const paintStates = () => stateChips.replaceChildren(...chosenStates.map((s) => h('button', {
     class: 'chip chip-soft', type: 'button', title: `Remove ${s}`,
@@ -319,8 +319,8 @@ async function newPost(page) {
     stateAdd.value = '';
     paintStates();
   });
-  const kindChips = h('div', { class: 'pl-chips' }, KINDS.filter((k) => k.id).map((k) => {
-    const b = h('button', { class: 'pl-tab', type: 'button', 'aria-pressed': 'false' }, kindSingular(k.id));
+  const kindChips = h('div', { class: 'plc-chips' }, KINDS.filter((k) => k.id).map((k) => {
+    const b = h('button', { class: 'plc-tab', type: 'button', 'aria-pressed': 'false' }, kindSingular(k.id));
     b.addEventListener('click', () => {
       if (kinds.has(k.id)) kinds.delete(k.id); else kinds.add(k.id);
       b.classList.toggle('on', kinds.has(k.id));
@@ -379,7 +379,7 @@ async function minePage(page) {
   try {
     [notes, listings, posts] = await Promise.all([apiRequest('GET', '/inquiries'), apiRequest('GET', '/listings/mine'), apiRequest('GET', '/wanted/mine')]);
   } catch (err) {
-    body.replaceChildren(h('p', { class: 'pl-error' }, `Couldn't load. ${errorText(err)}`));
+    body.replaceChildren(h('p', { class: 'plc-error' }, `Couldn't load. ${errorText(err)}`));
     return;
   }
   const received = Array.isArray(notes?.received) ? notes.received : [];
@@ -431,11 +431,11 @@ async function minePage(page) {
     }, 'Delete'));
     return h('div', { class: 'ls-row', dataset: { listing: String(l.id) } },
       h('div', null, h('a', { href: `#/listings/${pathPart(l.id)}` }, bareTitle(l.title)), ' ', reviewChip(l.status)),
-      h('div', { class: 'pl-facts-line' }, [priceText(l, { month: true }), l.place, notesCount(l.inquiry_count)].filter(Boolean).join(' · ')), actions);
+      h('div', { class: 'plc-facts-line' }, [priceText(l, { month: true }), l.place, notesCount(l.inquiry_count)].filter(Boolean).join(' · ')), actions);
   };
   const postRow = (p, paint) => h('div', { class: 'ls-row' },
     h('div', null, h('a', { href: `#/listings/wanted/${pathPart(p.id)}` }, p.title ?? ''), ' ', reviewChip(p.status)),
-    h('div', { class: 'pl-facts-line' }, `${postFacts(p)} · ${notesCount(p.inquiry_count)}`),
+    h('div', { class: 'plc-facts-line' }, `${postFacts(p)} · ${notesCount(p.inquiry_count)}`),
     p.status === 'active' || p.status === 'pending' ? h('div', { class: 'ls-row-actions' }, h('button', {
       class: 'btn', type: 'button',
       onClick: () => act(async () => Object.assign(p, await apiRequest('PATCH', `/wanted/${pathPart(p.id)}`, { status: 'closed' })), () => { paint(); toast('Closed. Congratulations!', 'ok'); }),

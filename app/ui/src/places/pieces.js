@@ -60,7 +60,7 @@ export function toggleSaved(key) {
 }
 
 export function saveButton(card, onChange) {
-  const btn = h('button', { class: 'pl-save', type: 'button' });
+  const btn = h('button', { class: 'plc-save', type: 'button' });
   const paint = () => {
     const on = readSaved().has(card.key);
     btn.classList.toggle('on', on);
@@ -141,7 +141,7 @@ function statusChip(status) {
 const finite = (n) => typeof n === 'number' && Number.isFinite(n);
 
 export function underThisPin({ fips, lat, lng }) {
-  const panel = h('section', { class: 'pl-pin panel' }, h('h3', null, 'Under this pin'), h('p', { class: 'muted' }, 'Reading the county…'));
+  const panel = h('section', { class: 'plc-pin panel' }, h('h3', null, 'Under this pin'), h('p', { class: 'muted' }, 'Reading the county…'));
   (async () => {
     let code = typeof fips === 'string' && /^\d{5}$/.test(fips) ? fips : null;
     if (!code && finite(lat) && finite(lng)) {
@@ -163,9 +163,9 @@ export function underThisPin({ fips, lat, lng }) {
     ].filter(([, v]) => v);
     panel.replaceChildren(
       h('h3', null, 'Under this pin'),
-      h('div', { class: 'pl-pin-head' }, gradeChip(grade), h('b', null, c.full_name || c.name || code),
+      h('div', { class: 'plc-pin-head' }, gradeChip(grade), h('b', null, c.full_name || c.name || code),
         h('span', { class: 'muted' }, grade ? `Ondrel Score ${grade}` : 'Ondrel Score not rated yet')),
-      h('dl', { class: 'pl-facts' }, rows.map(([k, v]) => [h('dt', null, k), h('dd', null, v)])),
+      h('dl', { class: 'plc-facts' }, rows.map(([k, v]) => [h('dt', null, k), h('dd', null, v)])),
       h('button', { class: 'btn', type: 'button', onClick: () => openCounty(code) }, 'Open the county profile'));
   })().catch(() => panel.remove());
   return panel;
@@ -181,7 +181,7 @@ export async function loadCommunities(state) {
 
 // A small map of the US with one state lit and a pin; removed when the map shapes fail.
 export function smallUsMap(state, lat, lng) {
-  const box = h('div', { class: 'pl-small-map' });
+  const box = h('div', { class: 'plc-small-map' });
   geoReady().then((geo) => {
     if (!geo) throw new Error('no map');
     const NS = 'http://www.w3.org/2000/svg';

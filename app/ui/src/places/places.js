@@ -50,7 +50,7 @@ function select_(label, options, value, onChange) {
 }
 
 function cardArt(card) {
-  const box = h('div', { class: 'pl-art' });
+  const box = h('div', { class: 'plc-art' });
   if (card.type === 'community') {
     const img = h('img', { src: communityImage(card.slug), alt: '', loading: 'lazy' });
     img.addEventListener('error', () => { img.remove(); box.classList.add('no-art'); });
@@ -63,27 +63,27 @@ function cardArt(card) {
 
 export function placeCard(card, grades, { onSaved } = {}) {
   const grade = card.state ? gradeOf(grades[card.state]) : null;
-  return h('a', { class: 'pl-card', href: `#${card.href}`, dataset: { key: card.key } },
+  return h('a', { class: 'plc-card', href: `#${card.href}`, dataset: { key: card.key } },
     cardArt(card),
     saveButton(card, onSaved),
-    h('div', { class: 'pl-body' },
-      h('div', { class: 'pl-kicker' }, h('span', null, card.kindLabel, card.source.sample === true ? ' · Sample' : ''),
-        card.fit.length ? h('span', { class: 'pl-fits', title: card.fit.join(' · ') }, 'Fits your plan') : null),
-      h('div', { class: 'pl-price' }, card.priceMain, card.type === 'home' && card.priceSub ? h('small', null, ` ${card.priceSub}`) : null),
-      h('h3', { class: 'pl-title' }, card.title),
-      h('div', { class: 'pl-place' }, card.place),
-      card.facts.length ? h('div', { class: 'pl-facts-line' }, card.facts.join(' · ')) : null,
-      grade ? h('div', { class: 'pl-grade' }, gradeChip(grade, 'State Ondrel Score'), ` ${card.state} Ondrel Score`) : null));
+    h('div', { class: 'plc-body' },
+      h('div', { class: 'plc-kicker' }, h('span', null, card.kindLabel, card.source.sample === true ? ' · Sample' : ''),
+        card.fit.length ? h('span', { class: 'plc-fits', title: card.fit.join(' · ') }, 'Fits your plan') : null),
+      h('div', { class: 'plc-price' }, card.priceMain, card.type === 'home' && card.priceSub ? h('small', null, ` ${card.priceSub}`) : null),
+      h('h3', { class: 'plc-title' }, card.title),
+      h('div', { class: 'plc-place' }, card.place),
+      card.facts.length ? h('div', { class: 'plc-facts-line' }, card.facts.join(' · ')) : null,
+      grade ? h('div', { class: 'plc-grade' }, gradeChip(grade, 'State Ondrel Score'), ` ${card.state} Ondrel Score`) : null));
 }
 
 // ---- the map ----
 
 function placesMap({ onPin }) {
   const svg = select(document.createElementNS('http://www.w3.org/2000/svg', 'svg'))
-    .attr('viewBox', `0 0 ${W} ${H}`).attr('class', 'pl-map-svg');
+    .attr('viewBox', `0 0 ${W} ${H}`).attr('class', 'plc-map-svg');
   const root = svg.append('g');
-  const outlines = root.append('g').attr('class', 'pl-states');
-  const pins = root.append('g').attr('class', 'pl-pins');
+  const outlines = root.append('g').attr('class', 'plc-states');
+  const pins = root.append('g').attr('class', 'plc-pins');
   let k = 1;
   let geo = null;
   const z = zoom().scaleExtent([1, 14]).translateExtent([[-100, -100], [1075, 710]])
@@ -101,12 +101,12 @@ function placesMap({ onPin }) {
     if (!g) return;
     outlines.selectAll('path').data([...g.statePaths]).join('path').attr('d', (d) => d[1]).attr('data-state', (d) => d[0]);
   });
-  const el = h('div', { class: 'pl-map' }, svg.node(),
-    h('div', { class: 'pl-map-buttons' },
+  const el = h('div', { class: 'plc-map' }, svg.node(),
+    h('div', { class: 'plc-map-buttons' },
       h('button', { class: 'btn', type: 'button', onClick: () => go(zoomIdentity.translate(W / 2, H / 2).scale(Math.min(14, k * 1.8)).translate(-W / 2, -H / 2), 300) }, 'Zoom in'),
       h('button', { class: 'btn', type: 'button', onClick: () => go(zoomIdentity.translate(W / 2, H / 2).scale(Math.max(1, k / 1.8)).translate(-W / 2, -H / 2), 300) }, 'Zoom out'),
       h('button', { class: 'btn', type: 'button', onClick: () => go(zoomIdentity) }, 'Whole country')),
-    h('div', { class: 'pl-legend' }, h('span', { class: 'lg-c' }, 'Community'), h('span', { class: 'lg-s' }, 'Stay'), h('span', { class: 'lg-h' }, 'Home or land')));
+    h('div', { class: 'plc-legend' }, h('span', { class: 'lg-c' }, 'Community'), h('span', { class: 'lg-s' }, 'Stay'), h('span', { class: 'lg-h' }, 'Home or land')));
   const project = pinProjection();
   return {
     el,
@@ -149,24 +149,24 @@ export async function Places(el, route) {
   if (!f.sort) f.sort = fit.state || fit.dwelling ? 'fit' : 'newest';
   document.title = 'Places · Quorvel';
 
-  const search = h('input', { type: 'search', class: 'pl-search', placeholder: 'Town, county, state or community name', value: f.q, 'aria-label': 'Search places' });
-  const tabs = h('div', { class: 'pl-tabs', role: 'tablist' });
-  const controls = h('div', { class: 'pl-filters' });
-  const count = h('div', { class: 'pl-count', role: 'status' });
-  const chips = h('div', { class: 'pl-chips' });
-  const list = h('div', { class: 'pl-list' });
-  const more = h('div', { class: 'pl-more' });
-  const popup = h('div', { class: 'pl-popup', hidden: true });
+  const search = h('input', { type: 'search', class: 'plc-search', placeholder: 'Town, county, state or community name', value: f.q, 'aria-label': 'Search places' });
+  const tabs = h('div', { class: 'plc-tabs', role: 'tablist' });
+  const controls = h('div', { class: 'plc-filters' });
+  const count = h('div', { class: 'plc-count', role: 'status' });
+  const chips = h('div', { class: 'plc-chips' });
+  const list = h('div', { class: 'plc-list' });
+  const more = h('div', { class: 'plc-more' });
+  const popup = h('div', { class: 'plc-popup', hidden: true });
   const map = placesMap({ onPin: (card) => showPin(card) });
   let lastState = null;
 
   el.append(h('div', { class: 'places-page' },
-    h('header', { class: 'view-head pl-hero' },
+    h('header', { class: 'view-head plc-hero' },
       h('div', { class: 'kicker' }, 'Places'),
       h('h2', { class: 'view-title' }, accent('Find the life you *want.*')),
       h('p', { class: 'lede' }, 'Buy, rent or join land for cabins, yurts, tiny homes, domes and more, across the USA. Agrihoods, tiny home villages, ecovillages and stays where you can try the life first. Every pin shows what its county allows.'),
-      h('form', { class: 'pl-search-row', onSubmit: (e) => { e.preventDefault(); submitSearch(); } }, search, h('button', { class: 'btn btn-primary', type: 'submit' }, 'Search')),
-      h('div', { class: 'pl-quick' }, QUICK.map(([label, change]) => h('button', {
+      h('form', { class: 'plc-search-row', onSubmit: (e) => { e.preventDefault(); submitSearch(); } }, search, h('button', { class: 'btn btn-primary', type: 'submit' }, 'Search')),
+      h('div', { class: 'plc-quick' }, QUICK.map(([label, change]) => h('button', {
         class: 'btn btn-quiet', type: 'button',
         onClick: () => {
           if (change.type) f.type = change.type;
@@ -178,23 +178,23 @@ export async function Places(el, route) {
           refresh();
         },
       }, label)))),
-    h('div', { class: 'pl-bar' }, tabs,
-      h('div', { class: 'pl-actions' },
+    h('div', { class: 'plc-bar' }, tabs,
+      h('div', { class: 'plc-actions' },
         h('a', { class: 'btn', href: '#/listings/wanted' }, 'Looking for'),
         h('button', { class: 'btn', type: 'button', onClick: () => requireSignIn('Sign in to see your listings and notes.', () => navigate('/listings/mine')) }, 'Your listings and notes'),
         h('button', { class: 'btn btn-primary', type: 'button', onClick: () => requireSignIn('Sign in to list your property.', () => navigate('/listings/new')) }, 'List your place'))),
     controls,
     h('button', {
-      class: 'btn pl-switch', type: 'button',
+      class: 'btn plc-switch', type: 'button',
       onClick: (e) => {
-        const main = el.querySelector('.pl-main');
+        const main = el.querySelector('.plc-main');
         const onMap = main.classList.toggle('show-map');
         e.currentTarget.textContent = onMap ? 'List' : 'Map';
       },
     }, 'Map'),
-    h('div', { class: 'pl-main' },
-      h('div', { class: 'pl-results' }, count, chips, list, more),
-      h('div', { class: 'pl-map-col' }, map.el, popup))));
+    h('div', { class: 'plc-main' },
+      h('div', { class: 'plc-results' }, count, chips, list, more),
+      h('div', { class: 'plc-map-col' }, map.el, popup))));
 
   const [stateList, grades] = await Promise.all([statesList(), stateScores()]);
   if (!alive) return () => {};
@@ -237,7 +237,7 @@ export async function Places(el, route) {
 
   function buildTabs() {
     tabs.replaceChildren(...TABS.map(([mode, label]) => h('button', {
-      class: `pl-tab${state.mode === mode ? ' on' : ''}`, type: 'button', role: 'tab', 'aria-selected': String(state.mode === mode),
+      class: `plc-tab${state.mode === mode ? ' on' : ''}`, type: 'button', role: 'tab', 'aria-selected': String(state.mode === mode),
       onClick: () => { state.mode = mode; state.shown = PAGE_SIZE; refresh(); },
     }, label)));
   }
@@ -304,7 +304,7 @@ export async function Places(el, route) {
     chips.replaceChildren(
       cards.some((c) => c.source.sample === true) ? h('p', { class: 'ls-sample' }, 'Preview: these places are samples, not real listings or communities.') : '',
       f.state ? h('button', { class: 'chip chip-soft', type: 'button', onClick: () => setFilter('state', '') }, `${st?.name ?? f.state} ×`) : '',
-      !fit.state && !fit.dwelling ? h('p', { class: 'pl-note' }, 'Make a Plan and Places flags the ones that fit you: your state, your kind of home. ', h('a', { href: '#/plan' }, 'Start your Plan')) : '');
+      !fit.state && !fit.dwelling ? h('p', { class: 'plc-note' }, 'Make a Plan and Places flags the ones that fit you: your state, your kind of home. ', h('a', { href: '#/plan' }, 'Start your Plan')) : '');
     map.draw(cards);
     clearChildren(list);
     clearChildren(more);
@@ -341,7 +341,7 @@ export async function Places(el, route) {
         },
       }, 'Load more homes and land'));
     }
-    if (state.mode === 'homes' && state.homesError) more.append(h('p', { class: 'pl-error', role: 'alert' }, `Couldn't load homes and land. ${state.homesError}`));
+    if (state.mode === 'homes' && state.homesError) more.append(h('p', { class: 'plc-error', role: 'alert' }, `Couldn't load homes and land. ${state.homesError}`));
   }
 
   function showPin(card) {
@@ -349,7 +349,7 @@ export async function Places(el, route) {
     popup.hidden = false;
     popup.replaceChildren(
       h('button', { class: 'modal-close', type: 'button', 'aria-label': 'Close', onClick: () => { popup.hidden = true; } }, '×'),
-      h('a', { class: 'pl-popup-card', href: `#${card.href}` }, cardArt(card), h('small', null, card.kindLabel), h('b', null, card.title), h('div', null, card.priceMain), h('div', { class: 'muted' }, card.place)));
+      h('a', { class: 'plc-popup-card', href: `#${card.href}` }, cardArt(card), h('small', null, card.kindLabel), h('b', null, card.title), h('div', null, card.priceMain), h('div', { class: 'muted' }, card.place)));
     const node = list.querySelector(`[data-key="${CSS.escape(card.key)}"]`);
     if (node) {
       node.scrollIntoView({ block: 'nearest', behavior: 'smooth' });
@@ -412,7 +412,7 @@ export async function CommunityPage(el, route) {
     ['Homes', typeof c.homes === 'number' ? c.homes.toLocaleString('en-US') : null],
     ['Since', c.opened ?? null], ['Built by', c.developer ?? null], ['Prices', c.price_note ?? null], ['Status', c.status_label ?? null],
   ].filter(([, v]) => v !== null && v !== undefined && v !== '');
-  const hero = h('div', { class: 'pl-art pl-hero-art' });
+  const hero = h('div', { class: 'plc-art plc-hero-art' });
   const img = h('img', { src: communityImage(c.slug), alt: c.name ?? '' });
   img.addEventListener('error', () => hero.remove());
   hero.append(img);
@@ -421,7 +421,7 @@ export async function CommunityPage(el, route) {
     if (r === 'copied') toast('Link copied. Paste it anywhere.', 'ok');
     else if (r === 'failed') toast("Couldn't copy the link.", 'error');
   };
-  const side = h('aside', { class: 'panel pl-side' },
+  const side = h('aside', { class: 'panel plc-side' },
     h('h3', null, c.kind === 'stay' ? 'Book a few nights' : ways.length ? 'Ask about living there' : 'Learn more'),
     h('p', null, 'Quorvel doesn\'t take bookings or deposits. You deal with the community directly, on its own website.'),
     outsideLink('Visit their website', c.website, openExternal),
@@ -431,21 +431,21 @@ export async function CommunityPage(el, route) {
     h('p', { class: 'muted' }, c.verified_on ? `Checked ${c.verified_on}. Nobody pays to be listed.` : 'Nobody pays to be listed.'),
     smallUsMap(c.state, c.lat, c.lng),
     c.state ? h('a', { href: `#/places?state=${encodeURIComponent(c.state)}` }, `Everything in ${stateName} on the map`) : null);
-  const moreBox = h('section', { class: 'pl-more-state' });
+  const moreBox = h('section', { class: 'plc-more-state' });
   page.append(
     h('nav', { class: 'crumbs' }, h('a', { href: '#/places' }, 'Places'), ' / ',
       c.state ? h('a', { href: `#/places?state=${encodeURIComponent(c.state)}` }, stateName) : null, ' / ', h('span', null, c.name)),
     hero,
-    h('div', { class: 'pl-community' },
-      h('div', { class: 'pl-community-main' },
-        h('div', { class: 'pl-chips' }, h('span', { class: 'chip chip-soft' }, c.kind_label ?? ''),
+    h('div', { class: 'plc-community' },
+      h('div', { class: 'plc-community-main' },
+        h('div', { class: 'plc-chips' }, h('span', { class: 'chip chip-soft' }, c.kind_label ?? ''),
           h('span', { class: `chip chip-${statusClass}` }, c.kind === 'stay' ? 'Book a stay' : c.status_label ?? ''),
           card.fit.length ? h('span', { class: 'chip chip-allowed' }, `Fits your plan: ${card.fit.join(', ').toLowerCase()}`) : null),
         h('h2', { class: 'view-title' }, c.name),
-        h('div', { class: 'pl-place' }, c.place),
-        c.farm ? h('p', { class: 'pl-farm' }, c.farm) : null,
+        h('div', { class: 'plc-place' }, c.place),
+        c.farm ? h('p', { class: 'plc-farm' }, c.farm) : null,
         c.summary ? h('p', null, c.summary) : null,
-        h('dl', { class: 'pl-facts' }, facts.map(([k, v]) => [h('dt', null, k), h('dd', null, String(v))])),
+        h('dl', { class: 'plc-facts' }, facts.map(([k, v]) => [h('dt', null, k), h('dd', null, String(v))])),
         underThisPin({ lat: c.lat, lng: c.lng, state: c.state })),
       side),
     moreBox);
@@ -454,7 +454,7 @@ export async function CommunityPage(el, route) {
       const grades = await stateScores();
       const rest = others.filter((o) => o.slug !== c.slug).slice(0, 6);
       if (!rest.length) { moreBox.remove(); return; }
-      moreBox.append(h('h3', null, `More in ${stateName}`), h('div', { class: 'pl-list' }, rest.map((o) => placeCard(communityCard(o, fit), grades))));
+      moreBox.append(h('h3', null, `More in ${stateName}`), h('div', { class: 'plc-list' }, rest.map((o) => placeCard(communityCard(o, fit), grades))));
     }).catch(() => moreBox.remove());
   } else moreBox.remove();
 }

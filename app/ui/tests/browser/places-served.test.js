@@ -80,16 +80,20 @@ async function openPage(route, session) {
   return { page, ctx, errors };
 }
 
-const cardTitles = (page) => page.$$eval('.pl-list .pl-card .pl-title', (els) => els.map((e) => e.textContent));
+const cardTitles = (page) => page.$$eval('.plc-list .plc-card .plc-title', (els) => els.map((e) => e.textContent));
 
 test('places: the state filter, a price limit hiding communities, and a saved place from page two kept after a reload', { skip: NOT_BUILT }, async () => {
   const seller = await person('Seller');
   const seeded = seedListings(seller, 30);
-  const { page, ctx, errors } = await openPage('/places?state=TN');
+  // The Plan page first: its styles are loaded for good, and must not shape this page.
+  const { page, ctx, errors } = await openPage('/plan');
   try {
-    await page.waitForSelector('.pl-card');
+    await page.waitForSelector('.plan-page, .pl-welcome, .pl-hero', { timeout: 15000 });
+    await page.goto(page.url().split('#')[0] + '#/places?state=TN');
+    await page.waitForSelector('.plc-card');
+    assert.ok(await page.$eval('.plc-bar', (e) => e.getBoundingClientRect().height) > 20);
     // The route's state: only Tennessee's places (the first service page's homes and the community).
-    await page.waitForFunction(() => /places/.test(document.querySelector('.pl-count')?.textContent ?? ''));
+    await page.waitForFunction(() => /places/.test(document.querySelector('.plc-count')?.textContent ?? ''));
     const tn = await cardTitles(page);
     assert.ok(tn.includes('Test Farm Village'));
     assert.ok(tn.length > 1 && tn.every((t) => t === 'Test Farm Village' || Number(t.split(' ').pop()) % 2 === 1), tn.join(', '));
@@ -99,31 +103,31 @@ test('places: the state filter, a price limit hiding communities, and a saved pl
     await page.fill('input[aria-label="Max price"]', '20000');
     await page.dispatchEvent('input[aria-label="Max price"]', 'change');
     await page.waitForFunction(() => location.hash.includes('max=20000'));
-    await page.waitForFunction(() => ![...document.querySelectorAll('.pl-title')].some((e) => e.textContent === 'Test Farm Village'));
+    await page.waitForFunction(() => ![...document.querySelectorAll('.plc-title')].some((e) => e.textContent === 'Test Farm Village'));
     const cheap = await cardTitles(page);
     assert.deepEqual(cheap.sort(), ['Test land 1', 'Test land 11', 'Test land 3', 'Test land 5', 'Test land 7', 'Test land 9']);
 
     // Everything, newest first: the oldest homes are on the service's second page.
     await page.goto(page.url().split('#')[0] + '#/places/homes');
-    await page.waitForSelector('.pl-card');
+    await page.waitForSelector('.plc-card');
     assert.equal((await cardTitles(page)).includes('Test land 1'), false);
     await page.getByRole('button', { name: 'Load more homes and land' }).click();
-    await page.waitForSelector('.pl-card[data-key="l-' + seeded[0].id + '"]');
-    await page.click(`.pl-card[data-key="l-${seeded[0].id}"] .pl-save`);
+    await page.waitForSelector('.plc-card[data-key="l-' + seeded[0].id + '"]');
+    await page.click(`.plc-card[data-key="l-${seeded[0].id}"] .plc-save`);
     assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('quorvel.places.saved'))), [`l-${seeded[0].id}`]);
 
     await page.reload();
-    await page.waitForSelector('.pl-card');
+    await page.waitForSelector('.plc-card');
     await page.getByRole('tab', { name: 'Saved' }).click();
-    await page.waitForFunction(() => document.querySelectorAll('.pl-list .pl-card').length === 1);
+    await page.waitForFunction(() => document.querySelectorAll('.plc-list .plc-card').length === 1);
     assert.deepEqual(await cardTitles(page), ['Test land 1']);
-    assert.equal(await page.getAttribute('.pl-list .pl-save', 'aria-pressed'), 'true');
+    assert.equal(await page.getAttribute('.plc-list .plc-save', 'aria-pressed'), 'true');
     await screenshot(page, 'places-saved');
 
     // The community's page: its facts, and no button for a website that is not http or https.
     await page.goto(page.url().split('#')[0] + '#/places/c/test-farm');
-    await page.waitForSelector('.pl-community');
-    assert.equal(await page.textContent('.pl-community .view-title'), 'Test Farm Village');
+    await page.waitForSelector('.plc-community');
+    assert.equal(await page.textContent('.plc-community .view-title'), 'Test Farm Village');
     assert.equal(await page.getByRole('button', { name: 'Visit their website' }).count(), 0);
     assert.equal(await page.title(), 'Test Farm Village, Knox County, TN · Places · Quorvel');
     assert.doesNotMatch(await page.textContent('.community-page'), /null|undefined/);
@@ -183,7 +187,7 @@ test('listings: the owner lists and relists; another account is refused; a 19-ch
     await b.goto(b.url().split('#')[0] + `#/listings/${made.id}`);
     await b.waitForSelector('.ls-note textarea');
     assert.equal(await b.locator('text=This is your listing').count(), 0);
-    assert.equal(await b.textContent('.pl-price'), '$700 / month');
+    assert.equal(await b.textContent('.plc-price'), '$700 / month');
 
     const before = svc.requests.length;
     await b.fill('.ls-note textarea', `  ${'x'.repeat(19)}  `);
@@ -252,11 +256,11 @@ test('web edition: the preview shows sample places, each said to be a sample', {
   page.on('pageerror', (e) => errors.push(e.message));
   try {
     await page.goto(`${web.url}/#/places`);
-    await page.waitForSelector('.pl-card');
+    await page.waitForSelector('.plc-card');
     assert.equal(await page.textContent('.ls-sample'), 'Preview: these places are samples, not real listings or communities.');
-    const kinds = await page.$$eval('.pl-card .pl-kicker > span:first-child', (els) => els.map((e) => e.textContent));
+    const kinds = await page.$$eval('.plc-card .plc-kicker > span:first-child', (els) => els.map((e) => e.textContent));
     assert.ok(kinds.length > 0 && kinds.every((k) => k.endsWith(' · Sample')), kinds.join(', '));
-    await page.click('.pl-card[data-key^="l-"]');
+    await page.click('.plc-card[data-key^="l-"]');
     await page.waitForSelector('.ls-page .ls-sample');
     assert.match(await page.textContent('.ls-page'), /this is a sample listing/);
     assert.match(await page.textContent('.ls-page'), /Notes to sellers work on live listings\./);
