@@ -12,7 +12,7 @@ import { apiRequest, pathPart } from '../online/client.js';
 import { currentSession, onSessionChange } from '../online/session.js';
 import { requireSignIn } from '../online/signin.js';
 import { KINDS, NOTE_MAX, NOTE_SHORT, POWER_LABELS, bareTitle, kindSingular, money, noteTooShort, priceText } from './shared.js';
-import { outsideLink, picture, statesList, underThisPin } from './pieces.js';
+import { picture, secureLink, statesList, underThisPin } from './pieces.js';
 import './places.css';
 
 export const GOALS = [['buy', 'To buy'], ['rent', 'To rent'], ['caretake', 'Caretaking or work-trade'], ['join', 'A community to join'], ['partner', 'Land partners to buy with']];
@@ -178,7 +178,7 @@ async function listingPage(page, id) {
         h('dl', { class: 'plc-facts' }, facts.map(([k, v]) => [h('dt', null, k), h('dd', null, String(v))])),
         h('div', { class: 'ls-row-actions' },
           l.county_fips ? h('button', { class: 'btn', type: 'button', onClick: () => openCounty(l.county_fips) }, 'County profile') : null,
-          outsideLink('Seller\'s website', l.website, openExternal)),
+          secureLink('Seller\'s website', l.website, openExternal)),
         action)),
     underThisPin({ fips: l.county_fips, lat: l.lat, lng: l.lng, state: l.state }),
     checklist(),
@@ -425,8 +425,13 @@ async function minePage(page) {
     actions.append(h('button', {
       class: 'btn btn-quiet', type: 'button',
       onClick: () => {
-        if (!window.confirm('Delete this listing? Notes about it are deleted too.')) return;
-        act(() => apiRequest('DELETE', `/listings/${pathPart(l.id)}`), () => { items.splice(items.indexOf(l), 1); paint(); toast('Deleted.', 'ok'); });
+        const yes = h('button', { class: 'btn btn-primary', type: 'button' }, 'Delete');
+        const close = modal(h('div', { class: 'ls-confirm' }, h('p', null, 'Delete this listing? Notes about it are deleted too.'),
+          h('div', { class: 'ls-row-actions' }, yes, h('button', { class: 'btn', type: 'button', onClick: () => close() }, 'Cancel'))), { label: 'Delete listing' });
+        yes.addEventListener('click', () => {
+          close();
+          act(() => apiRequest('DELETE', `/listings/${pathPart(l.id)}`), () => { items.splice(items.indexOf(l), 1); paint(); toast('Deleted.', 'ok'); });
+        });
       },
     }, 'Delete'));
     return h('div', { class: 'ls-row', dataset: { listing: String(l.id) } },

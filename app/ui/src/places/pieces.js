@@ -104,6 +104,13 @@ export function outsideLink(label, address, open) {
   return h('button', { class: 'btn', type: 'button', onClick: () => open(href) }, label);
 }
 
+// Addresses members typed open only on the secure scheme.
+export function secureLink(label, address, open) {
+  const href = httpAddress(address);
+  if (!href || !href.startsWith('https:')) return null;
+  return h('button', { class: 'btn', type: 'button', onClick: () => open(href) }, label);
+}
+
 // ---- sharing ----
 
 export async function shareLink(title, route) {

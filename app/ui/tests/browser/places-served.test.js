@@ -188,6 +188,7 @@ test('listings: the owner lists and relists; another account is refused; a 19-ch
     await b.waitForSelector('.ls-note textarea');
     assert.equal(await b.locator('text=This is your listing').count(), 0);
     assert.equal(await b.textContent('.plc-price'), '$700 / month');
+    assert.equal(await b.getByRole('button', { name: 'Seller\'s website' }).count(), 1);
 
     const before = svc.requests.length;
     await b.fill('.ls-note textarea', `  ${'x'.repeat(19)}  `);
@@ -211,6 +212,13 @@ test('listings: the owner lists and relists; another account is refused; a 19-ch
     assert.match(await b.textContent('.ls-quote'), /Saturday/);
     assert.doesNotMatch(await b.textContent('.ls-page'), /null|undefined/);
     await screenshot(b, 'listing-accepted');
+
+    // The owner deletes it after the question; its notes go with it.
+    await page.locator('.ls-row[data-listing]').getByRole('button', { name: 'Delete' }).click();
+    await page.locator('[role=dialog][aria-label="Delete listing"]').getByRole('button', { name: 'Delete' }).click();
+    await page.waitForSelector('text=List your property');
+    assert.equal(svc.service.records('listings').get(made.id), null);
+    assert.equal(svc.service.records('inquiries').list((n) => n.subject_id === made.id).length, 0);
     assert.deepEqual([...owner.errors, ...other.errors], []);
   } finally {
     await owner.ctx.close();
