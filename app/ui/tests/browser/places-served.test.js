@@ -268,6 +268,7 @@ test('web edition: the preview shows sample places, each said to be a sample', {
     assert.equal(await page.textContent('.ls-sample'), 'Preview: these places are samples, not real listings or communities.');
     const kinds = await page.$$eval('.plc-card .plc-kicker > span:first-child', (els) => els.map((e) => e.textContent));
     assert.ok(kinds.length > 0 && kinds.every((k) => k.endsWith(' · Sample')), kinds.join(', '));
+    await screenshot(page, 'places-web');
     await page.click('.plc-card[data-key^="l-"]');
     await page.waitForSelector('.ls-page .ls-sample');
     assert.match(await page.textContent('.ls-page'), /this is a sample listing/);
