@@ -13,11 +13,10 @@ import { figureFile, figureLabel } from '../art/figures.js';
 import { geoReady, STATE_FIPS } from '../county/geo.js';
 import { formatMoney } from '../county/format.js';
 import { apiRequest } from '../online/client.js';
+import { PUBLIC_WEB_EDITION } from '../online/settings.js';
 import { gradeOf, savedSet, stateMedians } from './shared.js';
 
 export const SAVED_KEY = 'quorvel.places.saved';
-// Shared links point at the public web edition from the desktop program.
-export const PUBLIC_WEB = 'https://app.quorvel.com/';
 
 export function gradeChip(grade, title = 'Ondrel Score') {
   if (!grade) return null;
@@ -114,7 +113,7 @@ export function secureLink(label, address, open) {
 // ---- sharing ----
 
 export async function shareLink(title, route) {
-  const base = isDesktop ? PUBLIC_WEB : `${location.origin}${location.pathname}`;
+  const base = isDesktop ? PUBLIC_WEB_EDITION : `${location.origin}${location.pathname}`;
   const url = `${base}#${route}`;
   if (!isDesktop && typeof navigator.share === 'function') {
     try {
