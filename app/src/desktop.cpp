@@ -28,7 +28,7 @@ namespace qv::app {
 
 // The compiled-in configuration; when the web API is a development service on
 // this machine over plain HTTP (QUORVEL_API), its origin joins connect-src so
-// that the interface can reach it. One copy per admitted origin lives as long
+// that the interface can reach it, and img-src for the listing pictures it serves. One copy per admitted origin lives as long
 // as the program, since contexts point at their configuration.
 namespace {
 
@@ -40,7 +40,10 @@ const shell::Config& page_config() {
     auto it = configs.find(origin);
     if (it == configs.end()) {
         shell::Config c = shell::compiled_config();
-        if (!origin.empty()) c.csp = shell::csp_extend(std::move(c.csp), "connect-src", {origin});
+        if (!origin.empty()) {
+            c.csp = shell::csp_extend(std::move(c.csp), "connect-src", {origin});
+            c.csp = shell::csp_extend(std::move(c.csp), "img-src", {origin});
+        }
         it = configs.emplace(origin, std::move(c)).first;
     }
     return it->second;

@@ -67,16 +67,17 @@ TEST(Context, IsBuiltOnAThreadWithAnEightMebibyteStack) {
 }
 
 TEST(Context, AdmitsALoopbackWebApiOverPlainHttpAndNothingElse) {
-    auto connect_src = [](const char* api) {
+    auto sources = [](const char* api, const char* directive) {
         if (api) ::setenv("QUORVEL_API", api, 1);
         else ::unsetenv("QUORVEL_API");
         auto ctx = qv::app::build_context_on_big_stack([] { return qv::app::build_context(qv::generated::ui_assets()); });
         ::unsetenv("QUORVEL_API");
         for (const auto& d : ctx.config->csp) {
-            if (d.name == "connect-src") return d.sources;
+            if (d.name == directive) return d.sources;
         }
         return std::vector<std::string>{};
     };
+    auto connect_src = [&](const char* api) { return sources(api, "connect-src"); };
     const std::vector<std::string> compiled = {"'self'", "ipc:", "blob:", "data:", "https:"};
     EXPECT_EQ(connect_src(nullptr), compiled);
     EXPECT_EQ(connect_src("https://api.example.org"), compiled);
@@ -84,6 +85,10 @@ TEST(Context, AdmitsALoopbackWebApiOverPlainHttpAndNothingElse) {
     auto dev = compiled;
     dev.push_back("http://127.0.0.1:8787");
     EXPECT_EQ(connect_src("http://127.0.0.1:8787"), dev);
+    // Listing pictures come from that service too.
+    const std::vector<std::string> images = {"'self'", "data:", "blob:", "https:", "http://127.0.0.1:8787"};
+    EXPECT_EQ(sources("http://127.0.0.1:8787", "img-src"), images);
+    EXPECT_EQ(sources("http://api.example.org", "img-src"), std::vector<std::string>(images.begin(), images.end() - 1));
     // Each address keeps its own policy; the compiled one is untouched.
     EXPECT_EQ(connect_src(nullptr), compiled);
     EXPECT_EQ(qv::shell::csp_text(qv::shell::compiled_config().csp).find("127.0.0.1"), std::string::npos);

@@ -2,7 +2,9 @@
 // The local service: a stand-in for the maker's online service on this
 // machine, for development and tests. State lives in memory and starts empty.
 //
-//   node tools/local-service/server.mjs [--port PORT]
+//   node tools/local-service/server.mjs [--port PORT] [--approve]
+//
+//   --approve   new listings and posts go live at once (no one reviews them here)
 //
 // Each area (accounts, plan, ...) is one module under areas/ answering its
 // routes; add an area by adding its module to AREAS.
@@ -11,6 +13,7 @@ import { pathToFileURL } from 'node:url';
 import accounts from './areas/accounts.mjs';
 import plan from './areas/plan.mjs';
 import connect from './areas/connect.mjs';
+import places from './areas/places.mjs';
 import { createSessions } from './lib/auth.mjs';
 import {
   API_PREFIX, bearerToken, compilePath, corsHeaders, fail, hostAllowed, HttpError, matchRoutes, MAX_BODY,
@@ -20,7 +23,7 @@ import { parseMultipart } from './lib/multipart.mjs';
 import { createLimiter, DEFAULT_LIMITS } from './lib/limits.mjs';
 import { createRecords, createUsers } from './lib/records.mjs';
 
-export const AREAS = [accounts, plan, connect];
+export const AREAS = [accounts, plan, places, connect];
 export const DEFAULT_PORT = 8787;
 const LOOPBACK = ['127.0.0.1', '::1', 'localhost'];
 const TOO_FAST = 'Too many requests. Wait a moment and try again.';
@@ -30,12 +33,15 @@ const REQUEST_LOG_SIZE = 2000;
 // that need to reach behind the HTTP side, such as ending sessions) and close.
 export async function startLocalService({
   port = 0, host = '127.0.0.1', areas = AREAS, limits = DEFAULT_LIMITS, sessionSeconds, now = () => Date.now(),
-  log = () => {},
+  log = () => {}, approve = false,
 } = {}) {
   if (!LOOPBACK.includes(host)) throw new Error(`the local service listens on loopback only, not ${host}`);
   const service = {
     now,
     log,
+    // With nobody to review them, new listings and posts either wait (tests
+    // approve them through the area) or go live at once.
+    approve,
     users: createUsers(),
     sessions: createSessions({ ttlSeconds: sessionSeconds, now }),
     collections: new Map(),
@@ -140,6 +146,8 @@ function parseArgs(argv) {
       const n = Number(argv[++i]);
       if (!Number.isInteger(n) || n < 0 || n > 65535) throw new Error('--port needs a number from 0 to 65535');
       opts.port = n;
+    } else if (arg === '--approve') {
+      opts.approve = true;
     } else if (arg === '--help' || arg === '-h') {
       opts.help = true;
     } else {
@@ -154,17 +162,17 @@ async function main() {
   try {
     opts = parseArgs(process.argv.slice(2));
   } catch (err) {
-    console.error(`local service: ${err.message}\nusage: node tools/local-service/server.mjs [--port PORT]`);
+    console.error(`local service: ${err.message}\nusage: node tools/local-service/server.mjs [--port PORT] [--approve]`);
     process.exit(2);
   }
   if (opts.help) {
-    console.log('usage: node tools/local-service/server.mjs [--port PORT]   (port 0 picks a free one)');
+    console.log('usage: node tools/local-service/server.mjs [--port PORT] [--approve]   (port 0 picks a free one)');
     return;
   }
   const stamp = () => new Date().toISOString().slice(11, 19);
   let running;
   try {
-    running = await startLocalService({ port: opts.port, log: (line) => console.log(`${stamp()} ${line}`) });
+    running = await startLocalService({ port: opts.port, approve: opts.approve, log: (line) => console.log(`${stamp()} ${line}`) });
   } catch (err) {
     console.error(`local service: cannot listen on port ${opts.port}: ${err.message}`);
     process.exit(1);

@@ -27,6 +27,9 @@ export const LAZY_VIEWS = {
   Plan: () => import('../plan/plan.js').then((m) => m.Plan),
   Thinkers: () => import('../pioneers/thinkers.js').then((m) => m.Thinkers),
   Simulator: () => import('../sim/host/view.js').then((m) => m.Simulator),
+  Places: () => import('../places/places.js').then((m) => m.Places),
+  CommunityPage: () => import('../places/places.js').then((m) => m.CommunityPage),
+  Listings: () => import('../places/listings.js').then((m) => m.Listings),
 };
 
 provide('openSearch', openPalette);

@@ -3,6 +3,7 @@
 import { store } from '../kit/store.js';
 import { AVATARS, avatarEmoji } from './avatars.js';
 import { currentSession } from './session.js';
+import { PLACES_HANDLERS } from './preview-places.js';
 
 export const PREVIEW_TOKEN = 'preview-sample-session';
 const MOCK_CLOUD = 'quorvel.sim.mock-cloud';
@@ -67,6 +68,7 @@ const HANDLERS = [
   }],
   ['GET', /^\/me\/plan$/, () => ({ answers: null, updated_at: null })],
   ['PUT', /^\/me\/plan$/, (body) => body],
+  ...PLACES_HANDLERS,
 ];
 
 // A promise of the sample answer, or null when the call is not previewed.

@@ -11,3 +11,6 @@ export const API_PATH = '/api/v1';
 // The Help page's outside links.
 export const STATUS_PAGE = 'https://status.quorvel.com';
 export const RELEASE_LOG = 'https://quorvel.com/releases';
+
+// The public web edition, where links shared from the desktop program point.
+export const PUBLIC_WEB_EDITION = 'https://app.quorvel.com/';

@@ -1,0 +1,160 @@
+// Listings, posts, notes and reports over HTTP: ownership, review, limits
+// and the form-data upload of listing pictures.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startLocalService } from '../server.mjs';
+import { review } from '../areas/places.mjs';
+
+const PNG = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000' + '1f15c4890000000d4944415478da63f8ffff3f0005fe02fea7d6a4ba0000000049454e44ae426082', 'hex');
+
+async function withService(fn) {
+  const svc = await startLocalService();
+  try { await fn(svc); } finally { await svc.close(); }
+}
+
+async function call(svc, method, path, { token, body, form } = {}) {
+  const headers = token ? { Authorization: `Bearer ${token}` } : {};
+  let payload;
+  if (form) payload = form;
+  else if (body !== undefined) {
+    headers['Content-Type'] = 'application/json';
+    payload = JSON.stringify(body);
+  }
+  const res = await fetch(`${svc.url}/api/v1${path}`, { method, headers, body: payload });
+  const text = await res.text();
+  return { status: res.status, body: text && res.headers.get('content-type')?.startsWith('application/json') ? JSON.parse(text) : text, res };
+}
+
+let n = 0;
+async function member(svc, name) {
+  n += 1;
+  const r = await call(svc, 'POST', '/registrations', { body: { name, email: `${name.toLowerCase()}${n}@example.org`, password: 'correct horse' } });
+  assert.equal(r.status, 201);
+  return r.body.token;
+}
+
+function listingForm(fields = {}) {
+  const f = new FormData();
+  const all = { title: '10 wooded acres with a spring', kind: 'land', offer: 'sale', price_usd: '42000', acres: '10',
+    state: 'TN', place: 'Grundy County', power: 'off_grid', water: 'Spring', description: 'South slope, gravel road.', ...fields };
+  for (const [k, v] of Object.entries(all)) if (v !== undefined) f.append(k, v);
+  return f;
+}
+
+test('a listing with a picture: in review for its owner only, then live; only the owner changes or deletes it', () => withService(async (svc) => {
+  const ada = await member(svc, 'Ada');
+  const bo = await member(svc, 'Bo');
+  const form = listingForm({ website: 'https://example.org/land' });
+  form.append('photos', new Blob([PNG], { type: 'image/png' }), 'spring.png');
+  const made = await call(svc, 'POST', '/listings', { token: ada, form });
+  assert.equal(made.status, 201);
+  const l = made.body;
+  assert.equal(l.status, 'pending');
+  assert.equal(l.power, 'off_grid');
+  assert.equal(l.water, 'Spring');
+  assert.equal(l.price_usd, 42000);
+  assert.equal(l.mine, true);
+  assert.equal(l.seller.name, 'Ada');
+  assert.equal(l.photos.length, 1);
+  const pic = await fetch(l.photos[0]);
+  assert.equal(pic.headers.get('content-type'), 'image/png');
+  assert.deepEqual(Buffer.from(await pic.arrayBuffer()), PNG);
+
+  // Nobody else sees it before review, and the owner cannot skip review.
+  assert.equal((await call(svc, 'GET', `/listings/${l.id}`, { token: bo })).status, 404);
+  assert.equal((await call(svc, 'GET', '/listings')).body.listings.length, 0);
+  assert.equal((await call(svc, 'PATCH', `/listings/${l.id}`, { token: ada, body: { status: 'active' } })).status, 409);
+  review(svc.service, 'listings', l.id);
+  const seen = await call(svc, 'GET', `/listings/${l.id}`, { token: bo });
+  assert.equal(seen.status, 200);
+  assert.equal(seen.body.mine, false);
+  assert.equal(seen.body.inquiry_count, undefined);
+
+  assert.equal((await call(svc, 'PATCH', `/listings/${l.id}`, { token: bo, body: { status: 'sold' } })).status, 403);
+  assert.equal((await call(svc, 'DELETE', `/listings/${l.id}`, { token: bo })).status, 403);
+  assert.equal((await call(svc, 'PATCH', `/listings/${l.id}`, { body: { status: 'sold' } })).status, 401);
+  const rented = await call(svc, 'PATCH', `/listings/${l.id}`, { token: ada, body: { status: 'rented' } });
+  assert.equal(rented.body.status, 'rented');
+  assert.equal((await call(svc, 'PATCH', `/listings/${l.id}`, { token: ada, body: { status: 'active' } })).body.status, 'active');
+  assert.equal((await call(svc, 'DELETE', `/listings/${l.id}`, { token: ada })).status, 204);
+  assert.equal((await call(svc, 'GET', `/listings/${l.id}`, { token: ada })).status, 404);
+  assert.equal((await fetch(l.photos[0])).status, 404);
+}));
+
+test('a listing form is refused field by field; pictures are checked by their bytes', () => withService(async (svc) => {
+  const ada = await member(svc, 'Ada');
+  const cases = [
+    [{ title: '' }, 'title'],
+    [{ title: 'x'.repeat(121) }, 'title'],
+    [{ state: '' }, 'state'],
+    [{ kind: 'castle' }, 'kind'],
+    [{ price_usd: '-5' }, 'price_usd'],
+    [{ website: 'http://example.org' }, 'website'],
+    [{ website: 'javascript:alert(1)' }, 'website'],
+    [{ description: 'x'.repeat(4001) }, 'description'],
+  ];
+  for (const [fields, key] of cases) {
+    const r = await call(svc, 'POST', '/listings', { token: ada, form: listingForm(fields) });
+    assert.equal(r.status, 422, JSON.stringify(fields));
+    assert.ok(r.body.errors[key], `${key} named for ${JSON.stringify(fields)}`);
+  }
+  const fake = listingForm();
+  fake.append('photos', new Blob(['<html>not a picture</html>'], { type: 'image/png' }), 'x.png');
+  assert.equal((await call(svc, 'POST', '/listings', { token: ada, form: fake })).body.errors.photos[0], 'must be PNG, JPEG or WebP pictures');
+  assert.equal((await call(svc, 'POST', '/listings', { token: ada, body: { title: 'x' } })).status, 415);
+  assert.equal((await call(svc, 'POST', '/listings', { form: listingForm() })).status, 401);
+}));
+
+test('notes: 20 characters at least, one per subject, none to oneself; only the receiver answers, once', () => withService(async (svc) => {
+  const ada = await member(svc, 'Ada');
+  const bo = await member(svc, 'Bo');
+  const l = (await call(svc, 'POST', '/listings', { token: ada, form: listingForm() })).body;
+  review(svc.service, 'listings', l.id);
+  const path = `/listings/${l.id}/inquire`;
+  assert.equal((await call(svc, 'POST', path, { token: bo, body: { note: `  ${'x'.repeat(19)}  ` } })).status, 422);
+  assert.equal((await call(svc, 'POST', path, { token: bo, body: { note: 'Call me at 423-555-0142 about the land' } })).status, 422);
+  assert.equal((await call(svc, 'POST', path, { token: ada, body: { note: 'x'.repeat(20) } })).status, 403);
+  const sent = await call(svc, 'POST', path, { token: bo, body: { note: 'x'.repeat(20) } });
+  assert.equal(sent.status, 201);
+  assert.equal((await call(svc, 'POST', path, { token: bo, body: { note: 'y'.repeat(30) } })).status, 409);
+  assert.deepEqual((await call(svc, 'GET', `/listings/${l.id}`, { token: bo })).body.my_inquiry, { status: 'pending', reply: null });
+
+  const adaNotes = (await call(svc, 'GET', '/inquiries', { token: ada })).body;
+  assert.equal(adaNotes.received.length, 1);
+  assert.equal(adaNotes.received[0].member.name, 'Bo');
+  assert.equal(adaNotes.received[0].subject_title, l.title);
+  const boNotes = (await call(svc, 'GET', '/inquiries', { token: bo })).body;
+  assert.equal(boNotes.sent[0].member.name, 'Ada');
+  assert.equal(boNotes.sent[0].sent, true);
+
+  const id = adaNotes.received[0].id;
+  assert.equal((await call(svc, 'POST', `/inquiries/${id}/accept`, { token: bo, body: { reply: 'mine now' } })).status, 403);
+  const ok = await call(svc, 'POST', `/inquiries/${id}/accept`, { token: ada, body: { reply: ' Come Saturday. ' } });
+  assert.equal(ok.body.status, 'accepted');
+  assert.equal(ok.body.reply, 'Come Saturday.');
+  assert.equal((await call(svc, 'POST', `/inquiries/${id}/decline`, { token: ada })).status, 409);
+  assert.equal((await call(svc, 'GET', '/listings/mine', { token: ada })).body.listings[0].inquiry_count, 1);
+  assert.equal((await call(svc, 'POST', `/inquiries/${id}/report`, { token: ada, body: { reason: 'spam', details: 'x' } })).status, 201);
+  assert.equal((await call(svc, 'POST', `/listings/${l.id}/report`, { token: bo, body: { reason: 'bogus' } })).status, 422);
+}));
+
+test('"looking for" posts: members only, at most five states, filters, closing by the owner', () => withService(async (svc) => {
+  const ada = await member(svc, 'Ada');
+  const bo = await member(svc, 'Bo');
+  const body = { title: '5-20 acres with water', description: 'South slope', seeking: 'buy', timeline: 'year', kinds: ['land'], states: ['TN', 'KY'], place_note: null, budget_max: 60000, min_acres: 5 };
+  assert.equal((await call(svc, 'POST', '/wanted', { body })).status, 401);
+  assert.equal((await call(svc, 'GET', '/wanted')).status, 401);
+  assert.ok((await call(svc, 'POST', '/wanted', { token: ada, body: { ...body, states: ['TN', 'KY', 'NC', 'VA', 'GA', 'AL'] } })).body.errors.states);
+  const p = (await call(svc, 'POST', '/wanted', { token: ada, body })).body;
+  assert.equal(p.status, 'pending');
+  assert.equal(p.seeking_label, 'To buy');
+  review(svc.service, 'wanted', p.id);
+  const list = async (q) => (await call(svc, 'GET', `/wanted${q}`, { token: bo })).body.posts.map((x) => x.id);
+  assert.deepEqual(await list('?state=TN'), [p.id]);
+  assert.deepEqual(await list('?state=OR'), []);
+  assert.deepEqual(await list('?seeking=rent'), []);
+  assert.equal((await call(svc, 'PATCH', `/wanted/${p.id}`, { token: bo, body: { status: 'closed' } })).status, 403);
+  assert.equal((await call(svc, 'PATCH', `/wanted/${p.id}`, { token: ada, body: { status: 'closed' } })).body.status, 'closed');
+  assert.deepEqual(await list(''), []);
+  assert.equal((await call(svc, 'GET', `/wanted/${p.id}`, { token: bo })).status, 404);
+}));
