@@ -297,6 +297,14 @@ export default function connect(service) {
     return conv;
   }
 
+  // A yes given elsewhere (an accepted note about a listing or a post)
+  // connects the two and opens their direct chat, or reopens the one they
+  // had. A block between them opens nothing, as a block closes any chat.
+  service.connect.openDirect = (a, b) => {
+    if (a === b || !user(a) || !user(b)) throw new Error(`no direct chat between accounts ${a} and ${b}`);
+    return blocked(a, b) ? null : connectPair(a, b).id;
+  };
+
   function respond({ body, params, user: me }) {
     const r = requests.find((x) => x.id === Number(params.id));
     if (!r || r.to !== me.id || blocked(me.id, r.from)) throw fail(404, 'That request is gone.');

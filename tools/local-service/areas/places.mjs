@@ -251,6 +251,13 @@ export default function places(service) {
     };
   }
 
+  // Accepting a note opens the two members' private chat in Connect (none
+  // while a block stands between them).
+  function openChat(from, to) {
+    if (!service.connect?.openDirect) throw new Error('notes need the Connect area for their conversations');
+    return service.connect.openDirect(from, to);
+  }
+
   // Only the person a note was sent to answers it, once.
   function answerNote(status) {
     return ({ params, body, user }) => {
@@ -259,11 +266,13 @@ export default function places(service) {
       if (item.to_id !== user.id) throw fail(403, "That isn't yours to change.");
       if (item.status !== 'pending') throw fail(409, 'This note was already answered.');
       let reply = null;
+      let conversation = null;
       if (status === 'accepted') {
         reply = text(body.reply) || null;
         if (reply && length(reply) > NOTE_MAX) throw invalid({ reply: [`is too long (maximum is ${NOTE_MAX} characters)`] });
+        conversation = openChat(item.owner_id, item.to_id);
       }
-      Object.assign(item, { status, reply, responded_at: iso() });
+      Object.assign(item, { status, reply, conversation_id: conversation, responded_at: iso() });
       return { body: noteView(item, user) };
     };
   }

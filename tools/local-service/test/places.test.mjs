@@ -158,3 +158,59 @@ test('"looking for" posts: members only, at most five states, filters, closing b
   assert.deepEqual(await list(''), []);
   assert.equal((await call(svc, 'GET', `/wanted/${p.id}`, { token: bo })).status, 404);
 }));
+
+test('an accepted note opens one direct chat that only the two members see and write in; a block opens none', () => withService(async (svc) => {
+  const join = async (name) => {
+    n += 1;
+    const r = await call(svc, 'POST', '/registrations', { body: { name, email: `${name.toLowerCase()}${n}@example.org`, password: 'correct horse' } });
+    return { token: r.body.token, id: r.body.user.id };
+  };
+  const [ada, bo, cy] = [await join('Ada'), await join('Bo'), await join('Cy')];
+  const land = async () => {
+    const l = (await call(svc, 'POST', '/listings', { token: ada.token, form: listingForm() })).body;
+    review(svc.service, 'listings', l.id);
+    return l.id;
+  };
+  const noteFrom = async (who, listing) => (await call(svc, 'POST', `/listings/${listing}/inquire`, { token: who.token, body: { note: 'We hope to settle nearby next spring.' } })).body.id;
+  const say = (who, conv, words) => {
+    const f = new FormData();
+    f.append('body', words);
+    return call(svc, 'POST', `/connect/conversations/${conv}/messages`, { token: who.token, form: f });
+  };
+  const chats = async (who) => (await call(svc, 'GET', '/connect/conversations', { token: who.token })).body.conversations;
+
+  const first = await land();
+  const declined = await call(svc, 'POST', `/inquiries/${await noteFrom(cy, first)}/decline`, { token: ada.token });
+  assert.equal(declined.body.conversation_id, null);
+  const ok = await call(svc, 'POST', `/inquiries/${await noteFrom(bo, first)}/accept`, { token: ada.token, body: { reply: 'Come Saturday.' } });
+  const conv = ok.body.conversation_id;
+  assert.ok(Number.isInteger(conv));
+  assert.equal((await call(svc, 'GET', '/inquiries', { token: bo.token })).body.sent[0].conversation_id, conv);
+  for (const [who, other] of [[ada, 'Bo'], [bo, 'Ada']]) {
+    const list = await chats(who);
+    assert.deepEqual(list.map((c) => [c.id, c.kind, c.name, c.open, c.last_message]), [[conv, 'direct', other, true, null]]);
+  }
+  assert.equal((await say(bo, conv, 'Saturday works, thank you.')).status, 201);
+  assert.equal((await say(ada, conv, 'See you then.')).status, 201);
+  const seen = (await call(svc, 'GET', `/connect/conversations/${conv}`, { token: bo.token })).body;
+  assert.deepEqual(seen.messages.map((m) => [m.mine, m.body]), [[true, 'Saturday works, thank you.'], [false, 'See you then.']]);
+
+  // Someone else: no chat listed, none readable, none writable.
+  assert.deepEqual(await chats(cy), []);
+  assert.equal((await call(svc, 'GET', `/connect/conversations/${conv}`, { token: cy.token })).status, 404);
+  assert.equal((await say(cy, conv, 'Let me in.')).status, 404);
+
+  // A second accepted note between the same two reuses their chat.
+  const again = await call(svc, 'POST', `/inquiries/${await noteFrom(bo, await land())}/accept`, { token: ada.token, body: {} });
+  assert.equal(again.body.conversation_id, conv);
+  assert.equal((await chats(ada)).length, 1);
+
+  // With a block either way the note is still answered, but no chat opens.
+  assert.equal((await call(svc, 'POST', '/connect/blocks', { token: cy.token, body: { user_id: ada.id } })).status, 201);
+  const blockedNote = await noteFrom(cy, await land());
+  const quiet = await call(svc, 'POST', `/inquiries/${blockedNote}/accept`, { token: ada.token, body: {} });
+  assert.equal(quiet.status, 200);
+  assert.deepEqual([quiet.body.status, quiet.body.conversation_id], ['accepted', null]);
+  assert.deepEqual(await chats(cy), []);
+  assert.deepEqual((await chats(ada)).map((c) => c.id), [conv]);
+}));
