@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startLocalService } from '../../../../tools/local-service/server.mjs';
-import { PROGRAM, UI_DIR, distWeb, fakeBridgeScript, launch, screenshot, serveProgram, serveStatic } from './support.js';
+import { PROGRAM, UI_DIR, distWeb, fakeBridgeScript, launch, screenshot, serveProgram, serveStatic, signInDialog } from './support.js';
 
 const noProgram = existsSync(PROGRAM) ? false : `no program at ${PROGRAM}`;
 const PASSWORD = 'correct horse battery';
@@ -223,8 +223,7 @@ const toastText = (page, text) => page.waitForFunction(
   (t) => [...document.querySelectorAll('.toast-text')].some((e) => e.textContent === t), text);
 
 async function fillSignIn(page, { name, email, password }) {
-  const dialog = page.locator('[role=dialog][aria-label="Quorvel account"]');
-  await dialog.waitFor();
+  const dialog = await signInDialog(page);
   if (name !== undefined) await dialog.locator('input[name=name]').fill(name);
   await dialog.locator('input[name=email]').fill(email);
   await dialog.locator('input[name=password]').fill(password);

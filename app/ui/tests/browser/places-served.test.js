@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startLocalService } from '../../../../tools/local-service/server.mjs';
 import { review } from '../../../../tools/local-service/areas/places.mjs';
-import { NOT_BUILT, PROGRAM, distWeb, launch, screenshot, serveProgram, serveStatic } from './support.js';
+import { NOT_BUILT, PROGRAM, distWeb, launch, screenshot, serveProgram, serveStatic, signInDialog } from './support.js';
 
 let browser;
 let svc;
@@ -236,7 +236,7 @@ test('looking for: signed out shows the members-only gate, then the post; a sixt
     await page.waitForSelector('.ls-gate');
     assert.match(await page.textContent('.ls-gate'), /Members only/);
     await page.locator('.ls-gate').getByRole('button', { name: 'Sign in' }).click();
-    const dialog = page.locator('[role=dialog][aria-label="Quorvel account"]');
+    const dialog = await signInDialog(page);
     await dialog.locator('input[name=email]').fill(bo.email);
     await dialog.locator('input[name=password]').fill('correct horse battery');
     await dialog.locator('button[type=submit]').click();

@@ -138,3 +138,11 @@ export function recordingOpener(dir) {
     opened: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []),
   };
 }
+
+// The sign-in dialog once it has moved the focus to its first field itself:
+// a field filled before that could have its typing land in the other field.
+export async function signInDialog(page) {
+  const dialog = page.locator('[role=dialog][aria-label="Quorvel account"]');
+  await dialog.locator('input:focus').waitFor();
+  return dialog;
+}
