@@ -9,16 +9,18 @@
 import { createServer } from 'node:http';
 import { pathToFileURL } from 'node:url';
 import accounts from './areas/accounts.mjs';
+import feedback from './areas/feedback.mjs';
+import orrin from './areas/orrin.mjs';
 import plan from './areas/plan.mjs';
 import { createSessions } from './lib/auth.mjs';
 import {
   API_PREFIX, bearerToken, compilePath, corsHeaders, fail, hostAllowed, HttpError, matchRoutes, MAX_BODY,
-  originAllowed, parseJsonBody, PREFLIGHT_HEADERS, readBody, send,
+  originAllowed, parseJsonBody, PREFLIGHT_HEADERS, readBody, send, sendBytes,
 } from './lib/http.mjs';
 import { createLimiter, DEFAULT_LIMITS } from './lib/limits.mjs';
 import { createRecords, createUsers } from './lib/records.mjs';
 
-export const AREAS = [accounts, plan];
+export const AREAS = [accounts, plan, feedback, orrin];
 export const DEFAULT_PORT = 8787;
 const LOOPBACK = ['127.0.0.1', '::1', 'localhost'];
 const TOO_FAST = 'Too many requests. Wait a moment and try again.';
@@ -84,9 +86,12 @@ export async function startLocalService({
         const w = limiter.take(route.limit, `${address} ${route.limitKey ? route.limitKey(body) : ''}`);
         if (w) throw fail(429, TOO_FAST, { 'Retry-After': String(w) });
       }
-      const answer = await route.handler({ body, params, query: url.searchParams, user, token });
+      const answer = await route.handler({
+        body, params, query: url.searchParams, user, token, headers: req.headers, address,
+      });
       entry.status = answer.status ?? 200;
-      send(res, entry.status, answer.body, headers);
+      if (answer.bytes) sendBytes(res, entry.status, answer.bytes, answer.type, headers);
+      else send(res, entry.status, answer.body, headers);
     } catch (err) {
       if (err instanceof HttpError) {
         entry.status = err.status;

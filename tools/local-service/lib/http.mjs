@@ -81,7 +81,7 @@ export function corsHeaders(origin) {
 
 export const PREFLIGHT_HEADERS = {
   'Access-Control-Allow-Methods': 'GET, POST, PUT, PATCH, DELETE',
-  'Access-Control-Allow-Headers': 'Authorization, Content-Type, Accept',
+  'Access-Control-Allow-Headers': 'Authorization, Content-Type, Accept, X-Feedback-Device',
   'Access-Control-Max-Age': '600',
 };
 
@@ -136,4 +136,16 @@ export function send(res, status, body, headers = {}) {
     'Cache-Control': 'no-store',
   });
   res.end(text);
+}
+
+// Stored bytes (a screenshot) under their own type, never sniffed as another.
+export function sendBytes(res, status, bytes, type, headers = {}) {
+  res.writeHead(status, {
+    ...headers,
+    'Content-Type': type,
+    'Content-Length': bytes.length,
+    'Cache-Control': 'private, no-store',
+    'X-Content-Type-Options': 'nosniff',
+  });
+  res.end(bytes);
 }
