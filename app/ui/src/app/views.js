@@ -9,6 +9,7 @@ import { StatePage } from '../state/state.js';
 import { openPalette, provideSystemsGuides } from '../search/palette.js';
 import { SYSTEMS_GUIDES } from '../guides/systems.js';
 import { mountCountyDrawer } from '../county/drawer.js';
+import { openFeedback, unreadCount } from '../feedback/index.js';
 import { provide } from './slots.js';
 
 export const VIEWS = {
@@ -26,8 +27,11 @@ export const LAZY_VIEWS = {
   Plan: () => import('../plan/plan.js').then((m) => m.Plan),
   Thinkers: () => import('../pioneers/thinkers.js').then((m) => m.Thinkers),
   Simulator: () => import('../sim/host/view.js').then((m) => m.Simulator),
+  Orrin: () => import('../wren/wren.js').then((m) => m.Orrin),
 };
 
 provide('openSearch', openPalette);
 provideSystemsGuides(() => SYSTEMS_GUIDES);
 provide('mountDrawer', mountCountyDrawer);
+provide('openFeedback', openFeedback);
+provide('feedbackUnread', unreadCount);
