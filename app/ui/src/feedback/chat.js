@@ -240,7 +240,8 @@ export function openFeedback({ kind, page, thread } = {}) {
     log.append(bubble({ author: 'team', author_name: 'Quorvel' }, KINDS[state.kind].greeting, { greeting: true }));
     composeFor(null);
     drawList();
-    if (focus) text.focus();
+    // After the dialog has placed its own first focus.
+    if (focus) setTimeout(() => { if (!state.closed) text.focus(); }, 80);
   }
 
   function bubble(message, body, { greeting = false, title = null } = {}) {

@@ -13,7 +13,7 @@ import plan from '../../../../tools/local-service/areas/plan.mjs';
 import { feedbackArea } from '../../../../tools/local-service/areas/feedback.mjs';
 import orrin from '../../../../tools/local-service/areas/orrin.mjs';
 import { imageSize } from '../../../../tools/local-service/lib/images.mjs';
-import { PROGRAM, launch, screenshot, serveProgram } from './support.js';
+import { PROGRAM, distWeb, launch, screenshot, serveProgram, serveStatic } from './support.js';
 
 const skip = existsSync(PROGRAM) ? false : `no program at ${PROGRAM}`;
 const DEVICE = 'test-device-'.padEnd(43, 'x');
@@ -21,7 +21,6 @@ let browser;
 let tmp;
 
 before(async () => {
-  if (skip) return;
   browser = await launch();
   tmp = mkdtempSync(join(tmpdir(), 'qv-ui-feedback-'));
 });
@@ -224,5 +223,43 @@ test('Ask Wren: signed out it asks to sign in first; the answer\'s markup shows 
     assert.deepEqual(run.errors, []);
   } finally {
     await run.close();
+  }
+});
+
+test('web edition: the samples answer the chat and the guide; a model that cannot load says so', async () => {
+  const web = await serveStatic(distWeb(), { spa: true });
+  const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
+  const page = await ctx.newPage();
+  const outside = [];
+  page.on('request', (r) => { if (!r.url().startsWith(web.url)) outside.push(r.url()); });
+  try {
+    await page.goto(`${web.url}/#/wren`);
+    await page.waitForSelector('.wren-hello');
+    await page.locator('.wren-starter', { hasText: 'composting toilet' }).click();
+    const dialog = page.locator('[role=dialog][aria-label="Quorvel account"]');
+    await dialog.locator('input[name=email]').fill('jane@example.org');
+    await dialog.locator('input[name=password]').fill('abcd');
+    await dialog.locator('button[type=submit]').click();
+    const answer = page.locator('.wren-msg.theirs:not(.wren-typing)');
+    await answer.waitFor({ timeout: 8000 });
+    assert.match(await answer.locator('.wren-md').textContent(), /preview answer/);
+    assert.equal(await answer.locator('.wren-sources a').textContent(), 'Sample source: Quorvel guides');
+    await page.waitForFunction(() => document.querySelector('.wren-card-status')?.textContent === "Couldn't load this model.", null, { timeout: 10000 });
+
+    await page.click('.topbar-feedback');
+    const chat = page.locator('[role=dialog][aria-label=Feedback]');
+    await chat.locator('.fb-row').first().waitFor();
+    assert.match(await chat.locator('.fb-row').first().textContent(), /Sample/);
+    await chat.locator('.fb-chip', { hasText: 'I have an idea' }).click();
+    assert.equal(await chat.locator('.fb-send').textContent(), 'Send idea');
+    await chat.locator('.fb-text').fill('Dark map tiles');
+    await chat.locator('.fb-send').click();
+    await chat.locator('.fb-sent').waitFor();
+    assert.match(await chat.locator('.fb-sent').textContent(), /^Sent as F-\d+\. .*, and by email\.$/);
+    await chat.locator('.fb-msg.theirs:not(.fb-typing)', { hasText: 'sample reply' }).waitFor({ timeout: 10000 });
+    assert.deepEqual(outside, []);
+  } finally {
+    await ctx.close();
+    await web.close();
   }
 });
