@@ -51,6 +51,15 @@ async function open(hash, areas) {
   };
 }
 
+// The sign-in modal once its own focus has settled on the e-mail field, so
+// that typing into the password field is not moved under the test's hands.
+async function signInDialog(page) {
+  const dialog = page.locator('[role=dialog][aria-label="Quorvel account"]');
+  await dialog.locator('input[name=email]:focus').waitFor();
+  await page.waitForTimeout(100);
+  return dialog;
+}
+
 async function api(svc, method, path, body, headers = {}) {
   const res = await fetch(`${svc.url}/api/v1${path}`, {
     method, body: body ? JSON.stringify(body) : undefined,
@@ -195,8 +204,7 @@ test('Ask Wren: signed out it asks to sign in first; the answer\'s markup shows 
     await input.pressSequentially('2. b');
     assert.equal((await input.inputValue()).split('\n').length, 3, 'Shift+Enter makes a new line');
     await input.press('Enter');
-    const dialog = page.locator('[role=dialog][aria-label="Quorvel account"]');
-    await dialog.waitFor();
+    const dialog = await signInDialog(page);
     assert.equal(await dialog.locator('.si-lede').textContent(), 'Sign in to chat with Wren, your AI off-grid guide.');
     await dialog.locator('input[name=email]').fill(email);
     await dialog.locator('input[name=password]').fill('correct horse battery');
@@ -236,7 +244,7 @@ test('web edition: the samples answer the chat and the guide; a model that canno
     await page.goto(`${web.url}/#/wren`);
     await page.waitForSelector('.wren-hello');
     await page.locator('.wren-starter', { hasText: 'composting toilet' }).click();
-    const dialog = page.locator('[role=dialog][aria-label="Quorvel account"]');
+    const dialog = await signInDialog(page);
     await dialog.locator('input[name=email]').fill('jane@example.org');
     await dialog.locator('input[name=password]').fill('abcd');
     await dialog.locator('button[type=submit]').click();
