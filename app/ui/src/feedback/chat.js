@@ -4,6 +4,7 @@
 import { clearChildren, fig, h } from '../kit/dom.js';
 import { iconElement, svgMarkup } from '../kit/icons.js';
 import { modal, toast } from '../kit/layers.js';
+import { isDesktop } from '../data/mode.js';
 import { appVersion, isPhoneLayout, platformName } from '../data/shell.js';
 import { currentSession } from '../online/session.js';
 import { setUnread, unreadCount } from './badge.js';
@@ -62,6 +63,10 @@ function screenshotHint() {
   return "Take a screenshot with your system's screenshot tool, then paste it here or choose the file.";
 }
 
+// The Linux program's web view has no display capture to offer: it fails
+// there unless a desktop portal answers, so the button is left out.
+const captureOffered = () => canCaptureScreen() && !isPhoneLayout() && !(isDesktop && platformName() === 'linux');
+
 const finePointer = () => typeof matchMedia === 'function' && matchMedia('(pointer: fine)').matches;
 
 let current = null;
@@ -109,7 +114,7 @@ export function openFeedback({ kind, page, thread } = {}) {
       if (file) attachFile(file);
     },
   });
-  const captureBtn = canCaptureScreen() && !isPhoneLayout()
+  const captureBtn = captureOffered()
     ? h('button', { class: 'btn btn-quiet fb-capture', type: 'button', onClick: () => capture() }, iconElement('device', 14), 'Capture my screen')
     : null;
   const hint = h('span', { class: 'fb-hint', title: screenshotHint() },

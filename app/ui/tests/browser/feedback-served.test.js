@@ -80,9 +80,8 @@ test('feedback: a 6000 x 4000 photo is sent at 2400 x 1600, Hollis answers, and 
     assert.equal(await chat.locator('.fb-send').textContent(), 'Send bug report');
     assert.equal(await chat.locator('.fb-chip.on').textContent(), "Something's broken");
     assert.ok(await chat.locator('.fb-email-row').isVisible(), 'signed out, the e-mail row shows');
-    // Screen capture is offered only where the web view can share the display.
-    const sharing = await page.evaluate(() => typeof navigator.mediaDevices?.getDisplayMedia === 'function');
-    assert.equal(await chat.locator('.fb-capture').count(), sharing ? 1 : 0);
+    // The program on Linux offers no screen capture.
+    assert.equal(await chat.locator('.fb-capture').count(), 0);
     assert.match(await chat.locator('.fb-fine').textContent(), /\(\/help\)/);
 
     // A noisy photo too large to go as it is, chosen through the file picker.
@@ -141,6 +140,11 @@ test('feedback: a 6000 x 4000 photo is sent at 2400 x 1600, Hollis answers, and 
     assert.equal(await chat.locator('.fb-error').textContent(),
       "You're sending faster than we allow for now. Wait a minute, then press Send again: your message is still here.");
     assert.equal(await chat.locator('.fb-text').inputValue(), 'It happens on every state');
+
+    // Opened again from the list, the screenshot comes from the service.
+    await chat.locator('.fb-row').first().click();
+    await chat.locator('.fb-log img[src^="blob:"]').waitFor();
+    assert.equal(await chat.locator('.fb-log img').evaluate((img) => [img.naturalWidth, img.naturalHeight].join('x')), '2400x1600');
     assert.deepEqual(run.errors, []);
   } finally {
     await run.close();
