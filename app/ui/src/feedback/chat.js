@@ -163,7 +163,7 @@ export function openFeedback({ kind, page, thread } = {}) {
     const id = state.open.id;
     feedbackRequest('GET', `/feedback/${encodeURIComponent(id)}`).then((t) => {
       if (state.closed || state.open?.id !== id) return;
-      if ((t?.messages?.length ?? 0) !== state.open.messages.length) take(t);
+      if ((t?.messages?.length ?? 0) !== (state.open.messages?.length ?? 0)) take(t);
     }, () => {});
   }, 45_000);
 
@@ -468,7 +468,7 @@ export function openFeedback({ kind, page, thread } = {}) {
       let t = null;
       try { t = await feedbackRequest('GET', `/feedback/${encodeURIComponent(id)}`); } catch { t = null; }
       if (state.closed || state.open?.id !== id) return;
-      if (t && (!t.vesk_pending || (t.messages?.length ?? 0) !== state.open.messages.length)) {
+      if (t && (!t.vesk_pending || (t.messages?.length ?? 0) !== (state.open.messages?.length ?? 0))) {
         keepLocalShots(t);
         take(t);
       }
