@@ -224,7 +224,10 @@ const toastText = (page, text) => page.waitForFunction(
 
 async function fillSignIn(page, { name, email, password }) {
   const dialog = page.locator('[role=dialog][aria-label="Quorvel account"]');
-  await dialog.waitFor();
+  // The form moves the focus to its first field shortly after it shows;
+  // typing before that can land in the wrong field.
+  await dialog.locator(name !== undefined ? 'input[name=name]:focus' : 'input[name=email]:focus').waitFor();
+  await page.waitForTimeout(100);
   if (name !== undefined) await dialog.locator('input[name=name]').fill(name);
   await dialog.locator('input[name=email]').fill(email);
   await dialog.locator('input[name=password]').fill(password);
