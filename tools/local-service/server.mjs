@@ -11,6 +11,8 @@
 import { createServer } from 'node:http';
 import { pathToFileURL } from 'node:url';
 import accounts from './areas/accounts.mjs';
+import feedback from './areas/feedback.mjs';
+import orrin from './areas/orrin.mjs';
 import plan from './areas/plan.mjs';
 import connect from './areas/connect.mjs';
 import places from './areas/places.mjs';
@@ -23,7 +25,7 @@ import { parseMultipart } from './lib/multipart.mjs';
 import { createLimiter, DEFAULT_LIMITS } from './lib/limits.mjs';
 import { createRecords, createUsers } from './lib/records.mjs';
 
-export const AREAS = [accounts, plan, places, connect];
+export const AREAS = [accounts, plan, places, connect, feedback, orrin];
 export const DEFAULT_PORT = 8787;
 const LOOPBACK = ['127.0.0.1', '::1', 'localhost'];
 const TOO_FAST = 'Too many requests. Wait a moment and try again.';
@@ -95,7 +97,9 @@ export async function startLocalService({
         const w = limiter.take(route.limit, `${address} ${route.limitKey ? route.limitKey(body) : ''}`);
         if (w) throw fail(429, TOO_FAST, { 'Retry-After': String(w) });
       }
-      const answer = await route.handler({ body, params, query: url.searchParams, user, token });
+      const answer = await route.handler({
+        body, params, query: url.searchParams, user, token, headers: req.headers, address,
+      });
       entry.status = answer.status ?? 200;
       if (answer.bytes) sendBytes(res, entry.status, answer.bytes, answer.type, headers);
       else send(res, entry.status, answer.body, headers);

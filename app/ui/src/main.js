@@ -15,6 +15,7 @@ import { buildRoutes, RAIL_ITEMS, shortcutAction } from './app/routes.js';
 import { onProvide, slot } from './app/slots.js';
 import { LAZY_VIEWS, VIEWS } from './app/views.js';
 import { accountButton } from './online/account-button.js';
+import { attachUnreadBadge, wantsFeedbackOpen } from './feedback/index.js';
 import { startPlanSync } from './plan/sync.js';
 
 const THEME_KEY = 'quorvel.theme.v2';
@@ -109,13 +110,15 @@ function slotButton(name, attrs, ...children) {
 
 function buildTopbar() {
   const title = h('h1', { class: 'topbar-title' });
+  const feedbackButton = slotButton('openFeedback', { class: 'topbar-feedback', title: 'Report a bug, suggest a feature or ask us a question' },
+    iconElement('thread', 16), h('span', null, 'Feedback'));
+  attachUnreadBadge(feedbackButton);
   const bar = h('header', { class: 'topbar' },
     title,
     slotButton('openSearch', { class: 'topbar-search' },
       iconElement('search', 16), h('span', null, 'Search states and counties'), h('kbd', null, MAC ? '⌘K' : 'Ctrl K')),
     h('div', { class: 'topbar-right' },
-      slotButton('openFeedback', { class: 'topbar-feedback', title: 'Report a bug, suggest a feature or ask us a question' },
-        iconElement('thread', 16), h('span', null, 'Feedback')),
+      feedbackButton,
       packPill(),
       accountButton()));
   return { bar, title };
@@ -136,10 +139,12 @@ function buildHelpDock(features) {
     h('span', { class: 'hd-text' }, h('span', { class: 'hd-tag' }, 'AI guide'), h('span', { class: 'hd-name' }, 'Wren')));
     faces.push(orrinFace);
   }
-  faces.push(h('button', { class: 'hd-face hd-vesk', type: 'button', title: 'Help: chat with Hollis, our AI help desk',
+  const helpFace = h('button', { class: 'hd-face hd-vesk', type: 'button', title: 'Help: chat with Hollis, our AI help desk',
     onClick: () => slot('openFeedback')?.() },
   portrait('/img/hollis-sm.jpg', 'H'),
-  h('span', { class: 'hd-text' }, h('span', { class: 'hd-tag' }, 'AI help'), h('span', { class: 'hd-name' }, 'Hollis'))));
+  h('span', { class: 'hd-text' }, h('span', { class: 'hd-tag' }, 'AI help'), h('span', { class: 'hd-name' }, 'Hollis')));
+  attachUnreadBadge(helpFace);
+  faces.push(helpFace);
   const dock = h('div', { class: faces.length === 1 ? 'help-dock solo' : 'help-dock', role: 'group', 'aria-label': 'Wren and Hollis' }, faces);
   const mark = () => orrinFace?.classList.toggle('on', /^#\/(wren|orrin)/.test(location.hash));
   mark();
@@ -182,6 +187,7 @@ function start() {
 
   router.render();
   startPlanSync();
+  if (wantsFeedbackOpen(location.hash)) setTimeout(() => slot('openFeedback')?.({ page: '/help' }), 400);
   // County shapes load once, from the start, for every map, outline and locator.
   import('./county/geo.js').then((m) => m.loadGeo()).catch((err) => console.error(err));
   if (isDesktop && !isPhoneLayout()) {

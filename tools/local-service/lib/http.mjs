@@ -81,7 +81,7 @@ export function corsHeaders(origin) {
 
 export const PREFLIGHT_HEADERS = {
   'Access-Control-Allow-Methods': 'GET, POST, PUT, PATCH, DELETE',
-  'Access-Control-Allow-Headers': 'Authorization, Content-Type, Accept',
+  'Access-Control-Allow-Headers': 'Authorization, Content-Type, Accept, X-Feedback-Device',
   'Access-Control-Max-Age': '600',
 };
 
@@ -138,7 +138,8 @@ export function send(res, status, body, headers = {}) {
   res.end(text);
 }
 
-// A picture or other file; nosniff so that a browser never reads it as a page.
+// Stored bytes (a picture, a screenshot) under their own type; nosniff so
+// that a browser never reads them as a page.
 export function sendBytes(res, status, bytes, type, headers = {}) {
   res.writeHead(status, {
     ...headers,
@@ -146,7 +147,7 @@ export function sendBytes(res, status, bytes, type, headers = {}) {
     'Content-Length': bytes.length,
     'X-Content-Type-Options': 'nosniff',
     'Content-Security-Policy': "default-src 'none'",
-    'Cache-Control': 'private, max-age=3600',
+    'Cache-Control': 'private, no-store',
   });
   res.end(bytes);
 }

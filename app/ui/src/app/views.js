@@ -9,6 +9,7 @@ import { StatePage } from '../state/state.js';
 import { openPalette, provideSystemsGuides } from '../search/palette.js';
 import { SYSTEMS_GUIDES } from '../guides/systems.js';
 import { mountCountyDrawer } from '../county/drawer.js';
+import { openFeedback, unreadCount } from '../feedback/index.js';
 import { provide } from './slots.js';
 
 export const VIEWS = {
@@ -30,6 +31,7 @@ export const LAZY_VIEWS = {
   Places: () => import('../places/places.js').then((m) => m.Places),
   CommunityPage: () => import('../places/places.js').then((m) => m.CommunityPage),
   Listings: () => import('../places/listings.js').then((m) => m.Listings),
+  Orrin: () => import('../wren/wren.js').then((m) => m.Orrin),
 };
 
 provide('openSearch', openPalette);
@@ -39,3 +41,5 @@ provide('mountDrawer', mountCountyDrawer);
 // on first use.
 provide('renderThumbnails', (builders, size, done) =>
   import('../sim/models/thumbs.js').then((m) => m.renderThumbnails(builders, size, done)));
+provide('openFeedback', openFeedback);
+provide('feedbackUnread', unreadCount);

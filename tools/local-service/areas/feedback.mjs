@@ -1,0 +1,211 @@
+// The feedback chat: threads of bug reports, ideas and questions, their
+// messages and screenshots, the unread count, and an automatic stand-in for
+// the AI help desk. A thread belongs to its account when it was sent signed
+// in, else to the device id the program sends with every request.
+import { randomBytes } from 'node:crypto';
+import { fail, invalid } from '../lib/http.mjs';
+import { readDataUrl } from '../lib/images.mjs';
+import { createLimiter } from '../lib/limits.mjs';
+
+export const DEVICE_ID = /^[A-Za-z0-9_-]{32,128}$/;
+export const BODY_MAX = 10000;
+export const TITLE_MAX = 200;
+export const SCREENSHOT_MAX = 4 * 1024 * 1024;
+export const SCREENSHOT_SIDE = 2400;
+// A screenshot's data URL is a third larger than its bytes; room for the text too.
+const POST_MAX = Math.ceil(SCREENSHOT_MAX / 3) * 4 + 256 * 1024;
+const TOO_FAST = 'You are sending too fast. Wait a minute and try again.';
+const NO_OWNER = 'Sign in, or let the app keep its device id, so that your conversation can be found again.';
+
+export const KINDS = { bug: 'B', feature: 'F', question: 'Q' };
+const STATUS_LABELS = { received: 'Received', answered: 'Answered', planned: 'Planned', fixed: 'Fixed' };
+
+export const HELP_DESK_REPLY = 'This reply comes from the development service, standing in for Hollis: it is automatic and '
+  + 'nobody has read your message. With the real service, Hollis answers here within seconds and the help team follows up.';
+
+// Sending: a few messages at once, then one every 30 seconds.
+export const FEEDBACK_LIMITS = { send: { burst: 10, perSecond: 1 / 30 } };
+
+const text = (v) => (typeof v === 'string' ? v : '');
+
+export function feedbackArea({ replyMs = 1500, limits = FEEDBACK_LIMITS, team = [] } = {}) {
+  return function feedback(service) {
+    const threads = new Map();
+    const screenshots = new Map();
+    const limiter = createLimiter(limits, service.now);
+    let nextThread = 1;
+    let nextMessage = 1;
+    const iso = () => new Date(service.now()).toISOString();
+
+    function who(req) {
+      const device = text(req.headers['x-feedback-device']);
+      return { user: req.user, device: DEVICE_ID.test(device) ? device : null };
+    }
+
+    // The account's threads and this device's threads sent signed out.
+    function visible(thread, { user, device }) {
+      if (thread.user_id !== null) return Boolean(user) && user.id === thread.user_id;
+      return device !== null && thread.device === device;
+    }
+
+    // The help desk's answer is written once its time has come, when the
+    // thread is next read.
+    function settle(thread) {
+      if (!thread.pending_until || service.now() < thread.pending_until) return;
+      thread.pending_until = null;
+      const at = iso();
+      thread.messages.push({
+        id: nextMessage++, author: 'vesk', author_name: 'Hollis', body: HELP_DESK_REPLY, created_at: at, screenshot: null,
+      });
+      thread.last_author = 'vesk';
+      thread.last_message_at = at;
+      thread.unread = true;
+    }
+
+    function find(id, caller) {
+      const thread = threads.get(Number(id));
+      if (!thread || !visible(thread, caller)) throw fail(404, 'That conversation is gone.');
+      settle(thread);
+      return thread;
+    }
+
+    function summary(t) {
+      return {
+        id: t.id, reference: t.reference, kind: t.kind, title: t.title, status: t.status,
+        status_label: STATUS_LABELS[t.status], open: t.open, last_author: t.last_author, unread: t.unread,
+        created_at: t.created_at, last_message_at: t.last_message_at,
+      };
+    }
+
+    const whole = (t) => ({ ...summary(t), messages: t.messages, vesk_pending: t.pending_until !== null });
+
+    function throttle(caller, address) {
+      const key = caller.user ? `account ${caller.user.id}` : caller.device ? `device ${caller.device}` : `address ${address}`;
+      const wait = limiter.take('send', key);
+      if (wait) throw fail(429, TOO_FAST, { 'Retry-After': String(wait) });
+    }
+
+    // A screenshot kept for its thread: answers its path under the base address.
+    function keep(dataUrl, thread, errors) {
+      if (dataUrl === undefined || dataUrl === null) return null;
+      const picture = readDataUrl(dataUrl);
+      if (!picture) {
+        errors.screenshot = ['is not a PNG, JPEG or WebP picture'];
+        return null;
+      }
+      if (picture.bytes.length > SCREENSHOT_MAX) errors.screenshot = ['is larger than 4 MB'];
+      else if (Math.max(picture.width, picture.height) > SCREENSHOT_SIDE) {
+        errors.screenshot = [`is larger than ${SCREENSHOT_SIDE} pixels on its longer side`];
+      }
+      if (errors.screenshot) return null;
+      return () => {
+        const key = randomBytes(18).toString('base64url');
+        screenshots.set(key, { ...picture, thread });
+        return `/feedback/screenshots/${key}`;
+      };
+    }
+
+    function messageBody(value, errors) {
+      const body = text(value).trim();
+      if ([...body].length > BODY_MAX) errors.body = [`is too long (maximum is ${BODY_MAX} characters)`];
+      return body;
+    }
+
+    function create(req) {
+      const caller = who(req);
+      if (!caller.user && !caller.device) throw fail(400, NO_OWNER);
+      throttle(caller, req.address);
+      const f = req.body.feedback;
+      if (!f || typeof f !== 'object') throw invalid({ feedback: ["can't be blank"] });
+      const errors = {};
+      if (!Object.hasOwn(KINDS, f.kind)) errors.kind = ['is not bug, feature or question'];
+      const body = messageBody(f.body, errors);
+      if (!body) errors.body = ["can't be blank"];
+      // Without a title the first line of the text stands in, cut to length.
+      const title = text(f.title).split('\n')[0].trim() || [...body.split('\n')[0].trim()].slice(0, TITLE_MAX).join('');
+      if ([...title].length > TITLE_MAX) errors.title = [`is too long (maximum is ${TITLE_MAX} characters)`];
+      const email = text(f.email).trim();
+      if (email && !/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(email)) errors.email = ['is invalid'];
+      const thread = {
+        id: nextThread, reference: '', kind: f.kind, title, status: 'received', open: true,
+        last_author: 'user', unread: false, user_id: caller.user?.id ?? null, device: caller.device,
+        email: email || null, messages: [], pending_until: null,
+        context: {
+          platform: text(f.platform), app_version: text(f.app_version), page: text(f.page),
+          screen: text(f.context?.screen), theme: text(f.context?.theme),
+        },
+      };
+      const store = keep(f.screenshot, thread, errors);
+      if (Object.keys(errors).length) throw invalid(errors);
+      nextThread += 1;
+      const at = iso();
+      Object.assign(thread, {
+        reference: `${KINDS[f.kind]}-${1000 + thread.id}`, created_at: at, last_message_at: at,
+        pending_until: service.now() + replyMs,
+      });
+      thread.messages.push({
+        id: `r${thread.id}`, author: 'user', author_name: caller.user?.display_name ?? caller.user?.name ?? 'You',
+        body, created_at: at, screenshot: store ? store() : null,
+      });
+      threads.set(thread.id, thread);
+      return { status: 201, body: whole(thread) };
+    }
+
+    function reply(req) {
+      const caller = who(req);
+      const thread = find(req.params.id, caller);
+      throttle(caller, req.address);
+      const m = req.body.message;
+      if (!m || typeof m !== 'object') throw invalid({ message: ["can't be blank"] });
+      const errors = {};
+      const body = messageBody(m.body, errors);
+      const store = keep(m.screenshot, thread, errors);
+      if (!body && !store && !errors.screenshot) errors.body = ["can't be blank"];
+      if (!thread.open) errors.thread = ['is closed'];
+      if (Object.keys(errors).length) throw invalid(errors);
+      const at = iso();
+      const message = {
+        id: nextMessage++, author: 'user', author_name: caller.user?.display_name ?? caller.user?.name ?? 'You',
+        body, created_at: at, screenshot: store ? store() : null,
+      };
+      thread.messages.push(message);
+      Object.assign(thread, { last_author: 'user', last_message_at: at, pending_until: service.now() + replyMs });
+      return { status: 201, body: { ...message, vesk_pending: true } };
+    }
+
+    function list(req) {
+      const caller = who(req);
+      const mine = [...threads.values()].filter((t) => visible(t, caller));
+      mine.forEach(settle);
+      mine.sort((a, b) => b.last_message_at.localeCompare(a.last_message_at) || b.id - a.id);
+      return { body: { unread: mine.filter((t) => t.unread).length, threads: mine.map(summary) } };
+    }
+
+    function open(req) {
+      const thread = find(req.params.id, who(req));
+      const answer = whole(thread);
+      thread.unread = false;
+      return { body: answer };
+    }
+
+    function picture(req) {
+      const shot = screenshots.get(req.params.key);
+      if (!shot || !visible(shot.thread, who(req))) throw fail(404, 'That screenshot is gone.');
+      return { bytes: shot.bytes, type: shot.type };
+    }
+
+    return [
+      {
+        method: 'GET', path: '/feedback/team',
+        handler: () => ({ body: { team: team.map(({ name, online }) => ({ name, online: Boolean(online) })), vesk: true } }),
+      },
+      { method: 'GET', path: '/feedback', handler: list },
+      { method: 'POST', path: '/feedback', maxBody: POST_MAX, handler: create },
+      { method: 'GET', path: '/feedback/screenshots/:key', handler: picture },
+      { method: 'GET', path: '/feedback/:id', handler: open },
+      { method: 'POST', path: '/feedback/:id/messages', maxBody: POST_MAX, handler: reply },
+    ];
+  };
+}
+
+export default feedbackArea();

@@ -1,0 +1,86 @@
+// The AI guide's conversations, one list per account. There is no AI here:
+// every answer is the same fixed text, saying that it comes from this
+// development service, followed by the question as it was asked (so that
+// what the page does with an answer's text can be tried).
+import { fail, invalid } from '../lib/http.mjs';
+import { createLimiter } from '../lib/limits.mjs';
+
+export const QUESTION_MAX = 2000;
+const TITLE_MAX = 80;
+const TOO_FAST = "That's a lot of questions at once. Give Wren a minute.";
+
+export const GUIDE_REPLY = '**This answer comes from the development service**, not from Wren: '
+  + 'no AI guide runs here, and nothing in it was checked. You asked:';
+
+export const GUIDE_LIMITS = { ask: { burst: 10, perSecond: 1 / 6 } };
+
+export function guideReply(question) {
+  return `${GUIDE_REPLY}\n\n${question}`;
+}
+
+export function orrinArea({ limits = GUIDE_LIMITS } = {}) {
+  return function orrin(service) {
+    const chats = service.records('orrin conversations', 'That chat is gone.');
+    const limiter = createLimiter(limits, service.now);
+    let nextMessage = 1;
+    const iso = () => new Date(service.now()).toISOString();
+
+    function mine(id, user) {
+      const chat = chats.get(id);
+      if (!chat || chat.owner_id !== user.id) throw fail(404, 'That chat is gone.');
+      return chat;
+    }
+
+    function ask({ body, user }) {
+      const wait = limiter.take('ask', `account ${user.id}`);
+      if (wait) throw fail(429, TOO_FAST, { 'Retry-After': String(wait) });
+      const question = typeof body.message === 'string' ? body.message.trim() : '';
+      if (!question) throw invalid({ message: ["can't be blank"] });
+      if ([...question].length > QUESTION_MAX) throw invalid({ message: [`is too long (maximum is ${QUESTION_MAX} characters)`] });
+      const given = body.conversation_id;
+      const at = iso();
+      const chat = given === undefined || given === null
+        ? chats.add(user.id, { title: [...question.split('\n')[0]].slice(0, TITLE_MAX).join(''), created_at: at, messages: [] })
+        : mine(given, user);
+      chat.messages.push({ id: nextMessage++, role: 'user', content: question, sources: [], media: [], created_at: at });
+      const reply = {
+        id: nextMessage++, role: 'assistant', content: guideReply(question), sources: [], media: [], created_at: at,
+      };
+      chat.messages.push(reply);
+      chat.updated_at = at;
+      return { body: { conversation_id: chat.id, reply } };
+    }
+
+    const summary = (c) => ({ id: c.id, title: c.title, updated_at: c.updated_at });
+
+    return [
+      {
+        method: 'GET', path: '/orrin/conversations', auth: true,
+        handler: ({ user }) => ({
+          body: {
+            conversations: chats.list((c) => c.owner_id === user.id)
+              .sort((a, b) => b.updated_at.localeCompare(a.updated_at) || b.id - a.id).map(summary),
+          },
+        }),
+      },
+      {
+        method: 'GET', path: '/orrin/conversations/:id', auth: true,
+        handler: ({ params, user }) => {
+          const chat = mine(params.id, user);
+          return { body: { ...summary(chat), messages: chat.messages } };
+        },
+      },
+      {
+        method: 'DELETE', path: '/orrin/conversations/:id', auth: true,
+        handler: ({ params, user }) => {
+          mine(params.id, user);
+          chats.remove(params.id, user.id);
+          return { status: 204 };
+        },
+      },
+      { method: 'POST', path: '/orrin/messages', auth: true, handler: ask },
+    ];
+  };
+}
+
+export default orrinArea();
