@@ -9,7 +9,7 @@ import { StatePage } from '../state/state.js';
 import { openPalette, provideSystemsGuides } from '../search/palette.js';
 import { SYSTEMS_GUIDES } from '../guides/systems.js';
 import { mountCountyDrawer } from '../county/drawer.js';
-import { openFeedback, unreadCount } from '../feedback/index.js';
+import { attachUnreadBadge, openFeedback, unreadCount } from '../feedback/index.js';
 import { provide } from './slots.js';
 
 export const VIEWS = {
@@ -43,3 +43,4 @@ provide('renderThumbnails', (builders, size, done) =>
   import('../sim/models/thumbs.js').then((m) => m.renderThumbnails(builders, size, done)));
 provide('openFeedback', openFeedback);
 provide('feedbackUnread', unreadCount);
+provide('attachUnreadBadge', attachUnreadBadge);

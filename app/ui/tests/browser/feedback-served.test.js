@@ -182,7 +182,7 @@ test('feedback: twelve threads with unread replies show "9+"; opening one lowers
   }
 });
 
-test('Ask Wren: signed out it asks to sign in first; the answer\'s markup shows as text and "1. a / 2. b" as one list', { skip }, async () => {
+test('Ask Wren: signed out it asks to sign in first; the answer\'s markup shows as text, "1. a / 2. b" as one list, an unknown model says so', { skip }, async () => {
   const run = await open('/wren', [accounts, plan, feedbackArea(), orrin]);
   const { page, svc } = run;
   try {
@@ -200,6 +200,13 @@ test('Ask Wren: signed out it asks to sign in first; the answer\'s markup shows 
     const offers = await page.evaluate(() => Boolean(window.SpeechRecognition || window.webkitSpeechRecognition));
     assert.equal(await page.locator('.wren-mic').count(), offers ? 1 : 0);
 
+    // The answer also carries a model the library does not know.
+    await page.route('**/api/v1/orrin/messages', async (route) => {
+      const res = await route.fetch();
+      const body = await res.json();
+      body.reply.media = [{ type: 'model', id: 'no-such-model', title: 'Nothing' }];
+      await route.fulfill({ response: res, json: body });
+    });
     const input = page.locator('.wren-input');
     await input.fill('Is this safe? <script>window.__pwned = 1</script> <img src=x onerror="window.__pwned = 2">');
     await input.press('Shift+Enter');
@@ -222,6 +229,7 @@ test('Ask Wren: signed out it asks to sign in first; the answer\'s markup shows 
     assert.match(await answer.textContent(), /<script>window.__pwned = 1<\/script> <img src=x onerror=/);
     assert.equal(await page.locator('.wren-thread script, .wren-thread img[src=x]').count(), 0);
     assert.equal(await page.evaluate(() => window.__pwned), undefined);
+    await page.waitForFunction(() => document.querySelector('.wren-card-status')?.textContent === "Couldn't load this model.", null, { timeout: 10000 });
     // The new chat joins the list, marked open.
     await page.locator('.wren-chat.on').waitFor();
     assert.match(await page.textContent('.wren-chat.on .wren-chat-open'), /^Is this safe\?/);
@@ -238,7 +246,7 @@ test('Ask Wren: signed out it asks to sign in first; the answer\'s markup shows 
   }
 });
 
-test('web edition: the samples answer the chat and the guide; a model that cannot load says so', async () => {
+test('web edition: the samples answer the chat and the guide with a 3D card', async () => {
   const web = await serveStatic(distWeb(), { spa: true });
   const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
   const page = await ctx.newPage();
@@ -256,7 +264,9 @@ test('web edition: the samples answer the chat and the guide; a model that canno
     await answer.waitFor({ timeout: 8000 });
     assert.match(await answer.locator('.wren-md').textContent(), /preview answer/);
     assert.equal(await answer.locator('.wren-sources a').textContent(), 'Sample source: Quorvel guides');
-    await page.waitForFunction(() => document.querySelector('.wren-card-status')?.textContent === "Couldn't load this model.", null, { timeout: 10000 });
+    // The sample's outhouse has no detailed file: its procedural model is drawn.
+    await page.locator('.wren-card canvas').waitFor({ timeout: 10000 });
+    assert.equal(await page.locator('.wren-card-status').count(), 0);
 
     await page.click('.topbar-feedback');
     const chat = page.locator('[role=dialog][aria-label=Feedback]');
