@@ -68,7 +68,8 @@ export function modal(content, options = {}) {
   requestAnimationFrame(() => backdrop.classList.add('in'));
   setTimeout(() => {
     const first = [...dialog.querySelectorAll('input, button')].find((el) => el !== closeBtn);
-    if (first && !closed) first.focus();
+    // Late on a busy machine: never take the focus from a field already chosen.
+    if (first && !closed && !dialog.contains(document.activeElement)) first.focus();
   }, 60);
   return close;
 }

@@ -119,7 +119,9 @@ export function openSignIn(message, form = 'signin') {
         !isDesktop && name !== 'forgot'
           ? h('p', { class: 'si-note' }, 'Preview mode: any email and a 4+ character password will do.')
           : null]);
-      setTimeout(() => (name === 'signup' ? nameInput : emailInput).focus(), 30);
+      setTimeout(() => {
+        if (!formEl.contains(document.activeElement)) (name === 'signup' ? nameInput : emailInput).focus();
+      }, 30);
     }
 
     show(form);

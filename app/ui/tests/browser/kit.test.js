@@ -136,6 +136,18 @@ test('modal: Escape closes only the top dialog; a press that starts inside does 
   await page.close();
 });
 
+test('modal: its late first focus leaves a field the user already chose', async () => {
+  await freshPage();
+  await page.evaluate(() => {
+    const { h, modal } = window.kit;
+    modal(h('div', null, h('input', { id: 'one' }), h('input', { id: 'two' })), { label: 'Two fields' });
+    document.getElementById('two').focus();
+  });
+  await page.waitForTimeout(200);
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'two');
+  await page.close();
+});
+
 test('navigate to the current address emits route without a new address change', async () => {
   await freshPage();
   const r = await page.evaluate(async () => {

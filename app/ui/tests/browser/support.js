@@ -99,9 +99,14 @@ export function freePort() {
 
 // Starts `program --serve` and answers the address it prints; env adds to
 // the program's environment (QUORVEL_API, for one).
+// Unless a test names a service, the program's service address is a loopback
+// port where nothing listens: the pages' background calls (the feedback badge)
+// must never reach the real service from a test.
+const NO_SERVICE = 'http://127.0.0.1:9';
+
 export async function serveProgram(program, args, port, env = {}) {
   const child = spawn(program, ['--serve', String(port ?? await freePort()), ...args], {
-    stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env },
+    stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, QUORVEL_API: NO_SERVICE, ...env },
   });
   let err = '';
   child.stderr.on('data', (d) => { err += d; });
