@@ -451,16 +451,17 @@ export function countyProfile(detail, stateName) {
     cities(d));
 }
 
-// Swaps the fit tiles' figures for 3D thumbnails once a thumbnail renderer is
-// registered (the simulator's model library); answers a cancel function.
-export function loadFitThumbnails(root) {
+// Swaps the pictures matching selector (each naming its model in data-model)
+// for 3D thumbnails of size pixels once a thumbnail renderer is registered
+// (the simulator's model library); answers a cancel function.
+export function loadModelThumbnails(root, selector, size) {
   const render = slot('renderThumbnails');
-  const pics = [...root.querySelectorAll('.sf-pic[data-model]')].filter((p) => p.dataset.model);
+  const pics = [...root.querySelectorAll(selector)].filter((p) => p.dataset.model);
   if (!render || !pics.length) return () => {};
   let cancelled = false;
   let cancel = null;
   const models = [...new Set(pics.map((p) => p.dataset.model))];
-  Promise.resolve(render(models, 120, (model, address) => {
+  Promise.resolve(render(models, size, (model, address) => {
     if (cancelled || typeof address !== 'string') return;
     for (const pic of pics) {
       if (pic.dataset.model !== model) continue;
@@ -476,4 +477,7 @@ export function loadFitThumbnails(root) {
     cancel?.();
   };
 }
+
+// The fit tiles' pictures.
+export const loadFitThumbnails = (root) => loadModelThumbnails(root, '.sf-pic[data-model]', 120);
 

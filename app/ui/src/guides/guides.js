@@ -16,7 +16,7 @@ import {
   guideSku, parseSku, pickKey, sortStates, statePick,
 } from './model.js';
 import { SYSTEMS_GUIDES, TIER_LABELS } from './systems.js';
-import { slot } from '../app/slots.js';
+import { loadModelThumbnails } from '../county/profile.js';
 import './guides.css';
 
 const SEARCH_MS = 120;
@@ -49,29 +49,8 @@ function cover(pick) {
     h('div', { class: 'guide-cover-foot' }, `QUORVEL · ${EDITION_YEAR} EDITION`));
 }
 
-// Swaps the guide cards' figures for 3D pictures of their first model once
-// the model library answers; answers a cancel function.
-function loadGuideThumbnails(root) {
-  const render = slot('renderThumbnails');
-  const pics = [...root.querySelectorAll('.sg-thumb[data-model]')].filter((p) => p.dataset.model);
-  if (!render || !pics.length) return () => {};
-  let cancelled = false;
-  let cancel = null;
-  Promise.resolve(render([...new Set(pics.map((p) => p.dataset.model))], 96, (model, address) => {
-    if (cancelled || typeof address !== 'string') return;
-    for (const pic of pics) {
-      const img = pic.dataset.model === model ? pic.querySelector('img') : null;
-      if (img) img.src = address;
-    }
-  })).then((c) => {
-    cancel = typeof c === 'function' ? c : null;
-    if (cancelled) cancel?.();
-  }, () => {});
-  return () => {
-    cancelled = true;
-    cancel?.();
-  };
-}
+// The guide cards' pictures: 3D pictures of their first model.
+const loadGuideThumbnails = (root) => loadModelThumbnails(root, '.sg-thumb[data-model]', 96);
 
 function systemsSection() {
   const cards = SYSTEMS_GUIDES.map((g) => {

@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startLocalService } from '../../../../tools/local-service/server.mjs';
-import { PROGRAM, UI_DIR, distWeb, fakeBridgeScript, launch, screenshot, serveProgram, serveStatic, signInDialog } from './support.js';
+import { PROGRAM, UI_DIR, distWeb, fakeBridgeScript, launch, screenshot, serveProgram, serveStatic, signInDialog, serviceClient } from './support.js';
 
 const noProgram = existsSync(PROGRAM) ? false : `no program at ${PROGRAM}`;
 const PASSWORD = 'correct horse battery';
@@ -21,6 +21,7 @@ let tmp;
 before(async () => {
   browser = await launch();
   svc = await startLocalService();
+  ({ api, person } = serviceClient(svc, PASSWORD));
   sources = await serveStatic(UI_DIR);
   tmp = mkdtempSync(join(tmpdir(), 'qv-ui-online-'));
 });
@@ -43,23 +44,8 @@ async function until(check, what, ms = 5000) {
   }
 }
 
-async function api(method, path, { token, body } = {}) {
-  const res = await fetch(`${svc.url}/api/v1${path}`, {
-    method,
-    headers: { ...(token ? { Authorization: `Bearer ${token}` } : {}), ...(body ? { 'Content-Type': 'application/json' } : {}) },
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  return { status: res.status, body: await res.json().catch(() => null) };
-}
-
-let people = 0;
-async function person(name) {
-  people += 1;
-  const email = `${name.toLowerCase().replaceAll(' ', '.')}.${people}@example.org`;
-  const r = await api('POST', '/registrations', { body: { name, email, password: PASSWORD } });
-  assert.equal(r.status, 201);
-  return { name, email, id: r.body.user.id, token: r.body.token };
-}
+let api;
+let person;
 
 const requestsSince = (n, method, path = '/api/v1/me/plan') =>
   svc.requests.slice(n).filter((r) => r.method === method && r.path === path);

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startLocalService } from '../../../../tools/local-service/server.mjs';
 import { review } from '../../../../tools/local-service/areas/places.mjs';
-import { NOT_BUILT, PROGRAM, distWeb, launch, screenshot, serveProgram, serveStatic, signInDialog } from './support.js';
+import { NOT_BUILT, PROGRAM, distWeb, launch, screenshot, serveProgram, serveStatic, signInDialog, serviceClient } from './support.js';
 
 let browser;
 let svc;
@@ -23,23 +23,8 @@ const COMMUNITY = {
   source_name: null, verified_on: null, sells_land: true, rents_land: false, rents_homes: false, membership: false, short_stays: false,
 };
 
-async function api(method, path, { token, body } = {}) {
-  const res = await fetch(`${svc.url}/api/v1${path}`, {
-    method,
-    headers: { ...(token ? { Authorization: `Bearer ${token}` } : {}), ...(body ? { 'Content-Type': 'application/json' } : {}) },
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  return { status: res.status, body: await res.json().catch(() => null) };
-}
-
-let people = 0;
-async function person(name) {
-  people += 1;
-  const email = `${name.toLowerCase()}.${people}@example.org`;
-  const r = await api('POST', '/registrations', { body: { name, email, password: 'correct horse battery' } });
-  assert.equal(r.status, 201);
-  return { name, email, token: r.body.token, session: { token: r.body.token, user: r.body.user } };
-}
+let api;
+let person;
 
 // Live listings put in behind the HTTP side, oldest first.
 function seedListings(owner, n, fields = {}) {
@@ -57,6 +42,7 @@ before(async () => {
   if (NOT_BUILT) return;
   browser = await launch();
   svc = await startLocalService();
+  ({ api, person } = serviceClient(svc));
   tmp = mkdtempSync(join(tmpdir(), 'qv-ui-places-'));
   served = await serveProgram(PROGRAM, ['--data-dir', mkdtempSync(join(tmp, 'data-'))], undefined, { QUORVEL_API: svc.url });
   svc.service.records('agrihoods').add(null, { ...COMMUNITY, id: 'ah-test-farm' });

@@ -151,3 +151,25 @@ export async function signInDialog(page) {
   await dialog.locator('input:focus').waitFor();
   return dialog;
 }
+
+// Calls from a test to a running local service, and new accounts on it.
+export function serviceClient(service, password = 'correct horse battery') {
+  let people = 0;
+  async function api(method, path, { token, body } = {}) {
+    const res = await fetch(`${service.url}/api/v1${path}`, {
+      method,
+      headers: { ...(token ? { Authorization: `Bearer ${token}` } : {}), ...(body ? { 'Content-Type': 'application/json' } : {}) },
+      body: body ? JSON.stringify(body) : undefined,
+    });
+    return { status: res.status, body: await res.json().catch(() => null) };
+  }
+  async function person(name) {
+    people += 1;
+    const email = `${name.toLowerCase().replaceAll(' ', '.')}.${people}@example.org`;
+    const r = await api('POST', '/registrations', { body: { name, email, password } });
+    if (r.status !== 201) throw new Error(`registering ${name}: ${r.status} ${JSON.stringify(r.body)}`);
+    const { token, user } = r.body;
+    return { name, email, id: user.id, token, session: { token, user } };
+  }
+  return { api, person };
+}
