@@ -210,6 +210,17 @@ TEST(ExportGuide, FreePackStateAndCountyGuides) {
     EXPECT_NE(texas.find("not in this pack"), std::string::npos);
     // Each county has its own density, so no grade is marked as the state's.
     EXPECT_EQ(texas.find("from one density"), std::string::npos);
+    // The item pictures and icons beside names are decoration, kept out of
+    // the tag tree: the figures left are the maps, about two a county, not
+    // the thirty-odd pictures each county's lists place.
+    {
+        const auto bytes = read_bytes(app.dir.path() / (std::to_string(std::hash<std::string>{}("guide:state:TX")) + ".pdf"));
+        const std::string pdf(bytes.begin(), bytes.end());
+        std::size_t figures = 0;
+        for (auto at = pdf.find("/S /Figure"); at != std::string::npos; at = pdf.find("/S /Figure", at + 1)) ++figures;
+        EXPECT_GT(figures, 0u);
+        EXPECT_LT(figures, 3 * names.size());
+    }
 
     const std::string travis = export_words(app, "guide:county:48453");
     ASSERT_FALSE(travis.empty());

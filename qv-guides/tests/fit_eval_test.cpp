@@ -117,6 +117,10 @@ TEST_F(FitEval, SunEstimateScoresAndResultsInTheUsEdition) {
 #out("settlement-other", score("cattle", "settlement", "Rural"))
 #out("missing", (none, "", "unknown").map(v => score("yurt", "rainfall_in", v)).join(","))
 #out("order", fit-eval((temp_max_f: 70), fit-rules.systems).map(r => r.sys.id + ":" + r.label).join(","))
+#let tiny = (temp_min_f: 20, solar_kwh_m2_day: 4.2, snowfall_in: 50, rainfall_in: 45, temp_max_f: 95)
+#let brief = fit-eval(tiny, all-rules, reasons: false)
+#out("brief-same", repr(brief.map(r => (r.sys.id, r.score, r.level, r.label)) == fit-eval(tiny, all-rules).map(r => (r.sys.id, r.score, r.level, r.label))))
+#out("brief-told", brief.filter(r => r.reasons.len() > 0).len())
 )typ");
     check(got, {
                    {"sun-40-20", "5.0"},
@@ -145,6 +149,9 @@ TEST_F(FitEval, SunEstimateScoresAndResultsInTheUsEdition) {
                    {"settlement-exact", "0.6"},
                    {"settlement-other", "0"},
                    {"missing", "none,none,none"},
+                   // Without reason texts: the same results in the same order, none told.
+                   {"brief-same", "true"},
+                   {"brief-told", "0"},
                    // Scored rules by fit, then the rules without data in document order.
                    {"order",
                     "greenhouse:Works well,earthship:Won't work,solar_panels:No data,solar_oven:No data,wind:No data,"
