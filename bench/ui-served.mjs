@@ -1,13 +1,12 @@
 // What the interface benchmarks share: `quorvel --serve` on the free pack of a
 // build, Chromium, and a one-line summary of a list of times.
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch, serveProgram } from '../app/ui/tests/browser/support.js';
+import { startServed as startProgram } from '../app/ui/tests/browser/support.js';
 
 // The build folder is the first argument, else build/ beside this folder.
-export async function startServed(name) {
+export function startServed(name) {
   const root = resolve(fileURLToPath(new URL('..', import.meta.url)));
   const build = resolve(process.argv[2] ?? join(root, 'build'));
   const program = join(build, 'app/quorvel');
@@ -16,18 +15,7 @@ export async function startServed(name) {
     console.error(`needs ${program} and ${freePack}: run scripts/build first`);
     process.exit(1);
   }
-  const tmp = mkdtempSync(join(tmpdir(), `qv-bench-${name}-`));
-  const server = await serveProgram(program, ['--data-dir', tmp, '--free-pack', freePack]);
-  const browser = await launch();
-  return {
-    url: server.url,
-    browser,
-    async close() {
-      await browser.close();
-      await server.stop();
-      rmSync(tmp, { recursive: true, force: true });
-    },
-  };
+  return startProgram(`qv-bench-${name}-`, program, freePack);
 }
 
 export function stats(xs) {

@@ -7,36 +7,14 @@
 #include <iostream>
 #include <string>
 
+#include "qv/file.hpp"
 #include "window_bench.hpp"
 
 namespace {
 
-// Counts WebGL draw calls, triangles and off-screen passes (shadow maps) per
-// animation frame, then opens the route.
+// Opens the route after the frame recorder (bench/sim-frames.js, shared with
+// the Chromium benchmark) is in place.
 const char* const kOpen = R"JS(
-const log = [];
-const now = { draws: 0, tris: 0, passes: 0 };
-const tris = (mode, count, instances = 1) => (mode === 4 ? Math.floor(count / 3) * instances : 0);
-for (const proto of [WebGL2RenderingContext.prototype, WebGLRenderingContext.prototype]) {
-  const wrap = (name, count) => {
-    const f = proto[name];
-    if (f) proto[name] = function (...a) { count(a); return f.apply(this, a); };
-  };
-  wrap('drawElements', (a) => { now.draws++; now.tris += tris(a[0], a[1]); });
-  wrap('drawArrays', (a) => { now.draws++; now.tris += tris(a[0], a[2]); });
-  wrap('drawElementsInstanced', (a) => { now.draws++; now.tris += tris(a[0], a[1], a[4]); });
-  wrap('drawArraysInstanced', (a) => { now.draws++; now.tris += tris(a[0], a[2], a[3]); });
-  wrap('bindFramebuffer', (a) => { if (a[1]) now.passes++; });
-}
-const raf = window.requestAnimationFrame.bind(window);
-window.requestAnimationFrame = (cb) => raf((t) => {
-  const before = { ...now };
-  const t0 = performance.now();
-  cb(t);
-  log.push({ at: t0, ms: performance.now() - t0, drew: now.draws > before.draws, draws: now.draws - before.draws,
-    tris: now.tris - before.tris, passes: now.passes - before.passes });
-});
-window.__frames = log;
 const t0 = performance.now();
 location.hash = '#/sim';
 for (let i = 0; i < 600 && !document.querySelector('.sim-root[data-ready]'); i++) await new Promise((r) => setTimeout(r, 10));
@@ -84,7 +62,12 @@ return { idle, orbit: stats(gaps(orbit)), orbitCallback: stats(orbit.map((f) => 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string open_script = kOpen;
+    const auto recorder = qv::read_file(QV_SIM_FRAMES_SCRIPT);
+    if (!recorder) {
+        std::cerr << QV_SIM_FRAMES_SCRIPT << ": " << recorder.error().describe() << std::endl;
+        return 1;
+    }
+    std::string open_script = std::string(recorder->begin(), recorder->end()) + kOpen;
     const char* level = std::getenv("QV_SIM_QUALITY");
     if (level) {
         const std::string l = level;

@@ -29,6 +29,27 @@ function webSamples(enabled) {
   };
 }
 
+// Files the dev server answers and the bundle carries at the same addresses:
+// each of names (paths under dir) at "/" + prefix + name.
+const FILE_TYPES = { json: 'application/json', js: 'text/javascript', wasm: 'application/wasm' };
+function shippedFiles(pluginName, dir, names, prefix = '') {
+  return {
+    name: pluginName,
+    configureServer(server) {
+      server.middlewares.use((req, res, next) => {
+        const path = decodeURIComponent((req.url ?? '').split('?')[0]).replace(/^\//, '');
+        const name = path.startsWith(prefix) ? path.slice(prefix.length) : null;
+        if (!names.includes(name)) return next();
+        res.setHeader('Content-Type', FILE_TYPES[name.split('.').pop()]);
+        res.end(readFileSync(resolve(dir, name)));
+      });
+    },
+    generateBundle() {
+      for (const name of names) this.emitFile({ type: 'asset', fileName: prefix + name, source: readFileSync(resolve(dir, name)) });
+    },
+  };
+}
+
 // The map data built from public boundaries at build time (QV_UI_STATIC, the
 // output of tools/topology/interface.mjs): every file under its geo/ and data/.
 function builtStatic(dir) {
@@ -41,42 +62,14 @@ function builtStatic(dir) {
     }
   };
   for (const top of ['geo', 'data']) if (dir && existsSync(resolve(dir, top))) walk(top);
-  return {
-    name: 'quorvel-built-static',
-    configureServer(server) {
-      server.middlewares.use((req, res, next) => {
-        const name = decodeURIComponent((req.url ?? '').split('?')[0]).replace(/^\//, '');
-        if (!files.includes(name)) return next();
-        res.setHeader('Content-Type', 'application/json');
-        res.end(readFileSync(resolve(dir, name)));
-      });
-    },
-    generateBundle() {
-      for (const name of files) this.emitFile({ type: 'asset', fileName: name, source: readFileSync(resolve(dir, name)) });
-    },
-  };
+  return shippedFiles('quorvel-built-static', dir, files);
 }
 
 // The Draco decoder the glTF reader loads from "/draco/": three's own files,
 // shipped with the program so no model ever pulls a decoder from elsewhere.
 function dracoDecoder() {
   const dir = resolve(root, 'node_modules/three/examples/jsm/libs/draco/gltf');
-  const files = ['draco_decoder.js', 'draco_decoder.wasm', 'draco_wasm_wrapper.js'];
-  const types = { js: 'text/javascript', wasm: 'application/wasm' };
-  return {
-    name: 'quorvel-draco',
-    configureServer(server) {
-      server.middlewares.use('/draco', (req, res, next) => {
-        const name = (req.url ?? '').split('?')[0].replace(/^\//, '');
-        if (!files.includes(name)) return next();
-        res.setHeader('Content-Type', types[name.split('.').pop()]);
-        res.end(readFileSync(resolve(dir, name)));
-      });
-    },
-    generateBundle() {
-      for (const name of files) this.emitFile({ type: 'asset', fileName: `draco/${name}`, source: readFileSync(resolve(dir, name)) });
-    },
-  };
+  return shippedFiles('quorvel-draco', dir, ['draco_decoder.js', 'draco_decoder.wasm', 'draco_wasm_wrapper.js'], 'draco/');
 }
 
 // A page is bundled once the module it loads exists; the phone shell and the

@@ -4,34 +4,22 @@
 // get 3D pictures. Screenshots kept in test-output/.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { FREE_PACK, NOT_BUILT, PROGRAM, launch, screenshot, serveProgram } from './support.js';
+import { NOT_BUILT, screenshot, startServed } from './support.js';
 import { BUILDERS } from '../../src/sim/models/builders.js';
 
 const skip = NOT_BUILT;
 
-let tmp;
-let browser;
-let server;
+let served;
 
 before(async () => {
-  if (skip) return;
-  tmp = mkdtempSync(join(tmpdir(), 'qv-models-'));
-  server = await serveProgram(PROGRAM, ['--data-dir', join(tmp, 'data'), '--free-pack', FREE_PACK]);
-  browser = await launch();
+  if (!skip) served = await startServed('qv-models-');
 });
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  if (tmp) rmSync(tmp, { recursive: true, force: true });
-});
+after(() => served?.close());
 
 // The served address of a page ("/sim.html?gallery") or a route ("#/...").
 function address(path) {
-  if (path.startsWith('#')) return server.url + path;
-  const u = new URL(server.url);
+  if (path.startsWith('#')) return served.url + path;
+  const u = new URL(served.url);
   const [pathname, query = ''] = path.split('?');
   u.pathname = pathname;
   u.search = `?token=${u.searchParams.get('token')}${query ? `&${query}` : ''}`;
@@ -39,7 +27,7 @@ function address(path) {
 }
 
 async function openPage(path, viewport = { width: 1400, height: 900 }, options = {}) {
-  const ctx = await browser.newContext({ viewport, ...options });
+  const ctx = await served.browser.newContext({ viewport, ...options });
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));

@@ -3,34 +3,22 @@
 // landscapes (screenshots kept in test-output/).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
-import { FREE_PACK, NOT_BUILT, PROGRAM, launch, screenshot, serveProgram } from './support.js';
+import { NOT_BUILT, screenshot, startServed } from './support.js';
 
 const skip = NOT_BUILT;
 
-let tmp;
-let browser;
-let server;
+let served;
 
 before(async () => {
-  if (skip) return;
-  tmp = mkdtempSync(join(tmpdir(), 'qv-sim-'));
-  server = await serveProgram(PROGRAM, ['--data-dir', join(tmp, 'data'), '--free-pack', FREE_PACK]);
-  browser = await launch();
+  if (!skip) served = await startServed('qv-sim-');
 });
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  if (tmp) rmSync(tmp, { recursive: true, force: true });
-});
+after(() => served?.close());
 
 const autosave = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave')));
 
 async function open(page, hash) {
-  await page.goto(server.url + hash);
+  await page.goto(served.url + hash);
   await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
 }
 
@@ -70,7 +58,7 @@ async function settings(page) {
 }
 
 test('sim: a fresh start shows the stage-5 homestead; edits undo, redo and survive a reload', { skip }, async () => {
-  const ctx = await browser.newContext({ viewport: { width: 1380, height: 860 } });
+  const ctx = await served.browser.newContext({ viewport: { width: 1380, height: 860 } });
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -120,7 +108,7 @@ test('sim: a fresh start shows the stage-5 homestead; edits undo, redo and survi
 });
 
 test('sim: the picture downloads as a dated PNG; landscapes follow the county and the picker', { skip }, async () => {
-  const ctx = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+  const ctx = await served.browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   const page = await ctx.newPage();
   await open(page, '#/sim?county=04021');
   await page.waitForTimeout(300);
@@ -154,7 +142,7 @@ test('sim: the picture downloads as a dated PNG; landscapes follow the county an
 });
 
 test('sim: on Medium the shadows follow an edit but are not drawn again for a camera move', { skip }, async () => {
-  const ctx = await browser.newContext({ viewport: { width: 1380, height: 860 } });
+  const ctx = await served.browser.newContext({ viewport: { width: 1380, height: 860 } });
   await ctx.addInitScript(() => {
     localStorage.setItem('quorvel.sim.quality', 'medium');
     window.__shadowPasses = 0;

@@ -1,9 +1,10 @@
 // Browser test support: Debian's chromium driven by playwright-core, and a
 // small static server for the built web edition and the source modules.
-import { chmodSync, createReadStream, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
+import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -120,6 +121,27 @@ export async function serveProgram(program, args, port, env = {}) {
     child.on('exit', (code) => fail(new Error(`quorvel --serve exited ${code}: ${err}`)));
   });
   return { url, stop: () => new Promise((ok) => { child.once('exit', ok); child.kill('SIGTERM'); }) };
+}
+
+// `program --serve` on a free pack with a fresh data folder (a temporary folder
+// named from prefix), and Chromium; close() stops both and removes the folder.
+export async function startServed(prefix, program = PROGRAM, freePack = FREE_PACK) {
+  const tmp = mkdtempSync(join(tmpdir(), prefix));
+  let server;
+  let browser;
+  const close = async () => {
+    await browser?.close();
+    await server?.stop();
+    rmSync(tmp, { recursive: true, force: true });
+  };
+  try {
+    server = await serveProgram(program, ['--data-dir', join(tmp, 'data'), '--free-pack', freePack]);
+    browser = await launch();
+  } catch (e) {
+    await close();
+    throw e;
+  }
+  return { url: server.url, browser, close };
 }
 
 // A default application for PDFs and folders, in its own XDG folders under dir,

@@ -21,10 +21,6 @@ export function setHerdWorld(settings = {}) {
   world.version += 1;
 }
 
-export function herdWorld() {
-  return world;
-}
-
 function segmentsCross(ax, az, bx, bz, cx, cz, dx, dz) {
   const d = (bx - ax) * (dz - cz) - (bz - az) * (dx - cx);
   if (d === 0) return false;

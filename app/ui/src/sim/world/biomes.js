@@ -109,15 +109,3 @@ export function biomeSeed(id) {
   for (const ch of String(id)) s = (s * 33 + ch.charCodeAt(0)) % 10007;
   return s;
 }
-
-// Seeded random numbers in [0, 1).
-export function seededRandom(seed) {
-  let a = (seed >>> 0) || 1;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}

@@ -2,7 +2,8 @@
 // field and street patches, backdrops and flora, all seeded by the landscape
 // id so a landscape always looks the same.
 import * as THREE from 'three';
-import { biomeSeed, seededRandom } from './biomes.js';
+import { seeded } from '../models/kit.js';
+import { biomeSeed } from './biomes.js';
 import { valueNoise, smoothstep } from './noise.js';
 
 const FAVOURED = Math.atan2(-26, -22); // bearing of the default view, in the x-z plane
@@ -25,7 +26,7 @@ export class Landscape {
     this.q = quality;
     this.group = new THREE.Group();
     this.group.name = 'landscape';
-    this.rand = seededRandom(biomeSeed(biome.id));
+    this.rand = seeded(biomeSeed(biome.id));
     this.noise = valueNoise(biomeSeed(biome.id));
     this.withRiver = withRiver;
     this.crownList = [];
