@@ -364,9 +364,9 @@ export function customBuildCost(buildRecord, ctx) {
     const price = p.each * p.qty;
     if (!Number.isFinite(price)) continue;
     if (!own) { sticker += price; continue; }
-    const cost = deliveredCost({ id: `custom:${buildRecord.id}`, price, n: 1, builder: p.ship === 'freight' ? 'shed' : undefined }, own);
+    const cost = deliveredCost({ id: `custom:${buildRecord.id}`, price, n: 1, ship: p.ship }, own);
     sticker += cost.sticker;
-    if (p.ship !== 'local') ship += cost.ship;
+    ship += cost.ship;
     tax += cost.tax;
   }
   const hours = finite(buildRecord?.hours), rate = finite(buildRecord?.rate);
