@@ -6,7 +6,7 @@ import { rawGet, rawSet } from '../../kit/store.js';
 import { fmtRange } from '../needs/ondrel.js';
 import { parseFlowWords } from './flows.js';
 import {
-  MAIN_ITEMS, PUXIN, GEAR_ITEMS, FLOWS_TABLE, DESCRIPTIONS, FIELD_OVERRIDES, SPEC_REMOVALS, OUTPUT_REMOVALS, RETIRED,
+  MAIN_ITEMS, PUXIN, GEAR_ITEMS, FLOWS_TABLE, DESCRIPTIONS, RETIRED,
 } from './items.js';
 import { bestProductPage } from './links.js';
 
@@ -109,9 +109,6 @@ function fromBase(base) {
 function buildCatalog() {
   const list = MAIN_ITEMS.map((base) => {
     const item = fromBase(base);
-    Object.assign(item, clone(FIELD_OVERRIDES[item.id] ?? {}));
-    for (const key of SPEC_REMOVALS[item.id] ?? []) delete item.specs[key];
-    if (OUTPUT_REMOVALS[item.id]) item.outputs = item.outputs.filter((w) => !OUTPUT_REMOVALS[item.id].includes(w));
     if (RETIRED[item.id]) item.retired = RETIRED[item.id];
     return item;
   });
