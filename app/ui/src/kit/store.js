@@ -27,7 +27,7 @@ export const store = {
 // Bounded caches: entries under a key prefix, at most max of them; the oldest
 // go first, and all of them may be evicted when the storage is full so that
 // records that matter (designs, plans) can still be written.
-const caches = new Map();
+const cachePrefixes = new Set();
 const fullListeners = new Set();
 let warnedFull = false;
 
@@ -50,7 +50,7 @@ function cacheKeys(prefix) {
 // Removes the oldest cache entries across every cache; answers how many went.
 function evictCaches(share = 0.5) {
   let removed = 0;
-  for (const prefix of caches.keys()) {
+  for (const prefix of cachePrefixes) {
     const keys = cacheKeys(prefix);
     const n = Math.max(1, Math.ceil(keys.length * share));
     for (const { k } of keys.slice(0, n)) {
@@ -90,7 +90,7 @@ export function onStorageFull(listener) {
 }
 
 export function boundedCache(prefix, max) {
-  caches.set(prefix, max);
+  cachePrefixes.add(prefix);
   return {
     get(key, fallback = null) {
       const v = store.get(prefix + key, null);

@@ -6,7 +6,7 @@ import { rawGet, rawSet } from '../../kit/store.js';
 import { fmtRange } from '../needs/ondrel.js';
 import { parseFlowWords } from './flows.js';
 import {
-  MAIN_ITEMS, PUXIN, GEAR_ITEMS, FLOWS_TABLE, DESCRIPTIONS, FIELD_OVERRIDES, SPEC_REMOVALS, OUTPUT_REMOVALS, RETIRED,
+  MAIN_ITEMS, PUXIN, GEAR_ITEMS, FLOWS_TABLE, DESCRIPTIONS, RETIRED,
 } from './items.js';
 import { bestProductPage } from './links.js';
 
@@ -97,15 +97,18 @@ function applyOverride(item) {
   return item;
 }
 
+// A copy of a base item with its flows, description and price marks.
+function fromBase(base) {
+  const item = clone(base);
+  if (FLOWS_TABLE[item.id]) item.io = clone(FLOWS_TABLE[item.id]);
+  if (DESCRIPTIONS[item.id]) item.about = DESCRIPTIONS[item.id];
+  markPrices(item);
+  return item;
+}
+
 function buildCatalog() {
   const list = MAIN_ITEMS.map((base) => {
-    const item = clone(base);
-    if (FLOWS_TABLE[item.id]) item.io = clone(FLOWS_TABLE[item.id]);
-    if (DESCRIPTIONS[item.id]) item.about = DESCRIPTIONS[item.id];
-    markPrices(item);
-    Object.assign(item, clone(FIELD_OVERRIDES[item.id] ?? {}));
-    for (const key of SPEC_REMOVALS[item.id] ?? []) delete item.specs[key];
-    if (OUTPUT_REMOVALS[item.id]) item.outputs = item.outputs.filter((w) => !OUTPUT_REMOVALS[item.id].includes(w));
+    const item = fromBase(base);
     if (RETIRED[item.id]) item.retired = RETIRED[item.id];
     return item;
   });
@@ -113,10 +116,7 @@ function buildCatalog() {
   for (const item of list) applyOverride(item);
   for (const base of [PUXIN, ...GEAR_ITEMS]) {
     if (index.has(base.id)) continue;
-    const item = clone(base);
-    if (FLOWS_TABLE[item.id]) item.io = clone(FLOWS_TABLE[item.id]);
-    if (DESCRIPTIONS[item.id]) item.about = DESCRIPTIONS[item.id];
-    markPrices(item);
+    const item = fromBase(base);
     applyOverride(item);
     list.push(item);
     index.set(item.id, item);

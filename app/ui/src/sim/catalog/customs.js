@@ -340,16 +340,9 @@ export const RETIRED_TO_CUSTOM = Object.freeze({
   greywater: 'custom:greywater',
 });
 
-// The main item whose flows a custom build borrows.
-export const CUSTOM_FLOWS_FROM = Object.freeze({
-  earthberm: 'hobbit',
-  outdoorloo: 'canvasouthouse',
-  wombat: 'wombat',
-  outhouse: 'outhouse',
-  rmh: 'rmh',
-  greywater: 'greywater',
-  bathhouse: 'bathhouse',
-});
+// The main item whose flows a custom build borrows: the one it replaces.
+export const CUSTOM_FLOWS_FROM = Object.freeze(Object.fromEntries(
+  Object.entries(RETIRED_TO_CUSTOM).map(([main, custom]) => [custom.slice('custom:'.length), main])));
 
 export const CUSTOM_VENDOR = 'Custom build (parts list)';
 
@@ -364,9 +357,9 @@ export function customBuildCost(buildRecord, ctx) {
     const price = p.each * p.qty;
     if (!Number.isFinite(price)) continue;
     if (!own) { sticker += price; continue; }
-    const cost = deliveredCost({ id: `custom:${buildRecord.id}`, price, n: 1, builder: p.ship === 'freight' ? 'shed' : undefined }, own);
+    const cost = deliveredCost({ id: `custom:${buildRecord.id}`, price, n: 1, ship: p.ship }, own);
     sticker += cost.sticker;
-    if (p.ship !== 'local') ship += cost.ship;
+    ship += cost.ship;
     tax += cost.tax;
   }
   const hours = finite(buildRecord?.hours), rate = finite(buildRecord?.rate);

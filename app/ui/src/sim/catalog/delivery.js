@@ -106,10 +106,13 @@ export function deliveryContext(place, county) {
   };
 }
 
-// Shipping class of a line {id, builder}.
+const SHIP_KINDS = new Set(['parcel', 'freight', 'tow', 'local', 'service']);
+
+// Shipping class of a line {id, builder}, or the class the line names as ship.
 export function shipClass(lineItem) {
   const id = String(lineItem?.id ?? '');
   if (lineItem?.kind === 'land' || id === 'land') return 'land';
+  if (SHIP_KINDS.has(lineItem?.ship)) return lineItem.ship;
   if (id.startsWith('build:')) return 'local';
   if (id.startsWith('income:')) return 'service';
   if (ID_SHIP_CLASS[id]) return ID_SHIP_CLASS[id];

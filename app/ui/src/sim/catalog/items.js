@@ -1,5 +1,5 @@
 // The catalogue's built-in content: the main list, its flows, descriptions and
-// corrections, the digester and the homestead gear.
+// retired items, the digester and the homestead gear.
 //
 // Prices: where no offer has been checked, a price is a planning estimate for
 // a generic product of that kind (priceVerified stays false and no product
@@ -35,9 +35,10 @@ export const MAIN_ITEMS = [
   row('coolcamp', 'Teardrop camper', S, [5500, 6500], 'squaredrop', { loadWhDay: 150, floorFt2: 40, sleeps: 2 }, ['power'], ['shelter'], 'zdop', { vendor: SHOP.rv }),
   row('rouser', 'Off-road camper trailer', S, [9000, 10500], 'squaredrop', { loadWhDay: 300, floorFt2: 60, sleeps: 3 }, ['power', 'water'], ['shelter'], 'zdop',
     { vendor: SHOP.rv, scale: 1.2 }),
-  row('cabin', null, S, [7000, 10500], 'cabin', { watts: 600, loadWhDay: 900, roofM2: 19, floorFt2: 168, sleeps: 2, btu: 25000 },
-    ['wood', 'water'], ['shelter', 'power', 'catchment'], 'homestead'),
-  row('tinyhouse', 'Tumbleweed Elm 26 tiny house', S, [117959], 'tinyhouse', { watts: 400, loadWhDay: 1500, floorFt2: 200, sleeps: 2 },
+  row('cabin', 'Shed cabin, 12×14', S, [7000, 10500], 'cabin', { loadWhDay: 900, roofM2: 19, floorFt2: 168, sleeps: 2 },
+    ['wood', 'water'], ['shelter', 'catchment'], 'homestead',
+    { vendor: 'Shed kit, finished yourself', note: 'Solar panels and the stove are separate products.' }),
+  row('tinyhouse', 'Tumbleweed Elm 26 tiny house', S, [117959], 'tinyhouse', { loadWhDay: 1500, floorFt2: 200, sleeps: 2 },
     ['power', 'water'], ['shelter'], 'homestead', { vendor: 'Tumbleweed' }),
   row('tinyshell', 'Tiny house shell on a trailer', S, [25000, 40000], 'tinyshell', { floorFt2: 160, sleeps: 2, roofM2: 15 }, ['power', 'water'], ['shelter', 'catchment'], 'homestead',
     { vendor: 'Tiny house builder' }),
@@ -50,10 +51,11 @@ export const MAIN_ITEMS = [
   row('hobbit', 'Earth-bermed cabin', S, [15000, 30000], 'hobbit', { loadWhDay: 600, floorFt2: 400, sleeps: 2 }, ['power', 'water'], ['shelter'], 'homestead',
     { vendor: 'Owner build' }),
   row('shed', 'Storage shed, 10×12', S, [2500, 4500], 'shed', { roofM2: 11 }, [], ['storage', 'catchment'], 'homestead', { vendor: SHOP.hardware }),
-  row('walltent', null, S, [1200, 2000], 'walltent', { floorFt2: 168, sleeps: 2 }, ['firewood'], ['shelter'], 'homestead'),
+  row('walltent', 'Canvas wall tent with stove jack', S, [1200, 2000], 'walltent', { floorFt2: 168, sleeps: 2 }, ['firewood'], ['shelter'], 'homestead',
+    { vendor: SHOP.outdoor }),
   row('rvtrailer', 'Travel trailer (RV)', S, [25000, 45000], 'rvtrailer', { loadWhDay: 1200, floorFt2: 200, sleeps: 4 }, ['power', 'water', 'propane'], ['shelter', 'greywater'], 'homestead',
     { vendor: SHOP.rv }),
-  row('deck', null, S, [2000, 4000], 'deck', {}, [], ['space'], 'homestead'),
+  row('deck', 'Ground-level deck, 12×12', S, [2000, 4000], 'deck', {}, [], ['space'], 'homestead', { vendor: SHOP.hardware }),
   row('bathhouse', 'Bathhouse (shed and stock tank)', S, [4000, 7000], 'bathhouse', { hotWater: true }, ['water', 'firewood'], ['greywater'], 'homestead',
     { vendor: 'Owner build' }),
   // Power
@@ -62,7 +64,7 @@ export const MAIN_ITEMS = [
   row('delta3plus', 'Expandable power station, 1 kWh', P, [649, 719], 'batteryBig', { wh: 1024 }, ['solar'], ['power'], 'zdop', { vendor: SHOP.outdoor }),
   row('renogy100flex', '100 W flexible solar panel', P, [100, 160], 'flexpanel', { watts: 100 }, ['sun'], ['solar'], 'zdop', { vendor: SHOP.solar }),
   row('ecoflow220', '220 W portable solar panel', P, [400, 550], 'panel', { watts: 220 }, ['sun'], ['solar'], 'zdop', { vendor: SHOP.outdoor }),
-  row('panel200', null, P, [250, 400], 'panel200', { watts: 200 }, ['sun'], ['solar'], 'zdop'),
+  row('panel200', '200 W folding solar panel', P, [250, 400], 'panel200', { watts: 200 }, ['sun'], ['solar'], 'zdop', { vendor: SHOP.outdoor }),
   row('array', 'Ground-mount array 1.6 kW', P, [2300, 2680], 'array', { watts: 1600 }, ['sun'], ['solar'], 'homestead', { vendor: SHOP.solar }),
   row('wind400', '400 W small wind turbine', P, [300, 600], 'wind', { windWhDay: 1152 }, ['wind'], ['power'], 'homestead', { vendor: SHOP.solar }),
   row('solar400', '400 W rigid solar panel', P, [250, 400], 'solar400', { watts: 400 }, ['sun'], ['solar'], 'homestead', { vendor: SHOP.solar }),
@@ -71,13 +73,14 @@ export const MAIN_ITEMS = [
   // Water
   row('waterkit', 'Water jug and filter kit', W, [40, 70], 'waterkit', { gallons: 7 }, ['refill'], ['water'], 'zdop', { vendor: SHOP.outdoor }),
   row('aquatainer', '7-gallon water jug', W, [25, 40], 'jug', { gallons: 7 }, ['refill'], ['water'], 'zdop', { vendor: SHOP.outdoor }),
-  row('ibc', null, W, [66, 331], 'ibc', { gallons: 275 }, ['rain'], ['water'], 'homestead'),
+  row('ibc', 'IBC rain tote 275 gal', W, [66, 331], 'ibc', { gallons: 275 }, ['rain'], ['water'], 'homestead', { vendor: SHOP.farm }),
   row('barrel', '55-gallon rain barrel', W, [100, 150], 'barrel', { gallons: 55 }, ['rain'], ['water'], 'homestead', { vendor: SHOP.hardware }),
   row('wellpump', 'Hand well pump', W, [1540, 1900], 'wellpump', { waterSource: true }, ['well'], ['water'], 'homestead', { vendor: SHOP.farm }),
   row('camplux', 'Portable propane water heater', W, [110, 150], 'heater', { hotWater: true }, ['propane', 'water'], ['hot water'], 'zdop', { vendor: SHOP.outdoor }),
   row('camplux-pump', 'Portable water heater with pump', W, [180, 230], 'heater', { hotWater: true, loadWhDay: 20 }, ['propane', 'water', 'power'], ['hot water'], 'zdop',
     { vendor: SHOP.outdoor }),
-  row('shower', null, W, [150, 400], 'shower', { hotWater: true }, ['water', 'sun'], ['greywater'], 'homestead'),
+  row('shower', 'Outdoor solar shower stall', W, [150, 400], 'shower', { hotWater: true }, ['water', 'sun'], ['greywater'], 'homestead',
+    { vendor: SHOP.outdoor }),
   row('cistern', 'Cistern, 1,500 gal', W, [1200, 2000], 'cistern', { gallons: 1500 }, ['rain'], ['water'], 'homestead', { vendor: SHOP.farm }),
   row('firstflush', 'First-flush diverter', W, [35, 60], 'firstflush', {}, ['rain'], ['water'], 'homestead', { vendor: SHOP.hardware }),
   row('gravityfilter', 'Gravity water filter', W, [200, 400], 'gravityfilter', { gallons: 2 }, ['water'], ['drinking water'], 'homestead', { vendor: SHOP.outdoor }),
@@ -92,10 +95,11 @@ export const MAIN_ITEMS = [
   row('coop', 'Chicken coop for 6 hens', F, [300, 800], 'coop', { food: true }, ['feed', 'water'], ['eggs', 'manure'], 'homestead', { vendor: SHOP.farm }),
   row('fridge', '12 V compressor fridge', F, [300, 600], 'fridge', { loadWhDay: 350 }, ['power'], ['cold storage'], 'zdop', { vendor: SHOP.outdoor }),
   row('chestfreezer', 'Chest freezer', F, [250, 450], 'chestfreezer', { loadWhDay: 400 }, ['power'], ['cold storage'], 'homestead', { vendor: SHOP.appliance }),
-  row('fruitguild', null, F, [150, 400], 'fruitguild', { food: true }, ['water', 'compost'], ['fruit'], 'homestead'),
+  row('fruitguild', 'Fruit tree guild', F, [150, 400], 'fruitguild', { food: true }, ['water', 'compost'], ['fruit'], 'homestead', { vendor: SHOP.nursery }),
   row('jlf', 'Fermented plant fertiliser barrels', F, [50, 120], 'jlf', {}, ['water', 'scraps'], ['fertilizer'], 'homestead', { vendor: SHOP.hardware }),
   row('bsf', 'Black soldier fly bin', F, [150, 400], 'bsf', {}, ['scraps'], ['feed', 'compost'], 'homestead', { vendor: SHOP.farm }),
-  row('pigs', null, F, [300, 700], 'pigs', { food: true }, ['feed', 'water', 'scraps'], ['meat', 'manure'], 'homestead'),
+  row('pigs', 'Feeder pigs (pair)', F, [300, 700], 'pigs', { food: true }, ['feed', 'water', 'scraps'], ['meat', 'manure'], 'homestead',
+    { vendor: 'Local farm', note: 'Raised from spring to autumn.' }),
   row('goats', 'Dairy goats (pair)', F, [600, 1200], 'goats', { food: true }, ['feed', 'water'], ['milk', 'manure'], 'homestead', { vendor: 'Local breeder' }),
   // Waste
   row('luggableloo', 'Bucket toilet with seat lid', X, [22], 'bucket', { toilet: true }, ['cover material'], ['compost'], 'zdop', { vendor: SHOP.outdoor }),
@@ -120,15 +124,15 @@ export const MAIN_ITEMS = [
   row('tinystove', 'Tiny wood stove for small spaces', H, [600, 1000], 'tinystove', { btu: 12000, cooking: true }, ['firewood'], ['heat', 'meals'], 'homestead',
     { vendor: 'Hearth shop' }),
   row('rmh', 'Rocket mass heater', H, [300, 1000], 'rmh', { btu: 15000 }, ['wood'], ['heat'], 'homestead', { vendor: 'Owner build' }),
-  row('windowac', null, H, [200, 400], 'windowac', { loadWhDay: 3600 }, ['power'], ['cooling'], 'homestead'),
-  row('firewood', null, H, [150, 400], 'firewood', {}, ['labor'], ['firewood'], 'homestead'),
+  row('windowac', 'Window air conditioner', H, [200, 400], 'windowac', { loadWhDay: 3600 }, ['power'], ['cooling'], 'homestead', { vendor: SHOP.appliance }),
+  row('firewood', 'Firewood, one cord', H, [150, 400], 'firewood', {}, ['labor'], ['firewood'], 'homestead', { vendor: 'Local firewood seller' }),
   row('firepit', 'Fire pit ring', H, [150, 350], 'firepit', { cooking: true }, ['wood'], ['warmth', 'meals'], 'homestead', { vendor: SHOP.hardware }),
   row('propane500', '500-gallon propane tank', H, [2500, 4000], 'propane', {}, [], ['propane'], 'homestead', { vendor: 'Propane supplier' }),
   row('propane20', '20 lb propane cylinder', H, [40, 70], 'propane20', {}, [], ['propane'], 'zdop', { vendor: SHOP.hardware }),
   row('campkitchen', 'Camp kitchen table', H, [100, 250], 'kit', {}, ['water'], ['greywater'], 'zdop', { vendor: SHOP.outdoor }),
   // Vehicles
   row('car', 'Your crossover (tow car)', V, [0], 'car', {}, ['gasoline'], [], 'zdop', { owned: true }),
-  row('van', 'Camper van', V, [35000, 60000], 'van', { watts: 200, loadWhDay: 600, floorFt2: 50, sleeps: 2 }, ['gasoline', 'power'], ['shelter'], 'homestead',
+  row('van', 'Camper van', V, [35000, 60000], 'van', { loadWhDay: 600, floorFt2: 50, sleeps: 2 }, ['gasoline', 'power'], ['shelter'], 'homestead',
     { vendor: 'Van dealer' }),
   row('ebike', 'Electric bike', V, [1200, 2500], 'ebike', { loadWhDay: 150 }, ['power'], [], 'homestead', { vendor: 'Bike shop' }),
   // Landscape
@@ -335,22 +339,7 @@ export const DESCRIPTIONS = {
   puxin: 'A buried fibreglass digester that makes biogas from scraps and manure.',
 };
 
-// Corrections applied after the flows and descriptions.
-export const FIELD_OVERRIDES = {
-  cabin: { name: 'Shed cabin, 12×14', vendor: 'Shed kit, finished yourself', note: 'Solar panels and the stove are separate products.' },
-  windowac: { name: 'Window air conditioner', vendor: SHOP.appliance },
-  firewood: { name: 'Firewood, one cord', vendor: 'Local firewood seller' },
-  deck: { name: 'Ground-level deck, 12×12', vendor: SHOP.hardware },
-  fruitguild: { name: 'Fruit tree guild', vendor: SHOP.nursery },
-  panel200: { name: '200 W folding solar panel', vendor: SHOP.outdoor },
-  ibc: { name: 'IBC rain tote 275 gal', vendor: SHOP.farm },
-  shower: { name: 'Outdoor solar shower stall', vendor: SHOP.outdoor },
-  walltent: { name: 'Canvas wall tent with stove jack', vendor: SHOP.outdoor },
-  pigs: { name: 'Feeder pigs (pair)', vendor: 'Local farm', note: 'Raised from spring to autumn.' },
-};
-export const SPEC_REMOVALS = { cabin: ['watts', 'btu'], tinyhouse: ['watts'], van: ['watts'] };
-export const OUTPUT_REMOVALS = { cabin: ['power'] };
-
+// Items no longer offered (kept so saved designs still load), with the reason.
 export const RETIRED = {
   waterkit: 'two products sold separately: the Aqua-Tainer is in; a Sawyer filter is too small to place',
   bathhouse: 'a shed kit plus a stock tank: now a custom build (parts list)',

@@ -15,7 +15,7 @@ import { SimWorld } from '../world/world.js';
 import { buildModel, disposeModel, modelSize } from '../models/model.js';
 import { DETAILED, attachDetailed } from '../models/detailed.js';
 import {
-  readDesign, designObject, snapshotText, autosaveText, parseDesign, heldToast, newUid, LOT_ACRES, PEOPLE_IDS,
+  readDesign, designObject, snapshotText, autosaveObject, parseDesign, heldToast, newUid, LOT_ACRES, PEOPLE_IDS,
 } from './design.js';
 import { UndoHistory } from './undo.js';
 import { freeSpot, clampXZ, householdSize, peopleChange, isPersonId } from './place.js';
@@ -251,9 +251,7 @@ export class SimulatorApp {
   }
 
   afterChange() {
-    if (!this.review) {
-      store.set(KEYS.autosave, JSON.parse(autosaveText(this.state, { time: this.world.time, doy: this.world.doyFixed ? this.world.doy : undefined })));
-    }
+    this.afterChangeViewOnly();
     this.undoBtn.disabled = !this.history.canUndo;
     this.redoBtn.disabled = !this.history.canRedo;
     this.renderMath();
@@ -433,7 +431,7 @@ export class SimulatorApp {
 
   afterChangeViewOnly() {
     if (!this.review) {
-      store.set(KEYS.autosave, JSON.parse(autosaveText(this.state, { time: this.world.time, doy: this.world.doyFixed ? this.world.doy : undefined })));
+      store.set(KEYS.autosave, autosaveObject(this.state, { time: this.world.time, doy: this.world.doyFixed ? this.world.doy : undefined }));
     }
   }
 

@@ -163,12 +163,14 @@ export function designObject(state) {
 export const snapshotText = (state) => JSON.stringify(designObject(state));
 
 // The autosaved copy adds the view keys.
-export function autosaveText(state, { time, doy } = {}) {
+export function autosaveObject(state, { time, doy } = {}) {
   const out = designObject(state);
   if (finite(time)) out.time = Math.min(24, Math.max(0, time));
   if (finite(doy)) out.doy = Math.min(366, Math.max(1, Math.round(doy)));
-  return JSON.stringify(out);
+  return out;
 }
+
+export const autosaveText = (state, view) => JSON.stringify(autosaveObject(state, view));
 
 export function parseDesign(text) {
   try {

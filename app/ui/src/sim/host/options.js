@@ -7,8 +7,9 @@ import { loadAllCounties } from '../../county/loaders.js';
 const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : null);
 const orNull = (v) => (v === undefined ? null : v);
 
-const COPIED = ['state', 'rainfall_in', 'temp_min_f', 'temp_max_f', 'lat', 'lng', 'pop_density', 'terrain', 'fips'];
-const OPTIONAL = ['temp_mean_f', 'snowfall_in', 'solar_kwh_m2_day', 'settlement', 'rucc', 'thow_status', 'composting_status',
+// Copied as given, null where the pack has none.
+const COPIED = ['state', 'rainfall_in', 'temp_min_f', 'temp_max_f', 'lat', 'lng', 'pop_density', 'terrain', 'fips',
+  'temp_mean_f', 'snowfall_in', 'solar_kwh_m2_day', 'settlement', 'rucc', 'thow_status', 'composting_status',
   'min_sq_ft', 'land_cost_per_acre', 'freeze_months', 'hazards'];
 
 // The county record the simulator reads, from a get_county answer.
@@ -17,7 +18,6 @@ export function simCounty(answer) {
   const full = String(answer.full_name || answer.name || '');
   const c = { name: answer.state ? full.replace(new RegExp(`, ${answer.state}$`), '') : full };
   for (const k of COPIED) c[k] = orNull(answer[k]);
-  for (const k of OPTIONAL) c[k] = orNull(answer[k]);
   // Read by later rules when the pack carries them.
   if (num(answer.elevation) !== null) c.elevation = answer.elevation;
   if (num(answer.frost_free_days) !== null) c.frost_free_days = answer.frost_free_days;

@@ -4,6 +4,7 @@
 // Numbers in, records out: nothing here is stored.
 
 import { formatInt } from '../../county/format.js';
+import { PEOPLE_IDS } from '../core/design.js';
 
 export const WATER_LEVELS = Object.freeze({
   frugal: Object.freeze({
@@ -44,7 +45,7 @@ export const GAL_PER_FT2_IN = 0.623;
 // Heated floor per person when a design has no dwelling of its own.
 export const FLOOR_FT2_PER_PERSON = 100;
 
-const PEOPLE_IDS = new Set(['man', 'woman', 'kid']);
+const PEOPLE = new Set(PEOPLE_IDS);
 const NOT_DRINKING_WATER = new Set(['biogas', 'biotoilet', 'puxin', 'hottub', 'bathhouse']);
 const CATCHING_TANKS = new Set(['ibc', 'barrel', 'cistern']);
 const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
@@ -77,7 +78,7 @@ export function fmtWh(wh) {
 
 // People -------------------------------------------------------------------
 
-export const isPerson = (id) => PEOPLE_IDS.has(id);
+export const isPerson = (id) => PEOPLE.has(id);
 
 // The kind of a placed figure (a catalogue item or its id).
 export function personKind(thing) {
