@@ -17,6 +17,7 @@ import { LAZY_VIEWS, VIEWS } from './app/views.js';
 import { accountButton } from './online/account-button.js';
 import { attachUnreadBadge, wantsFeedbackOpen } from './feedback/index.js';
 import { startPlanSync } from './plan/sync.js';
+import { warnWhenStorageFull } from './app/storage-warning.js';
 
 const THEME_KEY = 'quorvel.theme.v2';
 // The shortcut key is Command on a Mac and Control elsewhere.
@@ -187,6 +188,7 @@ function start() {
 
   router.render();
   startPlanSync();
+  warnWhenStorageFull();
   if (wantsFeedbackOpen(location.hash)) setTimeout(() => slot('openFeedback')?.({ page: '/help' }), 400);
   // County shapes load once, from the start, for every map, outline and locator.
   import('./county/geo.js').then((m) => m.loadGeo()).catch((err) => console.error(err));

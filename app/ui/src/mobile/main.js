@@ -15,6 +15,7 @@ import { currentAccount, onAccountChange } from '../online/account.js';
 import { currentSession, onSessionChange } from '../online/session.js';
 import { openSignIn } from '../online/signin.js';
 import { startPlanSync } from '../plan/sync.js';
+import { warnWhenStorageFull } from '../app/storage-warning.js';
 import {
   activeTabTap, backTarget, initialOf, matchMobile, showsBack, TABS, transitionDirection,
 } from './model.js';
@@ -220,6 +221,7 @@ function start() {
 
   render();
   startPlanSync();
+  warnWhenStorageFull();
   // The expensive pages' modules arrive while the user reads the first one.
   whenIdle(async () => {
     const steps = [

@@ -91,6 +91,25 @@ test('web mode: the theme switch persists across a restart', async () => {
   await ctx.close();
 });
 
+test('web mode: a setting that cannot be stored because storage is full is said, once', async () => {
+  const { ctx, page } = await open('/#/library');
+  await page.waitForSelector('.rail');
+  await page.evaluate(() => {
+    // Fill it to the last character.
+    let n = 0;
+    for (let size = 256 * 1024; size >= 1; size = Math.floor(size / 4)) {
+      try { for (;;) localStorage.setItem(`f${n++}`, 'x'.repeat(size)); } catch { /* full at this size */ }
+    }
+  });
+  const sw = page.getByRole('switch');
+  await sw.click();
+  await sw.click();
+  await page.waitForFunction(() => [...document.querySelectorAll('.toast-text')]
+    .some((e) => e.textContent.startsWith("This device's storage for Quorvel is full")));
+  assert.equal(await page.locator('.toast-error').count(), 1);
+  await ctx.close();
+});
+
 test('web mode: Ctrl+digit goes to the rail item, Ctrl+0 does nothing', async () => {
   const { ctx, page } = await open('/#/library');
   await page.keyboard.press('Control+5');
