@@ -6,6 +6,7 @@
 // only reports. The interface's unit tests call checkBrainTrust() too.
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
+import { findClaim } from '../../app/ui/src/braintrust/model.js';
 
 const here = import.meta.dirname;
 export const DEFAULT_DATA = resolve(here, '../../app/ui/public/braintrust');
@@ -62,15 +63,6 @@ export function quoteRecords(thinker) {
   };
   walk(thinker.claims);
   return out;
-}
-
-function findClaimIn(claims, id) {
-  for (const c of claims ?? []) {
-    if (c.id === id) return c;
-    const hit = findClaimIn(c.children, id);
-    if (hit) return hit;
-  }
-  return null;
 }
 
 function primaryThemes(thinker) {
@@ -142,7 +134,7 @@ export function checkBrainTrust({ dataDir = DEFAULT_DATA, textsDir = DEFAULT_TEX
   const resolves = (ref, where) => {
     const doc = thinkers.get(ref.thinker);
     if (!doc) problems.push(`quorvel ${where}: no thinker ${ref.thinker}`);
-    else if (!findClaimIn(doc.claims, ref.claim)) problems.push(`quorvel ${where}: ${ref.thinker} has no claim ${ref.claim}`);
+    else if (!findClaim(doc.claims, ref.claim)) problems.push(`quorvel ${where}: ${ref.thinker} has no claim ${ref.claim}`);
   };
   const walkPositions = (list) => {
     for (const p of list ?? []) {

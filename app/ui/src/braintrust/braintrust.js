@@ -12,7 +12,7 @@ import {
   readView, selectedNodeId, themeCounts, yearOf,
 } from './model.js';
 import { loadIndex, loadProfile, loadSources, loadThinker } from './data.js';
-import { kindMark, kindTag, outLink, portrait, quoteCard, themeDot, themeTag } from './cards.js';
+import { kindMark, kindTag, outLink, portrait, quoteCard, sourceCaption, themeDot, themeTag } from './cards.js';
 import { positionWeb } from './web.js';
 import './braintrust.css';
 
@@ -189,8 +189,7 @@ function sideColumn(thinker, row, sources) {
       h('ul', { class: 'bt-sources' }, used.map((id) => {
         const s = sources[id];
         const year = yearOf(s?.date);
-        return h('li', null, kindMark(s?.kind, 13), outLink(s?.url, s?.title || id),
-          s && (s.channel || s.site) ? ` · ${s.channel || s.site}` : null, year ? ` · ${year}` : null);
+        return h('li', null, ...sourceCaption(s, id), year ? ` · ${year}` : null);
       }))) : null);
 }
 

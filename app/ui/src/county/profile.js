@@ -16,7 +16,7 @@ import { locatorButton, showOnMap } from './geo.js';
 import { addToCompare } from './compare.js';
 import { countyLinks } from './links.js';
 import {
-  MISSING, formatCompact, formatDecimal, formatInt, formatMoney, formatPercent, formatScore,
+  MISSING, formatCompact, formatDecimal, formatInt, formatMoney, formatPercent,
 } from './format.js';
 import {
   isVerifiedStatus, leanBucket, RUCC_LABELS, scoreBar, scoreRing, settlementBadgeElement, settlementOf,

@@ -101,6 +101,18 @@ function layerCanvas(cls) {
   return c;
 }
 
+// Shows the hover tip beside the pointer, flipped to the pointer's other side
+// where it would run past the stage's right or bottom edge.
+export function showTipAt(tip, stage, e, [width, height]) {
+  tip.hidden = false;
+  const r = stage.getBoundingClientRect();
+  let x = e.clientX - r.left + 16;
+  let y = e.clientY - r.top + 16;
+  if (x + width > r.width - 8) x = e.clientX - r.left - 16 - width;
+  if (y + height > r.height - 8) y = e.clientY - r.top - 16 - height;
+  tip.style.transform = `translate(${Math.round(x)}px, ${Math.round(y)}px)`;
+}
+
 export class MapCanvas {
   constructor(container, geo, callbacks = {}) {
     this.geo = geo;

@@ -13,7 +13,7 @@ import { categoryColors, LAYER_GROUPS, LAYERS, layerById, settlementBadgeElement
 import { loadCategoryLayer, loadSettlements } from '../county/loaders.js';
 import { buildScale } from '../county/scale.js';
 import { noPackPanel } from '../search/palette.js';
-import { MapCanvas } from './canvas.js';
+import { MapCanvas, showTipAt } from './canvas.js';
 import { closeAreaDrawer, openAreaDrawer } from './area-drawer.js';
 import { countryCategories, countryMetric, countrySelect, formatCountryMoney, loadCountry, selectCountry } from './countries.js';
 import { mapOverlays, PARK_CLASSES } from './overlays.js';
@@ -408,13 +408,7 @@ export async function OndrelMap(el) {
       tipSize = [tip.offsetWidth || 220, tip.offsetHeight || 100];
       tip.dataset.fips = shape.fips;
     }
-    tip.hidden = false;
-    const r = stage.getBoundingClientRect();
-    let x = e.clientX - r.left + 16;
-    let y = e.clientY - r.top + 16;
-    if (x + tipSize[0] > r.width - 8) x = e.clientX - r.left - 16 - tipSize[0];
-    if (y + tipSize[1] > r.height - 8) y = e.clientY - r.top - 16 - tipSize[1];
-    tip.style.transform = `translate(${Math.round(x)}px, ${Math.round(y)}px)`;
+    showTipAt(tip, stage, e, tipSize);
   }
 
   // ---- start ----

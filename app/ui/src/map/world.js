@@ -11,7 +11,7 @@ import { gridHitTest } from '../county/geo.js';
 import { resolveThemeColor } from '../county/layers.js';
 import { scoreColor } from '../county/scale.js';
 import { countrySelect, listCountries, selectCountry } from './countries.js';
-import { MapCanvas } from './canvas.js';
+import { MapCanvas, showTipAt } from './canvas.js';
 
 let worldPromise = null;
 
@@ -150,13 +150,7 @@ export function WorldView(el) {
       tip.dataset.country = entry ? entry.code : '';
       tipSize = [tip.offsetWidth || 220, tip.offsetHeight || 80];
     }
-    tip.hidden = false;
-    const r = stage.getBoundingClientRect();
-    let x = e.clientX - r.left + 16;
-    let y = e.clientY - r.top + 16;
-    if (x + tipSize[0] > r.width - 8) x = e.clientX - r.left - 16 - tipSize[0];
-    if (y + tipSize[1] > r.height - 8) y = e.clientY - r.top - 16 - tipSize[1];
-    tip.style.transform = `translate(${Math.round(x)}px, ${Math.round(y)}px)`;
+    showTipAt(tip, stage, e, tipSize);
   }
 
   const pick = (shape) => {

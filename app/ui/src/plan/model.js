@@ -125,7 +125,6 @@ export const SECTION_IDS = Object.freeze(['why', 'where', 'what', 'who', 'how'])
 export const tierById = (id) => TIERS.find((t) => t.id === id) ?? null;
 export const dwellingLabel = (id) => DWELLINGS.find((d) => d.id === id)?.label ?? null;
 export const householdLabel = (id) => HOUSEHOLDS.find((x) => x.id === id)?.label ?? null;
-export const communityById = (id) => COMMUNITY_PATHS.find((c) => c.id === id) ?? null;
 export const mustHaveLabel = (id) => MUST_HAVES.find((m) => m.id === id)?.label ?? id;
 
 // ---- records ----

@@ -9,7 +9,7 @@ import { errorText, isNoPackError } from '../data/call.js';
 import { exportPlan, openExportedPlan, searchPlaces } from '../data/commands.js';
 import { isDesktop } from '../data/mode.js';
 import { openExternal, pickSavePath } from '../data/shell.js';
-import { formatCompact, formatDecimal, formatMoney, formatScore } from '../county/format.js';
+import { formatDecimal, formatMoney, formatScore } from '../county/format.js';
 import { scoreRing, settlementBadgeElement, zoningChip } from '../county/layers.js';
 import { scoreColor, scoreTextColor } from '../county/scale.js';
 import { loadGeo, stateLocator } from '../county/geo.js';

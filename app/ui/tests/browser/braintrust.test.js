@@ -1,28 +1,18 @@
 // The Brain Trust in Chromium over the built web edition: the index and its
 // stored filter, a thinker in both views, the claim in the address, and the
 // position web on the profile page.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { distWeb, launch, screenshot, serveStatic } from './support.js';
+import { screenshot, webEdition } from './support.js';
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await launch();
-  server = await serveStatic(distWeb(), { spa: true });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = webEdition();
 
 async function open(path, width = 1380) {
-  const ctx = await browser.newContext({ viewport: { width, height: 900 } });
+  const ctx = await web.browser.newContext({ viewport: { width, height: 900 } });
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(server.url + path);
+  await page.goto(web.server.url + path);
   await page.waitForSelector('.rail');
   return { ctx, page, errors };
 }
@@ -104,10 +94,10 @@ test('thinker: a narrow window opens the outline; a queued thinker is not mapped
   const { ctx, page, errors } = await open('/#/brain-trust/ralph-waldo-emerson', 700);
   await page.waitForSelector('.bt-outline');
   assert.equal(await page.locator('.bt-map').count(), 0);
-  await page.goto(`${server.url}/#/brain-trust/wendell-berry`);
+  await page.goto(`${web.server.url}/#/brain-trust/wendell-berry`);
   await page.waitForSelector('.bt-not-mapped');
   assert.match(await page.textContent('.bt-not-mapped p'), /^Wendell Berry is in the research queue\./);
-  await page.goto(`${server.url}/#/brain-trust/no-such-person`);
+  await page.goto(`${web.server.url}/#/brain-trust/no-such-person`);
   await page.waitForSelector('.bt-error');
   assert.equal(await page.textContent('.bt-error h2'), "Couldn't load this thinker");
   assert.deepEqual(errors, []);

@@ -1,31 +1,21 @@
 // Desktop-mode behaviour of the built interface with a scripted bridge: the
 // answers the native side can give, including the ones a real pack cannot
 // easily produce (failures, other years, updates).
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { distWeb, fakeBridgeScript, launch, screenshot, serveStatic } from './support.js';
+import { fakeBridgeScript, screenshot, webEdition } from './support.js';
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await launch();
-  server = await serveStatic(distWeb(), { spa: true });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = webEdition();
 
 async function open(handlers, path = '/#/library', { clock = false, init = '' } = {}) {
-  const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
+  const ctx = await web.browser.newContext({ viewport: { width: 1380, height: 880 } });
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   if (clock) await page.clock.install();
   if (init) await page.addInitScript(init);
   await page.addInitScript(fakeBridgeScript(handlers));
-  await page.goto(server.url + path);
+  await page.goto(web.server.url + path);
   await page.waitForSelector('.rail');
   return { ctx, page, errors };
 }

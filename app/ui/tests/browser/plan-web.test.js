@@ -1,24 +1,14 @@
 // The Plan page in the built web edition: no typesetting engine, so the
 // export offers the plan data instead.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { distWeb, launch, serveStatic } from './support.js';
+import { webEdition } from './support.js';
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await launch();
-  server = await serveStatic(distWeb(), { spa: true });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = webEdition();
 
 test('web edition: the export dialog hands over the plan data as JSON', async () => {
-  const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 }, acceptDownloads: true });
+  const ctx = await web.browser.newContext({ viewport: { width: 1380, height: 880 }, acceptDownloads: true });
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -27,7 +17,7 @@ test('web edition: the export dialog hands over the plan data as JSON', async ()
       localStorage.setItem('quorvel.plan', JSON.stringify({ started: true, title: 'Our Plan: 2027!', why: { motives: ['Work less'] } }));
     }
   });
-  await page.goto(`${server.url}/#/plan`);
+  await page.goto(`${web.server.url}/#/plan`);
   await page.waitForSelector('.pl-dash');
   assert.equal(await page.textContent('.pl-next-step h3'), 'Say your why in a sentence or two');
   await page.click('.pl-export');

@@ -6,6 +6,7 @@ import { createServer } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const UI_DIR = resolve(import.meta.dirname, '../..');
@@ -86,6 +87,21 @@ export function distWeb() {
   const dir = join(UI_DIR, 'dist-web');
   if (!existsSync(join(dir, 'index.html'))) throw new Error('app/ui/dist-web is missing: build first (scripts/build)');
   return dir;
+}
+
+// The built web edition for a whole suite: Chromium and a static server
+// started before its tests and closed after them.
+export function webEdition() {
+  const web = { browser: null, server: null };
+  before(async () => {
+    web.browser = await launch();
+    web.server = await serveStatic(distWeb(), { spa: true });
+  });
+  after(async () => {
+    await web.browser?.close();
+    await web.server?.close();
+  });
+  return web;
 }
 
 // A free local port for the program's development server.

@@ -1,28 +1,18 @@
 // The built web edition in Chromium: no bridge, sample data.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { distWeb, launch, screenshot, serveStatic, UI_DIR } from './support.js';
+import { screenshot, UI_DIR, webEdition } from './support.js';
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await launch();
-  server = await serveStatic(distWeb(), { spa: true });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const web = webEdition();
 
 async function open(path = '/', { context } = {}) {
-  const ctx = context ?? await browser.newContext({ viewport: { width: 1380, height: 880 } });
+  const ctx = context ?? await web.browser.newContext({ viewport: { width: 1380, height: 880 } });
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(server.url + path);
+  await page.goto(web.server.url + path);
   await page.waitForSelector('.rail');
   return { ctx, page, errors };
 }
@@ -128,10 +118,10 @@ test('web mode: the orrin switch from the address and from storage', async () =>
   assert.equal(await page.textContent('.topbar-title'), 'Plan');
   assert.equal(await page.locator('.help-dock.solo .hd-face').count(), 1);
   assert.equal(await page.locator('.hd-vesk').count(), 1);
-  await page.goto(server.url + '/#/wren');
+  await page.goto(web.server.url + '/#/wren');
   await page.waitForSelector('.rail');
   assert.equal(await page.textContent('.topbar-title'), 'Plan');
-  await page.goto(server.url + '/?orrin=1#/wren');
+  await page.goto(web.server.url + '/?orrin=1#/wren');
   await page.waitForSelector('.rail');
   assert.equal(await page.textContent('.topbar-title'), 'Ask Wren');
   assert.equal(await page.locator('.help-dock:not(.solo) .hd-face').count(), 2);
