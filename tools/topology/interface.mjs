@@ -16,7 +16,7 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { geoArea, geoBounds, geoCentroid, geoContains, geoNaturalEarth1, geoPath } from 'd3-geo';
-import { buildNational, UNIT_AREAS, WORLD_MAP } from './national.mjs';
+import { buildNational, UNIT_AREAS } from './national.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, 'package.json'));
@@ -158,8 +158,7 @@ function sphericalGeometry(polygons) {
   return { type: 'MultiPolygon', coordinates: fixed };
 }
 
-function measured(polygons) {
-  const geometry = sphericalGeometry(polygons);
+function measured(geometry) {
   const [lng, lat] = geoCentroid(geometry);
   const sqMi = geoArea(geometry) * SQ_MI_PER_SR;
   return { lat: round(lat, 4), lng: round(lng, 4), area: sqMi >= 0.5 ? Math.round(sqMi) : null };
@@ -191,9 +190,9 @@ function countryFiles(country, builtAt) {
       regionName.set(id, table[id]);
       continue;
     }
-    const members = units.filter((u) => u.state === id);
-    const largest = members.reduce((best, u) => (measured(u.polygons).area > measured(best.polygons).area ? u : best));
-    regionName.set(id, largest.name);
+    const members = units.filter((u) => u.state === id).map((u) => ({ u, area: measured(sphericalGeometry(u.polygons)).area }));
+    const largest = members.reduce((best, m) => (m.area > best.area ? m : best));
+    regionName.set(id, largest.u.name);
   }
 
   // One area per county id; several units may share one (a region made of
@@ -206,9 +205,10 @@ function countryFiles(country, builtAt) {
   const shapes = [];
   const rows = [...areaUnits.keys()].sort().map((id) => {
     const members = areaUnits.get(id);
-    const m = measured(members.flatMap((u) => u.polygons));
+    const geometry = sphericalGeometry(members.flatMap((u) => u.polygons));
+    const m = measured(geometry);
     const state = members[0].state;
-    shapes.push({ id, state, geometry: sphericalGeometry(members.flatMap((u) => u.polygons)) });
+    shapes.push({ id, state, geometry });
     const unit = UNIT_AREAS.has(country.edition);
     const name = unit ? members[0].name : regionName.get(state);
     const fullName = unit && members[0].fullName !== name ? members[0].fullName : null;
