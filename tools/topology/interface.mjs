@@ -53,32 +53,33 @@ const REGION_NAMES = {
 };
 
 const noun = (one, many) => ({ one, many });
-// The eleven countries: code, edition, name, ISO 3166-1 numeric code, currency,
-// and the nouns of their regions and local areas.
+// The eleven countries: code, name, ISO 3166-1 numeric code, currency, and the
+// nouns of their regions and, where they differ (UNIT_AREAS), of their local
+// areas; elsewhere the regions are the local areas.
 const COUNTRIES = [
-  { code: 'ca', edition: 'CA', iso2: 'CA', name: 'Canada', iso: '124', currency: 'CAD',
-    region: noun('Province or territory', 'Provinces and territories'), local: noun('Province or territory', 'Provinces and territories') },
-  { code: 'au', edition: 'AU', iso2: 'AU', name: 'Australia', iso: '036', currency: 'AUD',
-    region: noun('State or territory', 'States and territories'), local: noun('State or territory', 'States and territories') },
-  { code: 'uk', edition: 'UK', iso2: 'GB', name: 'United Kingdom', iso: '826', currency: 'GBP',
+  { code: 'ca', iso2: 'CA', name: 'Canada', iso: '124', currency: 'CAD',
+    region: noun('Province or territory', 'Provinces and territories') },
+  { code: 'au', iso2: 'AU', name: 'Australia', iso: '036', currency: 'AUD',
+    region: noun('State or territory', 'States and territories') },
+  { code: 'uk', iso2: 'GB', name: 'United Kingdom', iso: '826', currency: 'GBP',
     region: noun('Nation', 'Nations'), local: noun('Council area', 'Council areas') },
-  { code: 'nz', edition: 'NZ', iso2: 'NZ', name: 'New Zealand', iso: '554', currency: 'NZD',
-    region: noun('Region', 'Regions'), local: noun('Region', 'Regions') },
-  { code: 'ie', edition: 'IE', iso2: 'IE', name: 'Ireland', iso: '372', currency: 'EUR',
+  { code: 'nz', iso2: 'NZ', name: 'New Zealand', iso: '554', currency: 'NZD',
+    region: noun('Region', 'Regions') },
+  { code: 'ie', iso2: 'IE', name: 'Ireland', iso: '372', currency: 'EUR',
     region: noun('Province', 'Provinces'), local: noun('Local authority', 'Local authorities') },
-  { code: 'mx', edition: 'MX', iso2: 'MX', name: 'Mexico', iso: '484', currency: 'MXN',
-    region: noun('State', 'States'), local: noun('State', 'States') },
-  { code: 'jp', edition: 'JP', iso2: 'JP', name: 'Japan', iso: '392', currency: 'JPY',
+  { code: 'mx', iso2: 'MX', name: 'Mexico', iso: '484', currency: 'MXN',
+    region: noun('State', 'States') },
+  { code: 'jp', iso2: 'JP', name: 'Japan', iso: '392', currency: 'JPY',
     region: noun('Region', 'Regions'), local: noun('Prefecture', 'Prefectures') },
-  { code: 'pt', edition: 'PT', iso2: 'PT', name: 'Portugal', iso: '620', currency: 'EUR',
-    region: noun('District', 'Districts'), local: noun('District', 'Districts') },
-  { code: 'it', edition: 'IT', iso2: 'IT', name: 'Italy', iso: '380', currency: 'EUR',
+  { code: 'pt', iso2: 'PT', name: 'Portugal', iso: '620', currency: 'EUR',
+    region: noun('District', 'Districts') },
+  { code: 'it', iso2: 'IT', name: 'Italy', iso: '380', currency: 'EUR',
     region: noun('Region', 'Regions'), local: noun('Province', 'Provinces') },
-  { code: 'fr', edition: 'FR', iso2: 'FR', name: 'France', iso: '250', currency: 'EUR',
+  { code: 'fr', iso2: 'FR', name: 'France', iso: '250', currency: 'EUR',
     region: noun('Region', 'Regions'), local: noun('Department', 'Departments') },
-  { code: 'za', edition: 'ZA', iso2: 'ZA', name: 'South Africa', iso: '710', currency: 'ZAR',
-    region: noun('Province', 'Provinces'), local: noun('Province', 'Provinces') },
-];
+  { code: 'za', iso2: 'ZA', name: 'South Africa', iso: '710', currency: 'ZAR',
+    region: noun('Province', 'Provinces') },
+].map((c) => ({ ...c, edition: c.code.toUpperCase(), local: c.local ?? c.region }));
 
 const BOUNDARIES = {
   name: 'Natural Earth 1:10m Admin 1 – States, Provinces',
