@@ -28,8 +28,9 @@ namespace qv::app {
 
 // The compiled-in configuration; when the web API is a development service on
 // this machine over plain HTTP (QUORVEL_API), its origin joins connect-src so
-// that the interface can reach it, and img-src for the listing pictures it serves. One copy per admitted origin lives as long
-// as the program, since contexts point at their configuration.
+// that the interface can reach it, and img-src for the listing pictures it
+// serves. One copy per admitted origin lives as long as the program, since
+// contexts point at their configuration.
 namespace {
 
 const shell::Config& page_config() {

@@ -173,7 +173,7 @@ function features(country) {
 // Local-area ids of the interface for editions whose units are areas: the
 // prefecture code where there is one (Japan), else the state id followed by
 // the unit's place, in name order, within its state (our own numbering).
-function unitAreaIds(edition, units) {
+function unitAreaIds(units) {
   const ids = new Map();
   const byState = new Map();
   for (const u of units) {
@@ -215,7 +215,7 @@ export function buildNational(edition, quantum, { areas = false } = {}) {
     units.push({ type: 'Feature', name: f.name, fullName: f.gn_name || null, properties: area, geometry: { type: 'MultiPolygon', coordinates: onCanvas } });
   }
   if (areas) {
-    const ids = UNIT_AREAS.has(edition) ? unitAreaIds(edition, units) : null;
+    const ids = UNIT_AREAS.has(edition) ? unitAreaIds(units) : null;
     for (const u of units) u.properties = { ...u.properties, county: ids ? ids.get(u) : u.properties.state };
   }
   const topo = topology({ units: { type: 'FeatureCollection', features: units } });

@@ -70,7 +70,6 @@ export function buildCities({ geonames, populations, stateCodes, countyFips }) {
 
   const rows = [];
   const skipped = { noCounty: 0 };
-  let withPopulation = 0;
   for (const c of ours) {
     const fips = countyOf(c, stateFips, soleCounty);
     if (!fips || !countyFips.has(fips)) { skipped.noCounty++; continue; }
@@ -83,7 +82,6 @@ export function buildCities({ geonames, populations, stateCodes, countyFips }) {
       const [lon2, lat2] = candidates[0].loc.coordinates;
       if (Math.abs(lat2 - lat) <= MATCH_DEGREES && Math.abs(lon2 - lng) <= MATCH_DEGREES && candidates[0].population > 0) {
         population = candidates[0].population;
-        withPopulation++;
       }
     }
     rows.push({
@@ -103,6 +101,6 @@ export function buildCities({ geonames, populations, stateCodes, countyFips }) {
   }
   const cities = [...kept.values()].sort(compareCities);
   const sameSpelling = rows.length - cities.length;
-  withPopulation = cities.filter((c) => c.population != null).length;
+  const withPopulation = cities.filter((c) => c.population != null).length;
   return { cities, withPopulation, skipped, sameSpelling };
 }

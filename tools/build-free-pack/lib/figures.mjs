@@ -134,6 +134,8 @@ export function addCountyFigures({ dataDir, counties, states, stateCodes }) {
   const stateByFips = new Map(states.map((s) => [s.fips, s]));
   const stateFips = new Map(stateCodes.map((r) => [r.abbr, r.fips]));
   const stateFipsSet = new Set(stateFips.values());
+  const countiesOf = new Map();
+  for (const c of counties) (countiesOf.get(c.state) ?? countiesOf.set(c.state, []).get(c.state)).push(c);
   const lines = [];
 
   for (const c of counties) for (const col of COUNTY_COLUMNS) c[col] = null;
@@ -161,7 +163,7 @@ export function addCountyFigures({ dataDir, counties, states, stateCodes }) {
     lines.push(`${file}: ${m.summary()}`);
     // The county counts are the state's census count split up: they must add up.
     for (const s of states) {
-      const mine = counties.filter((c) => c.state === s.abbr);
+      const mine = countiesOf.get(s.abbr) ?? [];
       if (s.population == null || !mine.every((c) => c.population != null)) continue;
       const sum = mine.reduce((a, c) => a + c.population, 0);
       if (sum !== s.population) throw new Error(`${file}: ${s.abbr} counties add up to ${sum}, the state's 2020 count is ${s.population}`);
@@ -183,7 +185,7 @@ export function addCountyFigures({ dataDir, counties, states, stateCodes }) {
     c.pop_density = landArea.has(c.fips) ? density(c.population, landArea.get(c.fips)) : density(c.population, c.area_sq_mi);
   }
   for (const s of states) {
-    const mine = counties.filter((c) => c.state === s.abbr);
+    const mine = countiesOf.get(s.abbr) ?? [];
     const land = mine.length && mine.every((c) => landArea.has(c.fips))
       ? mine.reduce((a, c) => a + landArea.get(c.fips), 0) : null;
     s.pop_density = density(s.population, land ?? s.area);
