@@ -6,7 +6,7 @@
 import { hasContact, hasLink, NOTE_MAX, NOTE_MIN } from '../../../app/ui/src/connect/rules.js';
 import { avatarEmoji } from '../../../app/ui/src/online/avatars.js';
 import { fail, invalid } from '../lib/http.mjs';
-import { pictureType } from '../lib/multipart.mjs';
+import { pictureType } from '../lib/images.mjs';
 import {
   CATALOG, CIRCLE_ICONS, COUNTRIES, countyTable, distanceBand, INTERESTS, MARKET_CATEGORIES, MARKET_ITEMS,
   MARKET_TERMS, MAX_HEADING_TO, MAX_INTERESTS, MAX_ITEMS, milesBetween, placeOf, REGIONS, STAGES,
@@ -38,11 +38,6 @@ const pairKey = (a, b) => (a < b ? `${a}:${b}` : `${b}:${a}`);
 function newAccountDays(setting) {
   const n = Number(setting);
   return setting !== undefined && setting !== '' && Number.isFinite(n) && n >= 0 ? n : 14;
-}
-
-function gifOr(bytes) {
-  if (bytes.length > 6 && /^GIF8[79]a$/.test(bytes.subarray(0, 6).toString('latin1'))) return 'image/gif';
-  return pictureType(bytes);
 }
 
 export default function connect(service) {
@@ -435,7 +430,7 @@ export default function connect(service) {
     if (files.length > 4) throw fail(422, 'Send up to four photos at a time.');
     const photos = files.map((f) => {
       if (f.bytes.length > PHOTO_MAX) throw fail(413, 'A photo can be up to 5 MB.');
-      const type = gifOr(f.bytes);
+      const type = pictureType(f.bytes, { gif: true });
       if (!type) throw fail(422, 'Photos must be PNG, JPEG, WebP or GIF pictures.');
       return { bytes: f.bytes, type };
     });
