@@ -200,7 +200,6 @@ export function listingCard(l, fit) {
 
 // ---- filtering and sorting ----
 
-export const MODES = ['', 'communities', 'homes', 'stays', 'saved'];
 export const PAGE_SIZE = 36;
 
 export function modeOf(part) {
