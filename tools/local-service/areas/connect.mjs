@@ -3,7 +3,7 @@
 // keeps the rules that matter for safety: nobody sees a card of someone they
 // blocked or were blocked by, a direct chat exists only after a yes, and a
 // circle never holds more than its capacity.
-import { hasContact, hasLink, NOTE_MAX, NOTE_MIN } from '../../../app/ui/src/connect/rules.js';
+import { ABOUT_MAX, hasContact, hasLink, NOTE_MAX, NOTE_MIN } from '../../../app/ui/src/connect/rules.js';
 import { avatarEmoji } from '../../../app/ui/src/online/avatars.js';
 import { fail, invalid } from '../lib/http.mjs';
 import { pictureType } from '../lib/images.mjs';
@@ -161,7 +161,7 @@ export default function connect(service) {
     const stage = p.stage === null || p.stage === undefined || p.stage === '' ? null : String(p.stage);
     if (stage !== null && !STAGES.some((s) => s.key === stage)) errors.stage = ['is not a stage'];
     const about = text(p.about) || null;
-    if (about && chars(about) > 300) errors.about = ['is too long (maximum is 300 characters)'];
+    if (about && chars(about) > ABOUT_MAX) errors.about = [`is too long (maximum is ${ABOUT_MAX} characters)`];
     else if (about && hasLink(about)) throw fail(422, "Your about line can't contain links.");
     const country = text(p.home_country) || 'US';
     if (!COUNTRIES.some((c) => c.key === country)) errors.home_country = ['is not a country'];
