@@ -3,10 +3,12 @@
 // keeps the rules that matter for safety: nobody sees a card of someone they
 // blocked or were blocked by, a direct chat exists only after a yes, and a
 // circle never holds more than its capacity.
-import { hasContact, hasLink, NOTE_MAX, NOTE_MIN } from '../../../app/ui/src/connect/rules.js';
+import {
+  ABOUT_MAX, CIRCLE_CAPACITY, DEFAULT_RADIUS, hasContact, hasLink, ITEM_NOTE_MAX, NOTE_MAX, NOTE_MIN, PLAN_LIMIT,
+} from '../../../app/ui/src/connect/rules.js';
 import { avatarEmoji } from '../../../app/ui/src/online/avatars.js';
 import { fail, invalid } from '../lib/http.mjs';
-import { pictureType } from '../lib/multipart.mjs';
+import { pictureType } from '../lib/images.mjs';
 import {
   CATALOG, CIRCLE_ICONS, COUNTRIES, countyTable, distanceBand, INTERESTS, MARKET_CATEGORIES, MARKET_ITEMS,
   MARKET_TERMS, MAX_HEADING_TO, MAX_INTERESTS, MAX_ITEMS, milesBetween, placeOf, REGIONS, STAGES,
@@ -19,7 +21,6 @@ const DAY = 24 * 3600 * 1000;
 const NEW_ACCOUNT_DAYS = newAccountDays(process.env.QV_CONNECT_NEW_ACCOUNT_DAYS);
 const REQUEST_DAYS = 14;
 const REQUESTS_PER_DAY = { fresh: 5, settled: 20 };
-const CAPACITY = 12;
 const PAGE = 30;
 const MESSAGE_MAX = 2000;
 const PHOTO_MAX = 5 * 1024 * 1024;
@@ -38,11 +39,6 @@ const pairKey = (a, b) => (a < b ? `${a}:${b}` : `${b}:${a}`);
 function newAccountDays(setting) {
   const n = Number(setting);
   return setting !== undefined && setting !== '' && Number.isFinite(n) && n >= 0 ? n : 14;
-}
-
-function gifOr(bytes) {
-  if (bytes.length > 6 && /^GIF8[79]a$/.test(bytes.subarray(0, 6).toString('latin1'))) return 'image/gif';
-  return pictureType(bytes);
 }
 
 export default function connect(service) {
@@ -166,7 +162,7 @@ export default function connect(service) {
     const stage = p.stage === null || p.stage === undefined || p.stage === '' ? null : String(p.stage);
     if (stage !== null && !STAGES.some((s) => s.key === stage)) errors.stage = ['is not a stage'];
     const about = text(p.about) || null;
-    if (about && chars(about) > 300) errors.about = ['is too long (maximum is 300 characters)'];
+    if (about && chars(about) > ABOUT_MAX) errors.about = [`is too long (maximum is ${ABOUT_MAX} characters)`];
     else if (about && hasLink(about)) throw fail(422, "Your about line can't contain links.");
     const country = text(p.home_country) || 'US';
     if (!COUNTRIES.some((c) => c.key === country)) errors.home_country = ['is not a country'];
@@ -379,7 +375,7 @@ export default function connect(service) {
     };
     if (conv.kind === 'circle') {
       view.circle = {
-        icon: conv.icon, capacity: CAPACITY,
+        icon: conv.icon, capacity: CIRCLE_CAPACITY,
         waiting: me?.role === 'starter' ? conv.members.filter((m) => m.status === 'requested' || m.status === 'suggested').length : 0,
       };
     }
@@ -435,7 +431,7 @@ export default function connect(service) {
     if (files.length > 4) throw fail(422, 'Send up to four photos at a time.');
     const photos = files.map((f) => {
       if (f.bytes.length > PHOTO_MAX) throw fail(413, 'A photo can be up to 5 MB.');
-      const type = gifOr(f.bytes);
+      const type = pictureType(f.bytes, { gif: true });
       if (!type) throw fail(422, 'Photos must be PNG, JPEG, WebP or GIF pictures.');
       return { bytes: f.bytes, type };
     });
@@ -446,7 +442,7 @@ export default function connect(service) {
       try { d = JSON.parse(fields.design); } catch { throw fail(422, "That setup couldn't be read."); }
       if (!d || typeof d !== 'object' || Array.isArray(d)) throw fail(422, "That setup couldn't be read.");
       design = { title: text(d.title).slice(0, 80) || null, summary: text(d.summary).slice(0, 300) || null, plan: null };
-      if (d.plan && typeof d.plan === 'object' && JSON.stringify(d.plan).length < 60000) design.plan = d.plan;
+      if (d.plan && typeof d.plan === 'object' && JSON.stringify(d.plan).length < PLAN_LIMIT) design.plan = d.plan;
     }
     if (!words && !photos.length && !design) throw fail(422, 'Write a message, or add a photo or a setup.');
     // Links wait for a review until both sides have written a few messages.
@@ -510,7 +506,7 @@ export default function connect(service) {
     const view = {
       id: conv.id, name: conv.name, icon: conv.icon, about: conv.about,
       summary: topInterests.length ? `Into ${topInterests.slice(0, 3).map((i) => i.label.toLowerCase()).join(', ')}` : '',
-      member_count: actives.length, capacity: CAPACITY, full: holds(conv) >= CAPACITY, listed: conv.listed,
+      member_count: actives.length, capacity: CIRCLE_CAPACITY, full: holds(conv) >= CIRCLE_CAPACITY, listed: conv.listed,
       point: point && conv.listed && actives.length >= 3 ? { lat: point.lat, lng: point.lng } : null,
       area_name: point ? `${point.county.name} County area, ${point.county.state}` : null,
       region: region ? { label: region.label } : null,
@@ -532,7 +528,7 @@ export default function connect(service) {
     }
     if (view.full) {
       view.nearby = [...conversations.values()]
-        .filter((c) => c.kind === 'circle' && c.id !== conv.id && c.listed && holds(c) < CAPACITY && activeCount(c) >= 3)
+        .filter((c) => c.kind === 'circle' && c.id !== conv.id && c.listed && holds(c) < CIRCLE_CAPACITY && activeCount(c) >= 3)
         .map((c) => ({ c, p: circlePoint(c) }))
         .filter(({ p }) => p && point && milesBetween(p, point) <= 100)
         .slice(0, 5).map(({ c }) => circleView(c, viewer));
@@ -557,7 +553,7 @@ export default function connect(service) {
       if (actives.some((id) => id !== me.id && blocked(me.id, id)) && status !== 'active') continue;
       if (interest && !actives.some((id) => profiles.get(id)?.interest_keys.includes(interest))) continue;
       if (item && !actives.some((id) => activeItems(id).some((i) => i.key === item))) continue;
-      if (open && holds(conv) >= CAPACITY) continue;
+      if (open && holds(conv) >= CIRCLE_CAPACITY) continue;
       if (radius > 0) {
         const p = circlePoint(conv);
         if (!home || !p || milesBetween(home, p) > radius) continue;
@@ -601,7 +597,7 @@ export default function connect(service) {
     if (paused.has(me.id)) throw fail(403, PAUSED);
     const fields = checkCircleFields(body, { partial: false });
     const invitees = invitable(me, body.member_ids);
-    if (invitees.length + 1 > CAPACITY) throw fail(422, `A circle holds up to ${CAPACITY} people.`);
+    if (invitees.length + 1 > CIRCLE_CAPACITY) throw fail(422, `A circle holds up to ${CIRCLE_CAPACITY} people.`);
     const conv = {
       id: next('conversation'), kind: 'circle', at: now(), founder: me.id, ...fields,
       members: [{ id: me.id, status: 'active', role: 'starter', since: now() },
@@ -633,7 +629,7 @@ export default function connect(service) {
     const existing = memberOf(conv, me.id);
     if (existing) throw fail(422, existing.status === 'requested' ? 'You already asked to join.' : "You're already part of this circle.");
     if (!conv.listed || activeCount(conv) < 3) throw fail(404, 'That circle is gone.');
-    if (holds(conv) >= CAPACITY) throw fail(422, 'This circle is full.');
+    if (holds(conv) >= CIRCLE_CAPACITY) throw fail(422, 'This circle is full.');
     const note = text(body.note) || null;
     if (note && chars(note) > 280) throw invalid({ note: ['is too long (maximum is 280 characters)'] });
     if (note && hasLink(note)) throw fail(422, "Links and web addresses can't go in a request.");
@@ -658,7 +654,7 @@ export default function connect(service) {
       const m = conv.members[i];
       if (!approve) conv.members.splice(i, 1);
       else {
-        if (holds(conv) >= CAPACITY) throw fail(422, 'This circle is full.');
+        if (holds(conv) >= CIRCLE_CAPACITY) throw fail(422, 'This circle is full.');
         m.status = m.status === 'requested' ? 'active' : 'invited';
         m.since = now();
       }
@@ -687,7 +683,7 @@ export default function connect(service) {
     });
     if (!ids.length) throw fail(422, 'Pick at least one person who is not in the circle yet.');
     const host = mine.role === 'starter';
-    if (host && holds(conv) + ids.length > CAPACITY) throw fail(422, `A circle holds up to ${CAPACITY} people.`);
+    if (host && holds(conv) + ids.length > CIRCLE_CAPACITY) throw fail(422, `A circle holds up to ${CIRCLE_CAPACITY} people.`);
     for (const id of ids) {
       const existing = memberOf(conv, id);
       if (host) {
@@ -743,7 +739,7 @@ export default function connect(service) {
 
   function checkNote(note, label) {
     const n = text(note) || null;
-    if (n && chars(n) > 280) throw invalid({ note: ['is too long (maximum is 280 characters)'] });
+    if (n && chars(n) > ITEM_NOTE_MAX) throw invalid({ note: [`is too long (maximum is ${ITEM_NOTE_MAX} characters)`] });
     if (hasContact(`${n ?? ''} ${label}`)) throw fail(422, CONTACT);
     return n;
   }
@@ -794,7 +790,7 @@ export default function connect(service) {
     if (!activeItems(me.id).length) return { body: { needs_items: true } };
     const mine = profiles.get(me.id);
     if (!mine?.home_region) return { body: { needs_location: true } };
-    const radius = Number(query.get('radius')) > 0 ? Number(query.get('radius')) : 100;
+    const radius = Number(query.get('radius')) > 0 ? Number(query.get('radius')) : DEFAULT_RADIUS;
     const same = (a, b) => (a.key === 'custom' ? b.key === 'custom' && a.label.toLowerCase() === b.label.toLowerCase() : a.key === b.key);
     const pairs = (wants, haves) => wants.flatMap((w) => haves.filter((h) => same(w, h))
       .map((h) => ({ theirs: itemView(h), terms: w.terms.filter((t) => h.terms.includes(t)) })));

@@ -5,7 +5,7 @@
 // everything (--approve).
 import { randomBytes } from 'node:crypto';
 import { fail, invalid } from '../lib/http.mjs';
-import { pictureType } from '../lib/multipart.mjs';
+import { pictureType } from '../lib/images.mjs';
 
 export const KINDS = ['land', 'cabin', 'tiny_home', 'yurt', 'rv', 'community'];
 const POWER = ['off_grid', 'hybrid', 'on_grid'];

@@ -1,4 +1,4 @@
-// Pictures sent as data URLs: the type, the bytes and the pixel size, read
+// Pictures: the type and, for data URLs, the bytes and the pixel size, read
 // from the file's own header so that a mislabelled file is refused.
 
 const DATA_URL = /^data:(image\/(?:png|jpeg|webp));base64,([A-Za-z0-9+/]*={0,2})$/;
@@ -35,6 +35,16 @@ function webpSize(b) {
     const bits = b.readUInt32LE(21);
     return { width: 1 + (bits & 0x3fff), height: 1 + ((bits >> 14) & 0x3fff) };
   }
+  return null;
+}
+
+// The picture type from the file's first bytes, not from what the sender says;
+// GIF only where the caller takes it.
+export function pictureType(bytes, { gif = false } = {}) {
+  if (bytes.length > 8 && bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]))) return 'image/png';
+  if (bytes.length > 3 && bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff) return 'image/jpeg';
+  if (bytes.length > 12 && bytes.subarray(0, 4).toString('latin1') === 'RIFF' && bytes.subarray(8, 12).toString('latin1') === 'WEBP') return 'image/webp';
+  if (gif && bytes.length > 6 && /^GIF8[79]a$/.test(bytes.subarray(0, 6).toString('latin1'))) return 'image/gif';
   return null;
 }
 

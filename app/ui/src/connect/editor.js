@@ -6,7 +6,7 @@ import { navigate } from '../kit/bus.js';
 import { STATE_FIPS } from '../county/geo.js';
 import { apiRequest } from '../online/client.js';
 import { currentSession } from '../online/session.js';
-import { hasLink } from './rules.js';
+import { ABOUT_MAX, hasLink } from './rules.js';
 import { personCard } from './people.js';
 import { chooseSetup } from './setups.js';
 import { api, cxState, errText, field, goTo, loadMe, add } from './shared.js';
@@ -192,7 +192,7 @@ export async function cardEditor(el, ctx) {
   countInterests();
 
   // 6. About and setup
-  const about = h('textarea', { class: 'cx-input', name: 'about', rows: 3, maxlength: 300, placeholder: 'A line or two about you and your dream. No links.' });
+  const about = h('textarea', { class: 'cx-input', name: 'about', rows: 3, maxlength: ABOUT_MAX, placeholder: 'A line or two about you and your dream. No links.' });
   about.value = draft.about;
   about.addEventListener('input', () => { draft.about = about.value; refresh(); });
   const setupBox = h('div', { class: 'cx-setup-pick' });

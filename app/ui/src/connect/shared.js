@@ -2,7 +2,7 @@
 // the place line, banners and photos from the service, the request modal,
 // the report and block flows, and small form helpers. Text from the service
 // is always placed as text, never as markup.
-import { accent, appendChildren, clearChildren, fig, h } from '../kit/dom.js';
+import { accent, appendChildren, fig, h } from '../kit/dom.js';
 import { iconElement } from '../kit/icons.js';
 import { modal, toast } from '../kit/layers.js';
 import { bus, navigate } from '../kit/bus.js';
@@ -37,9 +37,6 @@ export function loadCatalog() {
 export async function loadMe() {
   state.me = await apiRequest('GET', '/connect/me');
   return state.me;
-}
-export function resetConnectState() {
-  state.me = null;
 }
 
 const SEEDLING = '🌱';
@@ -284,9 +281,4 @@ export function iconPicker(icons, chosen, label = 'Circle icon') {
 
 export function section(title, ...children) {
   return h('section', { class: 'cx-section' }, title ? h('h3', { class: 'cx-h3' }, title) : null, ...children);
-}
-
-export function replaceContent(el, ...children) {
-  clearChildren(el);
-  for (const c of children) if (c) add(el, c);
 }

@@ -2,8 +2,7 @@
 // device id on every call, and the chat's own error words. Unlike the other
 // online calls a 401 does not sign out: feedback works without an account.
 import { isDesktop } from '../data/mode.js';
-import { errorFromBody } from '../online/client.js';
-import { serviceBase, UNREACHABLE } from '../online/client.js';
+import { errorFromBody, serviceBase, UNREACHABLE } from '../online/client.js';
 import { currentSession } from '../online/session.js';
 import { deviceId } from './device.js';
 

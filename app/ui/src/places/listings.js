@@ -7,11 +7,11 @@ import { navigate, openCounty } from '../kit/bus.js';
 import { errorText } from '../data/call.js';
 import { openExternal } from '../data/shell.js';
 import { homeState } from '../app/features.js';
-import { formatAgo } from '../county/format.js';
+import { formatAgo, formatMoney } from '../county/format.js';
 import { apiRequest, pathPart } from '../online/client.js';
 import { currentSession, onSessionChange } from '../online/session.js';
 import { requireSignIn } from '../online/signin.js';
-import { KINDS, NOTE_MAX, NOTE_SHORT, POWER_LABELS, bareTitle, kindSingular, money, noteTooShort, priceText } from './shared.js';
+import { KINDS, NOTE_MAX, NOTE_SHORT, POWER_LABELS, bareTitle, kindSingular, noteTooShort, priceText } from './shared.js';
 import { picture, secureLink, statesList, underThisPin } from './pieces.js';
 import './places.css';
 
@@ -239,7 +239,7 @@ async function newListing(page) {
 function postFacts(p) {
   const kinds = Array.isArray(p.kinds) && p.kinds.length ? p.kinds.map(kindSingular).join(', ') : 'Any kind of place';
   const facts = [Array.isArray(p.states) && p.states.length ? p.states.join(', ') : 'Anywhere', kinds];
-  if (typeof p.budget_max === 'number') facts.push(`up to ${money(p.budget_max)}${p.seeking === 'rent' ? '/mo' : ''}`);
+  if (typeof p.budget_max === 'number') facts.push(`up to ${formatMoney(p.budget_max)}${p.seeking === 'rent' ? '/mo' : ''}`);
   if (typeof p.min_acres === 'number') facts.push(`${p.min_acres}+ acres`);
   return facts.join(' · ');
 }

@@ -37,8 +37,6 @@ const QUICK = [['Tiny home villages', { type: 'c:tiny_home' }], ['Agrihoods', { 
 const W = 975;
 const H = 610;
 
-export const PUBLIC_PLACES = /^\/(?:places|listings)(?:\/(communities|homes|agrihoods|stays|saved))?$/;
-
 const journey = () => store.get('quorvel.journey', null);
 const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 

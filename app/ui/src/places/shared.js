@@ -1,6 +1,7 @@
 // The pieces Places and the listing pages share: kinds, ways to live there,
 // home types, price text, grades, plan fit, the common card form, filtering
 // and sorting. No DOM here, so Node tests cover it.
+import { formatMoney } from '../county/format.js';
 
 export const OFFERS = Object.freeze([
   { id: 'sells_land', label: 'Buy land or a home', short: 'Sells land/homes' },
@@ -44,14 +45,10 @@ const CARD_KIND_LABELS = { land: 'Land', cabin: 'Cabin', tiny_home: 'Tiny home',
 
 const isNum = (n) => typeof n === 'number' && Number.isFinite(n);
 
-export function money(n) {
-  return '$' + Math.round(n).toLocaleString('en-US');
-}
-
 // "Visit" or "Ask" without a price; the price (with " / month" for a rent where asked).
 export function priceText(listing, { month = false } = {}) {
   if (!isNum(listing?.price_usd)) return listing?.kind === 'community' ? 'Visit' : 'Ask';
-  return money(listing.price_usd) + (month && listing.offer === 'rent' ? ' / month' : '');
+  return formatMoney(listing.price_usd) + (month && listing.offer === 'rent' ? ' / month' : '');
 }
 
 export const SAMPLE_LISTING = 'Sample listing · ';
@@ -200,7 +197,6 @@ export function listingCard(l, fit) {
 
 // ---- filtering and sorting ----
 
-export const MODES = ['', 'communities', 'homes', 'stays', 'saved'];
 export const PAGE_SIZE = 36;
 
 export function modeOf(part) {

@@ -1,18 +1,15 @@
 // The small Markdown of the guide's answers, read into blocks of plain text
 // runs, bold runs and links. Nothing here makes HTML: the page builds text
 // nodes from these, so whatever an answer holds shows as text.
+import { httpAddress } from '../data/shell.js';
 
 // A label in brackets with a secure address, **bold**, or a bare secure
 // address after a line start, a space or "(".
 const INLINE = /\[([^\]\n]+)\]\((https:\/\/[^\s)]+)\)|\*\*([^*\n]+?)\*\*|(?<=^|[\s(])(https:\/\/[^\s)]+)/g;
 
 function secure(address) {
-  try {
-    const url = new URL(address);
-    return url.protocol === 'https:' && url.hostname ? url.href : null;
-  } catch {
-    return null;
-  }
+  const href = httpAddress(address);
+  return href?.startsWith('https:') ? href : null;
 }
 
 export function parseInline(text, bold = true) {

@@ -6,14 +6,14 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startLocalService } from '../../../../tools/local-service/server.mjs';
-import { distWeb, launch, NOT_BUILT, PROGRAM, screenshot, serveProgram, serveStatic } from './support.js';
+import { distWeb, launch, NOT_BUILT, PROGRAM, screenshot, serveProgram, serveStatic, serviceClient } from './support.js';
 
-const PASSWORD = 'correct horse battery';
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
 const NOTE = 'Hi! I saw we both love bees and want land near Asheville. Compare notes?';
 
 let browser;
 let svc;
+let client;
 let served;
 let tmp;
 
@@ -21,6 +21,7 @@ before(async () => {
   if (NOT_BUILT) return;
   browser = await launch();
   svc = await startLocalService();
+  client = serviceClient(svc);
   tmp = mkdtempSync(join(tmpdir(), 'qv-ui-connect-'));
   served = await serveProgram(PROGRAM, ['--data-dir', tmp], undefined, { QUORVEL_API: svc.url });
 });
@@ -31,32 +32,17 @@ after(async () => {
   if (tmp) rmSync(tmp, { recursive: true, force: true });
 });
 
-async function api(method, path, token, body) {
-  const res = await fetch(`${svc.url}/api/v1${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, ...(body ? { 'Content-Type': 'application/json' } : {}) },
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  const text = await res.text();
-  return { status: res.status, body: text ? JSON.parse(text) : undefined };
-}
-
-let count = 0;
+// A new account with a Connect card; settled accounts are past the new-account days.
 async function person(name, { settled = false, card = {} } = {}) {
-  count += 1;
-  const res = await fetch(`${svc.url}/api/v1/registrations`, {
-    method: 'POST', headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ name, email: `${name.toLowerCase()}.${count}@example.org`, password: PASSWORD }),
-  });
-  const session = await res.json();
-  if (settled) svc.service.users.get(session.user.id).member_since = '2026-01-02';
+  const who = await client.person(name);
+  if (settled) svc.service.users.get(who.id).member_since = '2026-01-02';
   const profile = {
     avatar_key: 'bee', stage: 'saving', about: `${name} keeps bees.`, home_country: 'US', home_region: 'appalachia',
     home_label: 'Asheville', home_county_fips: '37021', show_town: false, suggest_me: true, heading_to: [],
     interests: ['bees', 'solar', 'canning'], setup: null, ...card,
   };
-  assert.equal((await api('PUT', '/connect/me', session.token, { profile })).status, 200);
-  return { name, id: session.user.id, token: session.token, session };
+  assert.equal((await client.api('PUT', '/connect/me', { token: who.token, body: { profile } })).status, 200);
+  return who;
 }
 
 // A browser context signed in as the person, at the given page of the program.
@@ -172,8 +158,8 @@ test('a request, its yes opening a chat, a message with a photo arriving by poll
 test('a long chat: earlier messages on demand, and a poll that leaves a reader where they are', { skip: NOT_BUILT }, async () => {
   const ivy = await person('Ivy');
   const jon = await person('Jon');
-  const r = await api('POST', '/connect/requests', ivy.token, { recipient_id: jon.id, note: NOTE });
-  const conv = (await api('POST', `/connect/requests/${r.body.id}/respond`, jon.token, { answer: 'accept' })).body.conversation_id;
+  const r = await client.api('POST', '/connect/requests', { token: ivy.token, body: { recipient_id: jon.id, note: NOTE } });
+  const conv = (await client.api('POST', `/connect/requests/${r.body.id}/respond`, { token: jon.token, body: { answer: 'accept' } })).body.conversation_id;
   const say = async (who, text) => {
     const form = new FormData();
     form.append('body', text);
@@ -203,11 +189,7 @@ test('a long chat: earlier messages on demand, and a poll that leaves a reader w
 
 test('a first card: region, county, interests and the preview, then suggestions', { skip: NOT_BUILT }, async () => {
   const neighbour = await person('Neighbour');
-  const res = await fetch(`${svc.url}/api/v1/registrations`, {
-    method: 'POST', headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ name: 'Eli New', email: `eli.${Date.now()}@example.org`, password: PASSWORD }),
-  });
-  const eli = { session: await res.json() };
+  const eli = await client.person('Eli New');
   const e = await open(eli, '/connect');
   try {
     await e.page.waitForSelector('.cx-welcome');
@@ -277,8 +259,8 @@ test('a circle of twelve: picks stop at the capacity and the service refuses a t
   const friends = [];
   for (let i = 0; i < 13; i += 1) {
     const f = await person(`Pal${i}`, { settled: true });
-    const r = await api('POST', '/connect/requests', f.token, { recipient_id: host.id, note: NOTE });
-    await api('POST', `/connect/requests/${r.body.id}/respond`, host.token, { answer: 'accept' });
+    const r = await client.api('POST', '/connect/requests', { token: f.token, body: { recipient_id: host.id, note: NOTE } });
+    await client.api('POST', `/connect/requests/${r.body.id}/respond`, { token: host.token, body: { answer: 'accept' } });
     friends.push(f);
   }
   const h = await open(host, '/connect/circles');
@@ -297,8 +279,8 @@ test('a circle of twelve: picks stop at the capacity and the service refuses a t
     const id = Number(h.page.url().split('/').pop());
 
     // Two of the invited join, from their chats tab: three people put it on the map.
-    for (const f of friends.slice(0, 2)) assert.equal((await api('POST', `/connect/conversations/${id}/join`, f.token)).status, 200);
-    const refused = await api('POST', `/connect/conversations/${id}/invite`, host.token, { user_ids: [friends[12].id] });
+    for (const f of friends.slice(0, 2)) assert.equal((await client.api('POST', `/connect/conversations/${id}/join`, { token: f.token })).status, 200);
+    const refused = await client.api('POST', `/connect/conversations/${id}/invite`, { token: host.token, body: { user_ids: [friends[12].id] } });
     assert.equal(refused.status, 422);
     assert.equal(refused.body.error, 'A circle holds up to 12 people.');
 
@@ -307,7 +289,7 @@ test('a circle of twelve: picks stop at the capacity and the service refuses a t
     const l = await open(late, `/connect/circle/${id}`);
     await l.page.waitForSelector('.cx-circle-actions');
     assert.equal(await l.page.textContent('.cx-circle-actions'), 'This circle is full');
-    assert.equal((await api('POST', `/connect/circles/${id}/request`, late.token, {})).body.error, 'This circle is full.');
+    assert.equal((await client.api('POST', `/connect/circles/${id}/request`, { token: late.token, body: {} })).body.error, 'This circle is full.');
     await l.ctx.close();
 
     await h.page.evaluate(() => { location.hash = '#/connect/circles'; });
@@ -324,7 +306,7 @@ test('a circle of twelve: picks stop at the capacity and the service refuses a t
 test('offers and needs: an offer added through its modal finds a neighbour who needs it', { skip: NOT_BUILT }, async () => {
   const fay = await person('Fay');
   const gus = await person('Gus', { card: { home_county_fips: '37089' } });
-  await api('POST', '/connect/items', gus.token, { side: 'need', item_key: 'tractor', terms: ['rent', 'barter'] });
+  await client.api('POST', '/connect/items', { token: gus.token, body: { side: 'need', item_key: 'tractor', terms: ['rent', 'barter'] } });
   const f = await open(fay, '/connect/market');
   try {
     await f.page.waitForSelector('.cx-col[data-side=offer]');
