@@ -1,6 +1,7 @@
 // The vocabulary every county view shares: map layers, settlement classes,
 // rural-urban codes, political lean and zoning topics and statuses.
 import RULESET from '../fit/systems-fit.json' with { type: 'json' };
+import { columnHasValues } from '../data/coverage.js';
 import { h } from '../kit/dom.js';
 import { scoreColor, scoreTextColor } from './scale.js';
 import {
@@ -326,3 +327,10 @@ export function layerById(id) {
 }
 
 export const LAYER_GROUPS = Object.freeze([...new Set(LAYERS.map((l) => l.group))]);
+
+// Whether any county of the open pack has a value of the layer: true, false, or
+// undefined while the layer's answer has not been asked for. Learned from the
+// answers already loaded (data/coverage.js), never by a call of its own.
+export function layerHasData(layer) {
+  return columnHasValues(layer.id, layer.kind === 'numeric');
+}

@@ -4,6 +4,7 @@ import {
   countyCategories, countyMetrics, getState, libraryStatus, listStates, onOpenPack, sampleCountyRows,
 } from '../data/commands.js';
 import { isWeb } from '../data/mode.js';
+import { dropPackCoverage, noteColumnAnswer } from '../data/coverage.js';
 import { bus } from '../kit/bus.js';
 import { leanBucket, normalizeSettlement } from './layers.js';
 
@@ -75,7 +76,9 @@ export async function fitLayerValues(layerId) {
     const best = fit.evaluate(record, rules)[0];
     values[code] = best && best.level ? best.level : null;
   }
-  return { field: String(layerId), values };
+  const answer = { field: String(layerId), values };
+  noteColumnAnswer(answer.field, answer);
+  return answer;
 }
 
 export function loadCategoryLayer(field) {
@@ -103,6 +106,7 @@ export function loadSettlements() {
 
 onOpenPack(dropFitInputs);
 bus.on('library', () => {
+  dropPackCoverage();
   dropFitInputs();
   dropSettlements();
 });

@@ -1,5 +1,6 @@
 // One wrapper per native command; web mode answers from the sample files.
-import { call, isNoPackError } from './call.js';
+import { call, errorText, isNoPackError } from './call.js';
+import { dropPackCoverage, noteColumnAnswer, noteColumnFailure, noteCountyRecord } from './coverage.js';
 import { isDesktop } from './mode.js';
 import {
   normalizeCounty, webCountyCategories, webCountyMetrics, webGetCounty, webGetState, webSearch,
@@ -34,7 +35,7 @@ async function samples(...files) {
 const fail = (text) => () => Promise.reject(new Error(text));
 
 // Caches built from the open pack register here so a newly opened pack is read afresh.
-const packCacheDrops = new Set();
+const packCacheDrops = new Set([dropPackCoverage]);
 export function onOpenPack(drop) {
   packCacheDrops.add(drop);
   return () => packCacheDrops.delete(drop);
@@ -65,12 +66,23 @@ export function listStates() {
   return call('list_states', undefined, () => sample('states.json'));
 }
 
-export function countyMetrics(metric) {
-  return call('county_metrics', { metric },
-    async () => webCountyMetrics(await sample('counties.json'), metric));
+// Every county-wide answer also tells the pack's coverage what the pack holds.
+function noted(name, promise) {
+  return promise.then((answer) => {
+    noteColumnAnswer(name, answer);
+    return answer;
+  }, (err) => {
+    noteColumnFailure(name, errorText(err));
+    throw err;
+  });
 }
 
-export async function countyCategories(field) {
+export function countyMetrics(metric) {
+  return noted(metric, call('county_metrics', { metric },
+    async () => webCountyMetrics(await sample('counties.json'), metric)));
+}
+
+async function categoriesOf(field) {
   if (!isDesktop) {
     return call('county_categories', { field },
       async () => webCountyCategories(await sample('counties.json'), field));
@@ -87,15 +99,21 @@ export async function countyCategories(field) {
   }
 }
 
+export function countyCategories(field) {
+  return noted(field, categoriesOf(field));
+}
+
 // Web mode only: every sample county row, normalised.
 export async function sampleCountyRows() {
   const counties = await sample('counties.json');
   return Object.entries(counties).map(([code, row]) => normalizeCounty(code, row));
 }
 
-export function getCounty(code) {
-  return call('get_county', { fips: code },
-    async () => webGetCounty(await samples('counties.json', 'states.json', 'zoning.json'), code));
+export async function getCounty(code) {
+  if (!isDesktop) return webGetCounty(await samples('counties.json', 'states.json', 'zoning.json'), code);
+  const answer = await call('get_county', { fips: code });
+  noteCountyRecord(answer);
+  return answer;
 }
 
 export function getState(abbr) {

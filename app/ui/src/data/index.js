@@ -5,3 +5,4 @@ export * from './commands.js';
 export {
   pickSavePath, pickOpenFile, openExternal, openPath, revealPath, platformName, appVersion, isPhoneLayout,
 } from './shell.js';
+export { columnHasValues, packColumns, packHasColumn } from './coverage.js';

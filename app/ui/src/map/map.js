@@ -9,7 +9,7 @@ import { countyMetrics } from '../data/commands.js';
 import { errorText, isNoPackError } from '../data/call.js';
 import { isWeb } from '../data/mode.js';
 import { APPROX_ALIAS, loadCountryGeo, loadGeo } from '../county/geo.js';
-import { categoryColors, LAYER_GROUPS, LAYERS, layerById, settlementBadgeElement } from '../county/layers.js';
+import { categoryColors, LAYER_GROUPS, LAYERS, layerById, layerHasData, settlementBadgeElement } from '../county/layers.js';
 import { loadCategoryLayer, loadSettlements } from '../county/loaders.js';
 import { buildScale } from '../county/scale.js';
 import { noPackPanel } from '../search/palette.js';
@@ -21,6 +21,8 @@ import { WorldView } from './world.js';
 
 const KEY = 'quorvel.map';
 const DEFAULTS = Object.freeze({ metric: 'score_overall', mode: 'linear', state: '', country: 'us' });
+// What a United States map opens on when the pack has no value of the chosen layer.
+const OPENING_FALLBACK = 'population';
 
 export function readMapRecord() {
   const stored = store.get(KEY, null);
@@ -147,6 +149,10 @@ function categoricalLegend(data) {
 
 export async function OndrelMap(el) {
   let rec = readMapRecord();
+  // The layer drawn: the record's, except while the opening fell back from a
+  // layer the pack has no value of (then `fellBack` is that layer).
+  let shown = rec.metric;
+  let fellBack = null;
   if (rec.country === 'world') return WorldView(el);
   let country = null;
   if (rec.country !== 'us') {
@@ -163,6 +169,7 @@ export async function OndrelMap(el) {
     : { region: 'state', regions: 'states', locals: 'counties' };
   const offered = country ? LAYERS.filter((l) => country.cols.has(countryField(l))) : LAYERS;
   if (country && !offered.some((l) => l.id === rec.metric)) rec = { ...rec, metric: 'score_overall' };
+  shown = rec.metric;
   const layerOf = (id) => countryLayer(country, layerById(id));
   const countryAnswers = new Map();
   const cleanups = [];
@@ -172,6 +179,7 @@ export async function OndrelMap(el) {
   let data = null;
   let request = 0;
   let settlements = null;
+  let settlementsAsked = false;
   let tipKey = null;
   let tipSize = [220, 100];
   let nopackShown = false;
@@ -210,26 +218,55 @@ export async function OndrelMap(el) {
   // ---- layer menu and scale switch ----
 
   function drawLayerButton() {
-    const layer = layerOf(rec.metric);
+    const layer = layerOf(shown);
     clearChildren(layerBtn).append(h('span', { class: 'mlb-group' }, layer.group),
       h('span', { class: 'mlb-label' }, layer.label), iconElement('chevron', 14));
   }
+  // Whether the open pack (or the country's data) has a value of the layer for
+  // any area: false only once its answer is known to hold none.
+  const countryFilled = new Map();
+  function hasData(layer) {
+    if (!country) return layerHasData(layer);
+    if (!countryFilled.has(layer.id)) {
+      const answer = layer.kind === 'numeric' ? countryMetric(country, countryField(layer)) : countryCategories(country, countryField(layer));
+      const values = Object.values(answer?.values || {});
+      countryFilled.set(layer.id, values.some((v) => (layer.kind === 'numeric' ? isFiniteNumber(v) : v !== null && v !== undefined && v !== '')));
+    }
+    return countryFilled.get(layer.id);
+  }
+
   function drawMenu() {
+    const focused = menu.contains(document.activeElement) ? document.activeElement.dataset.layer : null;
     clearChildren(menu);
     for (const group of LAYER_GROUPS) {
       const layers = offered.filter((l) => l.group === group);
       if (!layers.length) continue;
+      const empty = new Set(layers.filter((l) => hasData(l) === false));
       menu.append(h('div', { class: 'mlm-group' }, h('div', { class: 'mlm-title' }, group),
-        layers.map((l) => h('button', {
-          class: l.id === rec.metric ? 'mlm-item on' : 'mlm-item', type: 'button', role: 'option',
-          'aria-selected': String(l.id === rec.metric), dataset: { layer: l.id },
-          onClick: () => { menu.hidden = true; showLayer(l.id, true); },
-        }, l.label))));
+        [...layers.filter((l) => !empty.has(l)), ...empty].map((l) => h('button', {
+          class: `mlm-item${l.id === shown ? ' on' : ''}${empty.has(l) ? ' empty' : ''}`, type: 'button', role: 'option',
+          'aria-selected': String(l.id === shown), dataset: { layer: l.id },
+          onClick: () => { menu.hidden = true; showLayer(l.id, true, true); },
+        }, h('span', { class: 'mlm-label' }, l.label), empty.has(l) ? h('small', { class: 'mlm-none' }, 'No data in this pack') : null))));
     }
+    if (focused) menu.querySelector(`[data-layer="${CSS.escape(focused)}"]`)?.focus();
+  }
+  // The menu learns which layers are empty from their answers, asked through the
+  // same caches a pick uses (one call per layer, once), only when it is opened.
+  function askLayerAnswers() {
+    if (country) return;
+    const unknown = offered.filter((l) => layerHasData(l) === undefined);
+    if (!unknown.length) return;
+    Promise.allSettled(unknown.map((l) => (l.kind === 'numeric'
+      ? cached(metricCache, l.id, (id) => countyMetrics(id))
+      : cached(categoryCache, l.id, (id) => loadCategoryLayer(id))))).then(() => {
+      if (!destroyed && !menu.hidden) drawMenu();
+    });
   }
   layerBtn.addEventListener('click', () => {
     drawMenu();
     menu.hidden = !menu.hidden;
+    if (!menu.hidden) askLayerAnswers();
   });
   const outside = (e) => {
     if (!menu.hidden && !menu.parentElement.contains(e.target)) menu.hidden = true;
@@ -238,7 +275,7 @@ export async function OndrelMap(el) {
   cleanups.push(() => document.removeEventListener('pointerdown', outside));
 
   function drawScaleSwitch() {
-    const layer = layerOf(rec.metric);
+    const layer = layerOf(shown);
     clearChildren(scaleSwitch);
     scaleSwitch.hidden = layer.kind !== 'numeric';
     for (const [mode, label] of [['linear', 'Linear'], ['quantile', 'Quantile']]) {
@@ -246,7 +283,7 @@ export async function OndrelMap(el) {
         onClick: () => {
           rec = { ...rec, mode };
           store.set(KEY, rec);
-          showLayer(rec.metric, true);
+          showLayer(shown, true);
         } }, label));
     }
   }
@@ -325,16 +362,22 @@ export async function OndrelMap(el) {
     return { layer, values, raw, color, counts, fills, missing };
   }
 
-  async function showLayer(id, animate) {
+  // A pick from the menu becomes the record's layer; other showings (the opening,
+  // a mode or theme change) draw without changing it.
+  async function showLayer(id, animate, pick = false, loaded = null) {
     const layer = layerOf(id);
-    rec = { ...rec, metric: layer.id };
+    shown = layer.id;
+    if (pick) {
+      rec = { ...rec, metric: layer.id };
+      fellBack = null;
+    }
     store.set(KEY, rec);
     drawLayerButton();
     drawScaleSwitch();
     const mine = ++request;
     legend.classList.add('busy');
     try {
-      const next = await layerData(layer);
+      const next = await (loaded ?? layerData(layer));
       if (mine !== request || destroyed) return;
       data = next;
       tipKey = null;
@@ -342,6 +385,7 @@ export async function OndrelMap(el) {
       // The legend's elements are kept with the layer's data and reused on the next showing.
       next.legendParts ??= layer.kind === 'numeric' ? numericLegend(next) : categoricalLegend(next);
       clearChildren(legend).append(...next.legendParts);
+      if (fellBack && !country) legend.append(packLine(fellBack));
       legend.dataset.layer = layer.id;
     } catch (err) {
       if (mine !== request || destroyed) return;
@@ -361,6 +405,40 @@ export async function OndrelMap(el) {
     } finally {
       if (mine === request) legend.classList.remove('busy');
     }
+  }
+
+  // At opening, a layer the pack has no value of (or lacks) gives way to one it
+  // has, for this showing only: the record keeps the choice for a pack that has it.
+  async function fallbackFrom(wanted) {
+    const candidates = country ? offered : [layerOf(OPENING_FALLBACK)];
+    for (const layer of candidates) {
+      if (layer.id === wanted.id) continue;
+      try {
+        if ((await layerData(layer)).values.size) return layer;
+      } catch {
+        // Not this one: try the next.
+      }
+    }
+    return null;
+  }
+  async function openFirstLayer() {
+    const wanted = layerOf(rec.metric);
+    // Kept as asked, so a failure is shown without asking again.
+    const first = layerData(wanted);
+    let empty;
+    try {
+      empty = !(await first).values.size;
+    } catch (err) {
+      empty = !isNoPackError(err);
+    }
+    const fallback = empty && !destroyed ? await fallbackFrom(wanted) : null;
+    if (destroyed) return;
+    if (fallback) fellBack = wanted;
+    await showLayer(fallback ? fallback.id : wanted.id, false, false, fallback ? null : first);
+  }
+  function packLine(layer) {
+    const text = layer.id === 'score_overall' ? 'The Ondrel Score comes with a data pack.' : `${layer.label} comes with a data pack.`;
+    return h('p', { class: 'legend-pack' }, h('a', { href: '#/library' }, text));
   }
 
   // ---- tooltip ----
@@ -385,6 +463,14 @@ export async function OndrelMap(el) {
   }
 
   function showTip(shape, e) {
+    // The settlement badges are read on the first hover, not at opening.
+    if (!country && !settlementsAsked) {
+      settlementsAsked = true;
+      loadSettlements().then((m) => {
+        settlements = m;
+        tipKey = null;
+      }, () => { settlementsAsked = false; });
+    }
     if (!shape || !data || (e && e.buttons)) {
       tip.hidden = true;
       tipKey = null;
@@ -453,9 +539,8 @@ export async function OndrelMap(el) {
       overlays = mapOverlays(canvas, { onCredits: (list) => { credits.textContent = list.length ? `${noteText ? ' · ' : ''}${list.join(' · ')}` : ''; } });
       stage.append(overlays.el);
       overlays.apply();
-      loadSettlements().then((m) => { settlements = m; }, () => {});
     }
-    showLayer(rec.metric, false).then(() => {
+    openFirstLayer().then(() => {
       if (destroyed) return;
       loading.classList.add('out');
       setTimeout(() => loading.remove(), 400);
@@ -470,7 +555,7 @@ export async function OndrelMap(el) {
   cleanups.push(bus.on('theme', () => {
     if (!canvas) return;
     canvas.refreshTheme();
-    if (data) showLayer(rec.metric, false);
+    if (data) showLayer(shown, false);
   }));
   cleanups.push(bus.on('county:closed', () => {
     canvas?.setSelected(null);

@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { FREE_PACK, NOT_BUILT, PROGRAM, launch, screenshot, serveProgram } from './support.js';
+import { buildFixturePack } from './fixture-pack.js';
 
 const skip = NOT_BUILT;
 
@@ -41,9 +42,16 @@ async function mapPage(record, url = served.url) {
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  // Every native command the page sends, by name.
+  const calls = [];
+  page.on('request', (r) => {
+    const m = /\/__ipc\/([^/?]+)/.exec(r.url());
+    if (m) calls.push(decodeURIComponent(m[1]));
+  });
   await page.goto(url + '#/map');
-  return { ctx, page, errors };
+  return { ctx, page, errors, calls };
 }
+const storedMetric = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.map') || '{}').metric);
 
 const legendLayer = (page, id) => page.waitForSelector(`.legend[data-layer="${id}"]:not(.busy)`);
 const distinctColours = (page) => page.evaluate(() => {
@@ -59,14 +67,53 @@ const centre = (page) => page.evaluate(() => {
   return { x: r.left + r.width / 2, y: r.top + r.height / 2 + 40 };
 });
 
-test('served map: opens on "Ondrel Score" without figures, colours a layer with data, switches layers', { skip }, async () => {
-  const { ctx, page, errors } = await mapPage(null);
-  await legendLayer(page, 'score_overall');
+test('served map: a first visit without scores opens on Population; the menu marks the empty layers', { skip }, async () => {
+  const { ctx, page, errors, calls } = await mapPage(null);
+  await legendLayer(page, 'population');
   assert.match(await page.textContent('.map-head'), /Where could you live freely\?/);
-  assert.match(await page.textContent('.legend'), /Ondrel Score.*No data in this pack yet/s);
+  assert.match(await page.textContent('.legend'), /Population.*The Ondrel Score comes with a data pack\./s);
+  assert.equal(await page.getAttribute('.legend-pack a', 'href'), '#/library');
+  assert.match(await page.textContent('.map-layer-btn'), /People\s*Population/);
   await page.waitForSelector('.map-canvas[data-paint="done"]');
-  await screenshot(page, 'map-score-no-data');
+  await page.waitForTimeout(500);
+  assert.ok((await distinctColours(page)) > 300, 'a coloured map, one shade per county');
+  await screenshot(page, 'map-first-visit');
+  // The opening asks the default layer and the fallback, and nothing else of the
+  // pack: no more than the default layer and the tooltip's settlements cost before.
+  const layerCalls = calls.filter((c) => c === 'county_metrics' || c === 'county_categories' || c.startsWith('get_'));
+  assert.deepEqual(layerCalls, ['county_metrics', 'county_metrics']);
+  assert.notEqual(await storedMetric(page), 'population', 'the fallback is not stored as a choice');
+
+  // The menu learns which layers this pack cannot draw and lists them last in their group.
+  await page.click('.map-layer-btn');
+  await page.waitForSelector('.mlm-item.empty[data-layer="rent_median"]');
+  for (const id of ['land_cost_per_acre', 'rent_median', 'score_overall', 'settlement']) {
+    assert.match(await page.textContent(`.mlm-item[data-layer="${id}"]`), /No data in this pack$/, id);
+  }
+  for (const id of ['population', 'income_median', 'politics']) {
+    assert.equal(await page.locator(`.mlm-item.empty[data-layer="${id}"]`).count(), 0, id);
+  }
+  const landGroup = await page.locator('.mlm-group:has(.mlm-title:text-is("Land & Money")) .mlm-item').evaluateAll(
+    (items) => items.map((i) => `${i.dataset.layer}${i.classList.contains('empty') ? '-' : '+'}`));
+  assert.equal(landGroup[0], 'income_median+', 'layers with figures come first');
+  assert.ok(landGroup.slice(1).every((x) => x.endsWith('-')), landGroup.join());
+  await screenshot(page, 'map-layer-menu');
+
+  // An empty layer stays selectable: every county hatched, the legend's own message.
+  await page.click('.mlm-item[data-layer="score_overall"]');
+  await legendLayer(page, 'score_overall');
+  assert.match(await page.textContent('.legend'), /Ondrel Score.*No data in this pack yet/s);
+  assert.equal(await page.locator('.legend-pack').count(), 0);
+  await page.waitForTimeout(700);
+  await page.waitForSelector('.map-canvas[data-paint="done"]');
   const hatchedOnly = await distinctColours(page);
+  assert.equal(await storedMetric(page), 'score_overall');
+
+  // The stored choice survives a reload, which falls back again for this visit.
+  await page.reload();
+  await legendLayer(page, 'population');
+  assert.match(await page.textContent('.legend'), /The Ondrel Score comes with a data pack\./);
+  assert.equal(await storedMetric(page), 'score_overall');
 
   await page.click('.map-layer-btn');
   await page.click('.mlm-item[data-layer="pop_density"]');
@@ -288,5 +335,26 @@ test('served map: with no pack at all the map shows the no-pack panel', { skip }
     await ctx.close();
   } finally {
     await none.stop();
+  }
+});
+
+test('served map: with a pack that has scores the map opens on the Ondrel Score', { skip }, async () => {
+  const pack = join(tmp, 'fixture.sqlite');
+  buildFixturePack(pack);
+  const scored = await serve(['--data-dir', mkdtempSync(join(tmp, 'data-')), '--free-pack', pack]);
+  try {
+    const { ctx, page, errors } = await mapPage(null, scored.url);
+    await legendLayer(page, 'score_overall');
+    assert.equal(await page.locator('.legend-pack').count(), 0);
+    assert.doesNotMatch(await page.textContent('.legend'), /No data in this pack yet/);
+    // The fixture has no vote: a stored vote choice falls back, and says which layer is missing.
+    await page.evaluate(() => localStorage.setItem('quorvel.map', JSON.stringify({ metric: 'pres_rep_pct' })));
+    await page.reload();
+    await legendLayer(page, 'population');
+    assert.match(await page.textContent('.legend-pack'), /^Presidential vote \(R %\) comes with a data pack\.$/);
+    assert.deepEqual(errors, []);
+    await ctx.close();
+  } finally {
+    await scored.stop();
   }
 });

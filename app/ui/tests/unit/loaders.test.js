@@ -18,6 +18,7 @@ function answer(cmd, args) {
       if (!(args.field in pack.columns)) fail(`unknown field ${args.field}`);
       return { field: args.field, values: Object.fromEntries(Object.entries(pack.columns[args.field]).map(([k, v]) => [k, v === null ? null : String(v)])) };
     case 'open_pack': return { year: args.year };
+    case 'get_county': return { fips: args.fips, ...Object.fromEntries(Object.keys(pack.columns).map((c) => [c, pack.columns[c][args.fips] ?? null])), zoning: [], rank: null };
     default: return fail(`Command ${cmd} not found`);
   }
 }
@@ -25,6 +26,9 @@ globalThis.__QUORVEL__ = { invoke: async (cmd, args) => { sent.push(cmd); return
 const loaders = await import('../../src/county/loaders.js');
 const { bus } = await import('../../src/kit/bus.js');
 const { openPack } = await import('../../src/data/commands.js');
+const { layerById, layerHasData } = await import('../../src/county/layers.js');
+const { packHasColumn } = await import('../../src/data/coverage.js');
+const { simulatorOptions } = await import('../../src/sim/host/options.js');
 
 function freshPack() {
   return {
@@ -150,4 +154,44 @@ test('a failed settlement load is forgotten; no-pack errors pass through', async
   await assert.rejects(loaders.loadSettlements(), /unknown metric settlement/);
   pack = freshPack();
   assert.equal((await loaders.loadSettlements()).get('47003'), 'rural');
+});
+
+test('which layers have data is learned from the answers already loaded, and forgotten with the pack', async () => {
+  pack = freshPack();
+  pack.columns.income_median = { 47001: null, 47003: null, 48001: null };
+  bus.emit('library');
+  assert.equal(layerHasData(layerById('population')), undefined, 'nothing asked yet');
+  sent.length = 0;
+  await loaders.loadAllCounties();
+  const asked = sent.length;
+  const has = (id) => layerHasData(layerById(id));
+  assert.deepEqual(['population', 'income_median', 'home_value', 'politics', 'thow_status', 'composting_status', 'pres_rep_pct'].map(has),
+    [true, false, false, undefined, true, false, undefined], 'all-null and absent columns have no data; unasked layers are unknown');
+  assert.equal(has('settlement'), true);
+  assert.equal(packHasColumn('home_value'), false);
+  assert.equal(packHasColumn('income_median'), true);
+  assert.equal(sent.length, asked, 'no call of its own');
+  // A text-only column is no numeric layer.
+  pack.columns.pop_density = { 47001: 'n/a' };
+  await loaders.loadCategoryLayer('pop_density');
+  assert.equal(has('pop_density'), false);
+  await loaders.loadCategoryLayer('fit:wind');
+  assert.equal(has('fit:wind'), true);
+  bus.emit('library');
+  assert.equal(has('population'), undefined);
+  await openPack(2025);
+});
+
+test('the simulator asks only for the county columns the pack has', async () => {
+  pack = freshPack();
+  bus.emit('library');
+  await openPack(2026);
+  sent.length = 0;
+  const rows = await simulatorOptions(null).counties();
+  const extra = sent.slice(sent.lastIndexOf('get_state') + 1 + 21 + 6 + 2);
+  // One county record tells the columns; of the eight filled fields only lat is a column here.
+  assert.deepEqual(extra.filter((c) => c !== 'get_county'), ['county_metrics']);
+  assert.ok(sent.includes('get_county'));
+  assert.equal(rows.find((r) => r.fips === '47001').lat, 36.1);
+  assert.equal(rows[0].has_zoning, null);
 });

@@ -1,6 +1,6 @@
 // What the host passes the simulator, filled from the data commands.
 import {
-  getCounty, searchPlaces, listSystems, countyMetrics, openExternal,
+  getCounty, searchPlaces, listSystems, countyMetrics, openExternal, packColumns,
 } from '../../data/index.js';
 import { loadAllCounties } from '../../county/loaders.js';
 
@@ -36,16 +36,26 @@ export function placeHits(hits) {
 
 const FILLED = ['lat', 'lng', 'temp_mean_f', 'snowfall_in', 'freeze_months', 'crime_violent_pctile', 'building_code_enforced', 'has_zoning'];
 
+// The pack's county columns: known once any county record was read (the simulator
+// usually opens on one); else one county's record tells them. Null when unknown.
+async function countyColumns(rows) {
+  if (!packColumns() && rows.length) await getCounty(rows[0].fips).catch(() => null);
+  return packColumns();
+}
+
 let countiesPromise = null;
 function allCounties() {
   if (!countiesPromise) {
     countiesPromise = (async () => {
       const rows = await loadAllCounties();
-      const metrics = await Promise.all(FILLED.map((m) => countyMetrics(m).then((a) => a?.values ?? null, () => null)));
+      const columns = await countyColumns(rows);
+      // Only the columns the pack has are asked for; the others stay null.
+      const metrics = await Promise.all(FILLED.map((m) => (columns && !columns.has(m) ? null
+        : countyMetrics(m).then((a) => a?.values ?? null, () => null))));
       return rows.map((row) => {
         const r = { ...row, name: row.full_name || row.name };
         FILLED.forEach((m, i) => {
-          if ((r[m] === null || r[m] === undefined) && metrics[i]) r[m] = orNull(metrics[i][r.fips]);
+          if (r[m] === null || r[m] === undefined) r[m] = metrics[i] ? orNull(metrics[i][r.fips]) : null;
         });
         return r;
       });
