@@ -15,14 +15,19 @@ export function sortableTable(options) {
   let built = { first: -1, last: -1 };
   let frame = 0;
 
+  // A table to assistive technology: the head row and the body rows each in a row
+  // group, every row numbered, since only the rows in view exist in the page.
   const template = columns.map((c) => c.width).join(' ');
-  const head = h('div', { class: 'thead', style: `grid-template-columns:${template}` });
-  const inner = h('div', { class: 'tbody-inner' });
+  const head = h('div', { class: 'thead', role: 'row', 'aria-rowindex': '1', style: `grid-template-columns:${template}` });
+  const inner = h('div', { class: 'tbody-inner', role: 'none' });
+  // The body scrolls on its own, so it takes the keyboard focus and the arrow keys.
   const body = h('div', {
-    class: 'tbody', style: `max-height:${typeof height === 'number' ? `${height}px` : height}`,
+    class: 'tbody', role: 'rowgroup', tabindex: '0',
+    style: `max-height:${typeof height === 'number' ? `${height}px` : height}`,
   }, inner);
-  const table = h('div', { class: 'stable', style: `min-width:${minTableWidth(columns.map((c) => c.width))}px` }, head, body);
-  const el = h('div', { class: 'stable-wrap', role: 'table' }, table);
+  const table = h('div', { class: 'stable', role: 'none', style: `min-width:${minTableWidth(columns.map((c) => c.width))}px` },
+    h('div', { class: 'thead-group', role: 'rowgroup' }, head), body);
+  const el = h('div', { class: 'stable-wrap', role: 'table', 'aria-colcount': String(columns.length) }, table);
 
   const column = (key) => columns.find((c) => c.key === key && c.sort);
 
@@ -35,10 +40,12 @@ export function sortableTable(options) {
         continue;
       }
       const on = c.key === sortKey;
-      head.appendChild(h('button', {
-        class: `th th-sort${right ? ' r' : ''}${on ? ' on' : ''}${on && !desc ? ' asc' : ''}`,
-        type: 'button', role: 'columnheader', dataset: { key: c.key },
+      head.appendChild(h('div', {
+        class: right ? 'th-cell r' : 'th-cell', role: 'columnheader',
         'aria-sort': on ? (desc ? 'descending' : 'ascending') : 'none',
+      }, h('button', {
+        class: `th th-sort${right ? ' r' : ''}${on ? ' on' : ''}${on && !desc ? ' asc' : ''}`,
+        type: 'button', dataset: { key: c.key },
         onClick: () => {
           if (c.key === sortKey) desc = !desc;
           else {
@@ -47,7 +54,7 @@ export function sortableTable(options) {
           }
           resort();
         },
-      }, h('span', null, c.label ?? ''), iconElement('chevronDown', 12, 'th-chev')));
+      }, h('span', null, c.label ?? ''), iconElement('chevronDown', 12, 'th-chev'))));
     }
   }
 
@@ -57,7 +64,7 @@ export function sortableTable(options) {
       return h('div', { class: c.align === 'right' ? 'td r num' : 'td', role: 'cell' }, content);
     });
     return h('div', {
-      class: 'tr', role: 'row',
+      class: 'tr', role: 'row', 'aria-rowindex': String(i + 2),
       style: `top:${i * rowHeight}px;height:${rowHeight}px;grid-template-columns:${template}`,
       onClick: onRow ? () => onRow(row) : null,
     }, cells);
@@ -97,6 +104,8 @@ export function sortableTable(options) {
   }
 
   function layout() {
+    // The head row, then every row of the list (or the one "nothing matches" row).
+    el.setAttribute('aria-rowcount', String(Math.max(1, sorted.length) + 1));
     if (sorted.length) {
       inner.style.height = `${sorted.length * rowHeight}px`;
       inner.classList.remove('is-empty');
@@ -106,7 +115,7 @@ export function sortableTable(options) {
       inner.classList.add('is-empty');
       built = { first: -1, last: -1 };
       live = new Map();
-      inner.replaceChildren(h('div', { class: 'tempty' }, empty));
+      inner.replaceChildren(h('div', { class: 'tempty', role: 'row', 'aria-rowindex': '2' }, h('div', { role: 'cell' }, empty)));
     }
   }
 
@@ -117,6 +126,18 @@ export function sortableTable(options) {
     body.scrollTop = 0;
     layout();
   }
+
+  // Arrow keys step a row, page keys a window, Home and End to either end.
+  body.addEventListener('keydown', (e) => {
+    if (e.altKey || e.ctrlKey || e.metaKey) return;
+    const page = Math.max(rowHeight, body.clientHeight - rowHeight);
+    const step = { ArrowDown: rowHeight, ArrowUp: -rowHeight, PageDown: page, PageUp: -page }[e.key];
+    if (step !== undefined) body.scrollTop += step;
+    else if (e.key === 'Home') body.scrollTop = 0;
+    else if (e.key === 'End') body.scrollTop = body.scrollHeight;
+    else return;
+    e.preventDefault();
+  });
 
   body.addEventListener('scroll', () => {
     if (frame) return;
