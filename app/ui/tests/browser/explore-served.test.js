@@ -278,10 +278,26 @@ test('free pack: Explore lists every county with few rows in the page; a click o
   await page.waitForSelector('.ex-content[data-ready]', { timeout: 30000 });
   assert.equal(await page.textContent('.ex-count'), '3,235 of 3,235 counties');
   assert.ok(await page.locator('.tr').count() < 100);
-  await page.evaluate(() => { const b = document.querySelector('.tbody'); b.scrollTop = b.scrollHeight; });
+  // The list tells assistive technology its full size and where each built row stands.
+  assert.equal(await page.getAttribute('.stable-wrap[role="table"]', 'aria-rowcount'), '3236');
+  assert.equal(await page.locator('[role="rowgroup"] > .thead[role="row"] [role="columnheader"]').count(), 11);
+  assert.equal(await page.getAttribute('[role="columnheader"]:has(.th-sort[data-key="score"])', 'aria-sort'), 'descending');
+  assert.equal(await page.getAttribute('.tr >> nth=0', 'aria-rowindex'), '2');
+  // A keyboard user tabs from the filters into the list and scrolls it with the keys.
+  await page.focus('.ex-search');
+  for (let i = 0; i < 40 && !(await page.evaluate(() => document.activeElement?.classList.contains('tbody'))); i++) await page.keyboard.press('Tab');
+  assert.ok(await page.evaluate(() => document.activeElement?.classList.contains('tbody')), 'the list takes the focus');
+  const scrolled = () => page.evaluate(() => document.querySelector('.tbody').scrollTop);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await scrolled(), 88);
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await scrolled(), 44);
+  await page.keyboard.press('End');
   await page.waitForTimeout(100);
   assert.ok(await page.locator('.tr').count() < 100);
   assert.equal(await page.locator('.tr').last().getAttribute('style').then((s) => /top:\s*(\d+)px/.exec(s)[1]), String(3234 * 44));
+  assert.equal(await page.locator('.tr').last().getAttribute('aria-rowindex'), '3236');
   await page.fill('.ex-search', 'travis');
   await page.waitForFunction(() => document.querySelector('.ex-count').textContent === '1 of 3,235 counties');
 
