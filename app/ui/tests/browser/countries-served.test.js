@@ -136,9 +136,9 @@ test('a country file that cannot be loaded says so and falls back to the United 
   const { ctx, page } = await mapPage({ country: 'ca', state: 'ON', metric: 'score_overall', mode: 'linear' });
   await page.route('**/data/intl-2026/ca.json', (route) => route.fulfill({ status: 404, body: 'not here' }));
   await page.goto(served.url + '#/map');
-  await page.waitForSelector('.toast');
-  assert.equal(await page.textContent('.toast .toast-text'), "Couldn't load the country data (ca.json, 404)");
-  await page.waitForSelector('.legend[data-layer="score_overall"]');
+  // Caught as it appears: the toast leaves after a few seconds.
+  await page.locator('.toast .toast-text', { hasText: "Couldn't load the country data (ca.json, 404)" }).waitFor();
+  await page.waitForSelector('.legend[data-layer="population"]');
   assert.match(await page.textContent('.map-head'), /Where could you live freely\?/);
   assert.equal((await stored(page, 'quorvel.map')).country, 'us');
   assert.equal((await stored(page, 'quorvel.map')).state, '');
@@ -149,7 +149,7 @@ test('a country file that cannot be loaded says so and falls back to the United 
 test('overlay switches persist across a reload; a missing overlay reads "Unavailable"', { skip }, async () => {
   const { ctx, page, errors } = await mapPage({ country: 'us', state: '', metric: 'score_overall', mode: 'linear' });
   await page.goto(served.url + '#/map');
-  await page.waitForSelector('.legend[data-layer="score_overall"]:not(.busy)');
+  await page.waitForSelector('.legend[data-layer="population"]:not(.busy)');
   await page.click('.map-layers-btn');
   const panel = await page.textContent('.map-layers-panel');
   assert.match(panel, /Layers.*Satellite.*Roads & Interstates.*Parks & public land.*National parks.*National forests.*State parks/s);
@@ -165,7 +165,7 @@ test('overlay switches persist across a reload; a missing overlay reads "Unavail
   await screenshot(page, 'map-overlays-unavailable');
 
   await page.reload();
-  await page.waitForSelector('.legend[data-layer="score_overall"]:not(.busy)');
+  await page.waitForSelector('.legend[data-layer="population"]:not(.busy)');
   await page.click('.map-layers-btn');
   assert.equal(await page.isChecked('.ml-row[data-layer="roads"] input'), true);
   assert.equal(await page.isChecked('.ml-row[data-layer="satellite"] input'), false);
@@ -180,7 +180,7 @@ test('overlay switches persist across a reload; a missing overlay reads "Unavail
 test('satellite: the 2x picture at a low zoom, the 4x one once a frame unit passes 2.4 pixels, and the cache on a second switch-on', { skip }, async () => {
   const { ctx, page, errors } = await mapPage({ country: 'us', state: '', metric: 'score_overall', mode: 'linear' });
   await page.goto(served.url + '#/map');
-  await page.waitForSelector('.legend[data-layer="score_overall"]:not(.busy)');
+  await page.waitForSelector('.legend[data-layer="population"]:not(.busy)');
   // A small picture stands in for the imagery the program does not ship.
   const jpeg = Buffer.from(await page.evaluate(() => {
     const c = document.createElement('canvas');
