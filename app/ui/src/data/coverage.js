@@ -21,8 +21,6 @@ export function noteColumnAnswer(name, answer) {
     if (typeof v === 'number') {
       if (Number.isFinite(v)) numbers++;
     } else if (v !== null && v !== undefined && String(v).trim() !== '') {
-      // Numbers that travelled as text (the categories fallback) count as numbers too.
-      if (Number.isFinite(Number(v))) numbers++;
       texts++;
     }
   }

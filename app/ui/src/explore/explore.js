@@ -60,6 +60,7 @@ function countiesTab(host, rows, states, cleanups) {
   };
 
   const table = sortableTable({
+    label: 'Counties',
     columns: [
       {
         key: 'cmp', label: '', width: '24px',
@@ -231,6 +232,7 @@ function countiesTab(host, rows, states, cleanups) {
 
 function statesTab(host, rows, states) {
   const table = sortableTable({
+    label: 'States',
     columns: [
       { key: 'n', label: '#', width: '40px', render: (_, i) => h('span', { class: 'num muted' }, String(i + 1)) },
       {

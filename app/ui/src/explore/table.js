@@ -27,7 +27,7 @@ export function sortableTable(options) {
   }, inner);
   const table = h('div', { class: 'stable', role: 'none', style: `min-width:${minTableWidth(columns.map((c) => c.width))}px` },
     h('div', { class: 'thead-group', role: 'rowgroup' }, head), body);
-  const el = h('div', { class: 'stable-wrap', role: 'table', 'aria-colcount': String(columns.length) }, table);
+  const el = h('div', { class: 'stable-wrap', role: 'table', 'aria-label': options.label ?? null, 'aria-colcount': String(columns.length) }, table);
 
   const column = (key) => columns.find((c) => c.key === key && c.sort);
 

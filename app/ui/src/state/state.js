@@ -139,6 +139,7 @@ export async function StatePage(el, { params } = {}) {
     statTile('THOW rules verified', `${formatInt(verified)} of ${formatInt(counties.length)}`));
 
   const table = sortableTable({
+    label: 'Counties, ranked',
     columns: [
       { key: 'rank', label: '#', width: '40px', render: (_, i) => h('span', { class: 'num muted' }, String(i + 1)) },
       { key: 'thumb', label: '', width: '34px', render: (c) => miniOutlineElement(String(c.fips), 32, { score: c.score_overall }) },

@@ -126,7 +126,7 @@ test('drawer: every section in order, merged zoning with its tags, links through
 
   // Escape closes; so does the close button.
   await page.keyboard.press('Escape');
-  await page.waitForSelector('.drawer:not(.open)[aria-hidden="true"]');
+  await page.waitForSelector('.drawer:not(.open)[aria-hidden="true"]', { state: 'attached' });
   await page.click('.tr:has-text("Loving County")');
   await drawerReady(page, '48301');
   assert.match(await page.textContent('.drawer .cp-politics'), /Liberal\s*R\+50\s*Conservative/);
@@ -280,6 +280,7 @@ test('free pack: Explore lists every county with few rows in the page; a click o
   assert.ok(await page.locator('.tr').count() < 100);
   // The list tells assistive technology its full size and where each built row stands.
   assert.equal(await page.getAttribute('.stable-wrap[role="table"]', 'aria-rowcount'), '3236');
+  assert.equal(await page.getAttribute('.stable-wrap[role="table"]', 'aria-label'), 'Counties');
   assert.equal(await page.locator('[role="rowgroup"] > .thead[role="row"] [role="columnheader"]').count(), 11);
   assert.equal(await page.getAttribute('[role="columnheader"]:has(.th-sort[data-key="score"])', 'aria-sort'), 'descending');
   assert.equal(await page.getAttribute('.tr >> nth=0', 'aria-rowindex'), '2');
