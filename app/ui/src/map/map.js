@@ -256,12 +256,16 @@ export async function OndrelMap(el) {
   function askLayerAnswers() {
     if (country) return;
     const unknown = offered.filter((l) => layerHasData(l) === undefined);
-    if (!unknown.length) return;
-    Promise.allSettled(unknown.map((l) => (l.kind === 'numeric'
+    const load = (l) => (l.kind === 'numeric'
       ? cached(metricCache, l.id, (id) => countyMetrics(id))
-      : cached(categoryCache, l.id, (id) => loadCategoryLayer(id))))).then(() => {
-      if (!destroyed && !menu.hidden) drawMenu();
-    });
+      : cached(categoryCache, l.id, (id) => loadCategoryLayer(id)));
+    // The pack's own columns answer quickly; the fit layers are computed after them.
+    for (const batch of [unknown.filter((l) => !l.id.startsWith('fit:')), unknown.filter((l) => l.id.startsWith('fit:'))]) {
+      if (!batch.length) continue;
+      Promise.allSettled(batch.map(load)).then(() => {
+        if (!destroyed && !menu.hidden) drawMenu();
+      });
+    }
   }
   layerBtn.addEventListener('click', () => {
     drawMenu();
