@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { startLocalService } from '../server.mjs';
 
 let svc;
-before(async () => { svc = await startLocalService({ limits: { general: { burst: 1e6, perSecond: 1e6 }, credentials: { burst: 1e6, perSecond: 1e6 } } }); });
+const UNLIMITED = { burst: 1e6, perSecond: 1e6 };
+before(async () => { svc = await startLocalService({ limits: { general: UNLIMITED, credentials: UNLIMITED, signups: UNLIMITED } }); });
 after(() => svc?.close());
 
 async function call(method, path, { token, body, form } = {}) {
