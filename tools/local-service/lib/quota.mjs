@@ -8,7 +8,7 @@ export const DEFAULT_QUOTAS = {
   total: 512 * 1024 * 1024,
 };
 
-const mb = (bytes) => `${Math.round(bytes / (1024 * 1024))} MB`;
+const size = (bytes) => (bytes >= 1024 * 1024 ? `${Math.round(bytes / (1024 * 1024))} MB` : `${Math.round(bytes / 1024)} KB`);
 
 export function createQuota({ perOwner, total } = DEFAULT_QUOTAS) {
   const used = new Map();
@@ -21,7 +21,7 @@ export function createQuota({ perOwner, total } = DEFAULT_QUOTAS) {
       const n = Math.max(0, Math.ceil(bytes));
       const mine = used.get(owner) ?? 0;
       if (mine + n > perOwner) {
-        throw fail(413, `This would go over your storage limit of ${mb(perOwner)}. Delete listings, photos or posts you no longer need, then try again.`);
+        throw fail(413, `This would go over your storage limit of ${size(perOwner)}. Delete listings, photos or posts you no longer need, then try again.`);
       }
       if (all + n > total) {
         throw fail(413, 'The service is out of room for new pictures and posts. Try again later.');
