@@ -541,7 +541,8 @@ export default function connect(service) {
     const status = me?.status ?? null;
     const point = circlePoint(conv);
     const state = point ? stateOf(point.state) : null;
-    const actives = conv.members.filter((m) => m.status === 'active');
+    // Counts, chips and the summary come from the members this viewer may see.
+    const actives = conv.members.filter((m) => m.status === 'active' && seen(viewer, m.id));
     const region = placeOf(profiles.get(hostOf(conv)?.id)?.home_region);
     const mine = countyOf(viewer);
     const interestKeys = [...new Set(actives.flatMap((m) => profiles.get(m.id)?.interest_keys ?? []))];
@@ -552,7 +553,7 @@ export default function connect(service) {
       id: conv.id, name: conv.name, icon: conv.icon, about: conv.about,
       summary: topInterests.length ? `Into ${topInterests.slice(0, 3).map((i) => i.label.toLowerCase()).join(', ')}` : '',
       member_count: actives.length, capacity: CIRCLE_CAPACITY, full: holds(conv) >= CIRCLE_CAPACITY, listed: conv.listed,
-      point: state && conv.listed && actives.length >= 3 ? { lat: state.lat, lng: state.lng } : null,
+      point: state && conv.listed && activeCount(conv) >= 3 ? { lat: state.lat, lng: state.lng } : null,
       area_name: state ? state.name : null,
       region: region ? { label: region.label } : null,
       distance: point && mine ? distanceBand(milesBetween(mine, point)) : null,

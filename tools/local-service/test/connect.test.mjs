@@ -341,7 +341,8 @@ test('a block between two members of one circle hides their messages, photos and
   assert.deepEqual(await seenBy(host), ['Our address is 12 Birch Lane.', 'Photo of the creek.', 'Welcome, both.']);
   assert.ok(!(await read(ana)).conversation.members.some((m) => m.id === ben.id));
   assert.ok(!(await read(ben)).conversation.members.some((m) => m.id === ana.id));
-  assert.ok(!(await call('GET', `/connect/circles/${id}`, { token: ben.token })).body.circle.members.some((m) => m.id === ana.id));
+  const circle = (await call('GET', `/connect/circles/${id}`, { token: ben.token })).body.circle;
+  assert.deepEqual([circle.member_count, circle.members.map((m) => m.id)], [2, [host.id, ben.id]]);
   const photo = apiPath(fromBen.body.message.photo_urls[0]);
   assert.equal((await call('GET', photo, { token: ana.token })).status, 404);
   assert.equal((await call('GET', photo, { token: host.token })).status, 200);
