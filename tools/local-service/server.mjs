@@ -23,6 +23,7 @@ import {
 } from './lib/http.mjs';
 import { parseMultipart } from './lib/multipart.mjs';
 import { createLimiter, DEFAULT_LIMITS } from './lib/limits.mjs';
+import { createQuota, DEFAULT_QUOTAS } from './lib/quota.mjs';
 import { createRecords, createUsers } from './lib/records.mjs';
 
 export const AREAS = [accounts, plan, places, connect, feedback, orrin];
@@ -30,13 +31,19 @@ export const DEFAULT_PORT = 8787;
 const LOOPBACK = ['127.0.0.1', '::1', 'localhost'];
 const TOO_FAST = 'Too many requests. Wait a moment and try again.';
 const REQUEST_LOG_SIZE = 2000;
+// Open connections from one address, and how long a client may take to send
+// a request's headers: a caller trickling bytes on many sockets would
+// otherwise hold the service's descriptors.
+export const DEFAULT_CONNECTIONS = { perAddress: 256, headersTimeoutMs: 10_000 };
 
 // Starts the service on loopback. Answers its address, its state (for tests
 // that need to reach behind the HTTP side, such as ending sessions) and close.
 export async function startLocalService({
-  port = 0, host = '127.0.0.1', areas = AREAS, limits = DEFAULT_LIMITS, sessionSeconds, now = () => Date.now(),
-  log = () => {}, approve = false,
+  port = 0, host = '127.0.0.1', areas = AREAS, limits = {}, quotas = DEFAULT_QUOTAS, connections = {},
+  sessionSeconds, now = () => Date.now(), log = () => {}, approve = false,
 } = {}) {
+  const limiter = createLimiter({ ...DEFAULT_LIMITS, ...limits }, now);
+  const { perAddress, headersTimeoutMs } = { ...DEFAULT_CONNECTIONS, ...connections };
   if (!LOOPBACK.includes(host)) throw new Error(`the local service listens on loopback only, not ${host}`);
   const service = {
     now,
@@ -52,8 +59,14 @@ export async function startLocalService({
       if (!this.collections.has(name)) this.collections.set(name, createRecords(notFound));
       return this.collections.get(name);
     },
+    // What each owner stores, and the whole service.
+    storage: createQuota({ ...DEFAULT_QUOTAS, ...quotas }),
+    // A 429 with Retry-After once a kind of request comes too often from one key.
+    throttle(kind, key, message = TOO_FAST) {
+      const wait = limiter.take(kind, key);
+      if (wait) throw fail(429, message, { 'Retry-After': String(wait) });
+    },
   };
-  const limiter = createLimiter(limits, now);
   const routes = areas.flatMap((area) => area(service)).map((r) => ({ ...r, compiled: compilePath(r.path) }));
   const requests = [];
   let boundPort = port;
@@ -86,17 +99,15 @@ export async function startLocalService({
       const userId = service.sessions.resolve(token);
       const user = userId === null ? null : service.users.get(userId);
       entry.user = user ? user.id : null;
-      const wait = limiter.take('general', user ? `account ${user.id}` : `address ${address}`);
-      if (wait) throw fail(429, TOO_FAST, { 'Retry-After': String(wait) });
+      service.throttle('address', address);
+      if (user) service.throttle('general', `account ${user.id}`);
+      else service.throttle('general', `address ${address}`);
       if (route.auth && !user) throw fail(401, token ? 'Your session has ended.' : 'Please sign in.');
       const bytes = await readBody(req, route.maxBody ?? MAX_BODY);
       const body = route.multipart
         ? parseMultipart(bytes, req.headers['content-type'])
         : parseJsonBody(bytes, req.headers['content-type']) ?? {};
-      if (route.limit) {
-        const w = limiter.take(route.limit, `${address} ${route.limitKey ? route.limitKey(body) : ''}`);
-        if (w) throw fail(429, TOO_FAST, { 'Retry-After': String(w) });
-      }
+      if (route.limit) service.throttle(route.limit, `${address} ${route.limitKey ? route.limitKey(body) : ''}`);
       const answer = await route.handler({
         body, params, query: url.searchParams, user, token, headers: req.headers, address,
       });
@@ -117,7 +128,25 @@ export async function startLocalService({
     }
   }
 
-  const server = createServer((req, res) => { handle(req, res); });
+  const server = createServer({
+    headersTimeout: headersTimeoutMs,
+    requestTimeout: Math.max(headersTimeoutMs, 120_000),
+    connectionsCheckingInterval: Math.min(1000, headersTimeoutMs),
+  }, (req, res) => { handle(req, res); });
+  const open = new Map(); // address -> open connections
+  server.on('connection', (socket) => {
+    const from = socket.remoteAddress;
+    const n = open.get(from) ?? 0;
+    if (n >= perAddress) {
+      socket.destroy();
+      return;
+    }
+    open.set(from, n + 1);
+    socket.once('close', () => {
+      const left = open.get(from) - 1;
+      if (left > 0) open.set(from, left); else open.delete(from);
+    });
+  });
   await new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => { server.off('error', reject); resolve(); });

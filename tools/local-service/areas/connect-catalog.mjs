@@ -1,6 +1,6 @@
 // Connect's catalog: avatars, stages, places, interests, market items and
 // terms, the pick limits and the circle icons, plus the county list with
-// rough centres from the atlas the interface already ships.
+// rough centres (data/county-centres.json).
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { AVATARS } from '../../../app/ui/src/online/avatars.js';
@@ -108,49 +108,34 @@ export const INTERESTS = INTEREST_GROUPS.flatMap((g) => g.items);
 export const MARKET_ITEMS = MARKET_CATEGORIES.flatMap((c) => c.items.map((i) => ({ ...i, category: c.key })));
 export const placeOf = (key) => REGIONS.find((r) => r.key === key) ?? COUNTRIES.find((c) => c.key === key) ?? null;
 
-const STATE_FIPS = {
-  '01': 'AL', '02': 'AK', '04': 'AZ', '05': 'AR', '06': 'CA', '08': 'CO', '09': 'CT', '10': 'DE',
-  '11': 'DC', '12': 'FL', '13': 'GA', '15': 'HI', '16': 'ID', '17': 'IL', '18': 'IN', '19': 'IA',
-  '20': 'KS', '21': 'KY', '22': 'LA', '23': 'ME', '24': 'MD', '25': 'MA', '26': 'MI', '27': 'MN',
-  '28': 'MS', '29': 'MO', '30': 'MT', '31': 'NE', '32': 'NV', '33': 'NH', '34': 'NJ', '35': 'NM',
-  '36': 'NY', '37': 'NC', '38': 'ND', '39': 'OH', '40': 'OK', '41': 'OR', '42': 'PA', '44': 'RI',
-  '45': 'SC', '46': 'SD', '47': 'TN', '48': 'TX', '49': 'UT', '50': 'VT', '51': 'VA', '53': 'WA',
-  '54': 'WV', '55': 'WI', '56': 'WY',
-};
-
-const ATLAS = fileURLToPath(new URL('../../../app/ui/node_modules/us-atlas/counties-10m.json', import.meta.url));
+// Shipped with the service (made by data/make-county-centres.mjs from the
+// interface's US atlas), so that it runs without the interface's packages.
+const CENTRES = fileURLToPath(new URL('../data/county-centres.json', import.meta.url));
 let counties = null;
+let stateNames = null;
 
 // fips -> {fips, name, state, lat, lng}: the centre of the county's bounding
-// box, rough enough for distance bands and a circle's area.
+// box, rough enough for distance bands.
 export function countyTable() {
   if (counties) return counties;
-  const topo = JSON.parse(readFileSync(ATLAS, 'utf8'));
-  const [sx, sy] = topo.transform.scale;
-  const [tx, ty] = topo.transform.translate;
-  const arcs = topo.arcs.map((arc) => {
-    let x = 0;
-    let y = 0;
-    return arc.map(([dx, dy]) => { x += dx; y += dy; return [x * sx + tx, y * sy + ty]; });
-  });
-  counties = new Map();
-  for (const g of topo.objects.counties.geometries) {
-    const state = STATE_FIPS[String(g.id).slice(0, 2)];
-    if (!state) continue;
-    let minX = Infinity; let minY = Infinity; let maxX = -Infinity; let maxY = -Infinity;
-    const rings = g.type === 'Polygon' ? g.arcs : g.type === 'MultiPolygon' ? g.arcs.flat() : [];
-    for (const ring of rings) {
-      for (const i of ring) {
-        for (const [x, y] of arcs[i < 0 ? ~i : i]) {
-          if (x < minX) minX = x; if (x > maxX) maxX = x;
-          if (y < minY) minY = y; if (y > maxY) maxY = y;
-        }
-      }
-    }
-    if (!Number.isFinite(minX)) continue;
-    counties.set(g.id, { fips: g.id, name: g.properties.name, state, lat: (minY + maxY) / 2, lng: (minX + maxX) / 2 });
-  }
+  const data = JSON.parse(readFileSync(CENTRES, 'utf8'));
+  counties = new Map(data.counties.map(([fips, name, state, lat, lng]) => [fips, { fips, name, state, lat, lng }]));
+  stateNames = data.states;
   return counties;
+}
+
+// A state's name, and its centre: the mean of its counties' centres. A
+// circle is placed no finer than that.
+const stateCentres = new Map();
+export function stateOf(code) {
+  countyTable();
+  if (!stateNames[code]) return null;
+  if (!stateCentres.has(code)) {
+    const mine = [...counties.values()].filter((c) => c.state === code);
+    const mean = (k) => Math.round((mine.reduce((sum, c) => sum + c[k], 0) / mine.length) * 10) / 10;
+    stateCentres.set(code, { code, name: stateNames[code], lat: mean('lat'), lng: mean('lng') });
+  }
+  return stateCentres.get(code);
 }
 
 export function milesBetween(a, b) {

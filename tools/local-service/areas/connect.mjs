@@ -9,9 +9,11 @@ import {
 import { avatarEmoji } from '../../../app/ui/src/online/avatars.js';
 import { fail, invalid } from '../lib/http.mjs';
 import { pictureType } from '../lib/images.mjs';
+import { sizeOf } from '../lib/quota.mjs';
+import { hasHiddenCharacters, HIDDEN_NAME } from '../lib/text.mjs';
 import {
   CATALOG, CIRCLE_ICONS, COUNTRIES, countyTable, distanceBand, INTERESTS, MARKET_CATEGORIES, MARKET_ITEMS,
-  MARKET_TERMS, MAX_HEADING_TO, MAX_INTERESTS, MAX_ITEMS, milesBetween, placeOf, REGIONS, STAGES,
+  MARKET_TERMS, MAX_HEADING_TO, MAX_INTERESTS, MAX_ITEMS, milesBetween, placeOf, REGIONS, STAGES, stateOf,
 } from './connect-catalog.mjs';
 
 const DAY = 24 * 3600 * 1000;
@@ -58,12 +60,15 @@ export default function connect(service) {
   const nextId = { request: 1, item: 1, conversation: 1, message: 1, picture: 1, report: 1 };
   const next = (kind) => nextId[kind]++;
   service.connect = { profiles, requests, reports, paused, conversations, messages };
+  const storage = service.storage;
+  const ownerKey = (id) => `account ${id}`;
 
   const now = () => service.now();
   const user = (id) => users.get(Number(id));
   const nameOf = (u) => u.display_name ?? u.name;
   const isNew = (u) => now() - Date.parse(u.member_since) < NEW_ACCOUNT_DAYS * DAY;
   const blocked = (a, b) => blocks.has(`${a}>${b}`) || blocks.has(`${b}>${a}`);
+  service.connect.blocked = blocked;
   const connected = (a, b) => connections.has(pairKey(a, b));
   const url = (path) => `${service.url}/api/v1${path}`;
 
@@ -124,10 +129,24 @@ export default function connect(service) {
     return person;
   }
 
-  // A card the viewer may see: it exists and no block stands between them.
+  // Someone who turned suggestions off is found only by those they already
+  // deal with: their connections, either side of a request, the host of a
+  // circle they asked to join, and the members of circles they are in.
+  function knows(viewer, id) {
+    if (viewer === id || connected(viewer, id)) return true;
+    if (requests.some((r) => (r.from === id && r.to === viewer) || (r.from === viewer && r.to === id && pending(r)))) return true;
+    const inCircle = (c, who, states) => states.includes(memberOf(c, who)?.status);
+    return [...conversations.values()].some((c) => c.kind === 'circle' && (
+      (inCircle(c, viewer, ['active', 'invited']) && inCircle(c, id, ['active', 'invited']))
+      || (hostOf(c)?.id === viewer && inCircle(c, id, ['requested', 'suggested']))));
+  }
+  const findable = (viewer, id) => profiles.get(id)?.suggest_me !== false || knows(viewer, id);
+
+  // A card the viewer may see: it exists, no block stands between them, and
+  // its owner is findable by them.
   function visiblePerson(viewer, id) {
     const n = Number(id);
-    if (!Number.isInteger(n) || (n !== viewer && blocked(viewer, n))) throw fail(404, UNAVAILABLE);
+    if (!Number.isInteger(n) || (n !== viewer && blocked(viewer, n)) || !findable(viewer, n)) throw fail(404, UNAVAILABLE);
     const person = personView(viewer, n);
     if (!person) throw fail(404, UNAVAILABLE);
     return person;
@@ -141,8 +160,8 @@ export default function connect(service) {
   }
 
   function unreadIn(conv, id) {
-    const seen = lastRead.get(`${conv.id}:${id}`) ?? 0;
-    return messages.some((m) => m.conv === conv.id && m.author !== id && !m.held && m.id > seen);
+    const upTo = lastRead.get(`${conv.id}:${id}`) ?? 0;
+    return messages.some((m) => m.conv === conv.id && m.author !== id && !m.held && m.id > upTo && !blocked(id, m.author));
   }
 
   function counts(id) {
@@ -187,7 +206,8 @@ export default function connect(service) {
     let displayName;
     if (body.display_name !== undefined) {
       displayName = text(body.display_name);
-      if (chars(displayName) > 40) errors.display_name = ['is too long (maximum is 40 characters)'];
+      if (displayName.length > 80 || chars(displayName) > 40) errors.display_name = ['is too long (maximum is 40 characters)'];
+      else if (hasHiddenCharacters(displayName)) errors.display_name = [HIDDEN_NAME];
     }
     if (Object.keys(errors).length) throw invalid(errors);
     profiles.set(me.id, {
@@ -253,6 +273,7 @@ export default function connect(service) {
     if (requests.filter((r) => r.from === me.id && now() - r.at < DAY).length >= perDay) {
       throw fail(429, `You can send ${perDay} requests a day. Try again tomorrow.`);
     }
+    storage.charge(ownerKey(me.id), Buffer.byteLength(note));
     const r = { id: next('request'), from: me.id, to, note, at: now(), status: 'pending' };
     requests.push(r);
     return { status: 201, body: { id: r.id } };
@@ -320,6 +341,15 @@ export default function connect(service) {
   function block(by, id) {
     blocks.add(`${by}>${id}`);
     connections.delete(pairKey(by, id));
+    // An ask, suggestion or invitation between a host and the other goes.
+    for (const conv of conversations.values()) {
+      if (conv.kind !== 'circle') continue;
+      const host = hostOf(conv)?.id;
+      if (host !== by && host !== id) continue;
+      const other = host === by ? id : by;
+      const m = memberOf(conv, other);
+      if (m && ['requested', 'suggested', 'invited'].includes(m.status)) conv.members.splice(conv.members.indexOf(m), 1);
+    }
   }
 
   function peopleList(viewer, ids) {
@@ -331,6 +361,9 @@ export default function connect(service) {
   // ---- conversations ----
 
   const memberOf = (conv, id) => conv.members.find((m) => m.id === id) ?? null;
+  // In a circle, two people with a block between them see neither each
+  // other's messages nor each other in the member lists.
+  const seen = (viewer, id) => id === viewer || !blocked(viewer, id);
   function convOpen(conv, id) {
     const me = memberOf(conv, id);
     if (!me || me.status !== 'active') return false;
@@ -355,12 +388,12 @@ export default function connect(service) {
   }
 
   function visibleMessages(conv, viewer) {
-    return messages.filter((m) => m.conv === conv.id && (!m.held || m.author === viewer));
+    return messages.filter((m) => m.conv === conv.id && (!m.held || m.author === viewer) && seen(viewer, m.author));
   }
 
   function conversationView(conv, viewer) {
     const me = memberOf(conv, viewer);
-    const shown = conv.members.filter((m) => m.status === 'active' || m.status === 'invited');
+    const shown = conv.members.filter((m) => (m.status === 'active' || m.status === 'invited') && seen(viewer, m.id));
     const others = shown.filter((m) => m.id !== viewer);
     const last = visibleMessages(conv, viewer).at(-1) ?? null;
     const view = {
@@ -386,7 +419,9 @@ export default function connect(service) {
     const conv = conversations.get(Number(id));
     const me = conv && memberOf(conv, viewer);
     if (!conv || !me || (active && !['active', 'invited'].includes(me.status))) throw fail(404, 'That chat is gone.');
-    if (conv.kind === 'direct' && conv.members.some((m) => m.id !== viewer && blocked(viewer, m.id))) throw fail(404, 'That chat is gone.');
+    // A direct chat lasts as long as the connection: after "End connection"
+    // or a block, neither its messages nor its photos are served.
+    if (conv.kind === 'direct' && conv.members.some((m) => m.id !== viewer && !connected(viewer, m.id))) throw fail(404, 'That chat is gone.');
     return conv;
   }
 
@@ -449,6 +484,9 @@ export default function connect(service) {
     const sentBy = (id) => messages.filter((m) => m.conv === conv.id && m.author === id && !m.held).length;
     const talkers = conv.members.filter((m) => m.status === 'active');
     const held = !!words && hasLink(words) && (isNew(me) || talkers.some((m) => sentBy(m.id) < LINKS_AFTER));
+    const bytes = photos.reduce((sum, p) => sum + p.bytes.length, 0) + Buffer.byteLength(words ?? '')
+      + (design ? sizeOf(design) : 0);
+    storage.charge(ownerKey(me.id), bytes);
     const ids = photos.map((p) => {
       const id = next('picture');
       pictures.set(id, { ...p, conv: conv.id });
@@ -465,8 +503,8 @@ export default function connect(service) {
     const conv = pic && conversations.get(pic.conv);
     const m = conv && memberOf(conv, me.id);
     const msg = pic && messages.find((x) => x.photos.includes(Number(params.id)));
-    if (!m || m.status !== 'active' || (msg?.held && msg.author !== me.id)
-      || (conv.kind === 'direct' && conv.members.some((x) => x.id !== me.id && blocked(me.id, x.id)))) {
+    if (!m || m.status !== 'active' || (msg?.held && msg.author !== me.id) || (msg && !seen(me.id, msg.author))
+      || (conv.kind === 'direct' && conv.members.some((x) => x.id !== me.id && !connected(me.id, x.id)))) {
       throw fail(404, 'Not found');
     }
     return { bytes: pic.bytes, type: pic.type };
@@ -487,16 +525,24 @@ export default function connect(service) {
     if (memberOf(conv, me.id)?.role !== 'starter') throw fail(403, 'Only the host can do that.');
   }
 
+  // Where a circle is, for distances and filters only: the host's county,
+  // which stays private. What is shown is its state and a distance band.
   function circlePoint(conv) {
-    const county = countyOf(hostOf(conv)?.id ?? conv.founder);
-    return county ? { lat: Math.round(county.lat * 10) / 10, lng: Math.round(county.lng * 10) / 10, county } : null;
+    return countyOf(hostOf(conv)?.id ?? conv.founder);
   }
+
+  // A block between the viewer and an active member hides a circle from a
+  // viewer who is not in it: its page, the lists and asking to join.
+  const hiddenFrom = (conv, viewer) => memberOf(conv, viewer)?.status !== 'active'
+    && conv.members.some((m) => m.status === 'active' && m.id !== viewer && blocked(viewer, m.id));
 
   function circleView(conv, viewer) {
     const me = memberOf(conv, viewer);
     const status = me?.status ?? null;
     const point = circlePoint(conv);
-    const actives = conv.members.filter((m) => m.status === 'active');
+    const state = point ? stateOf(point.state) : null;
+    // Counts, chips and the summary come from the members this viewer may see.
+    const actives = conv.members.filter((m) => m.status === 'active' && seen(viewer, m.id));
     const region = placeOf(profiles.get(hostOf(conv)?.id)?.home_region);
     const mine = countyOf(viewer);
     const interestKeys = [...new Set(actives.flatMap((m) => profiles.get(m.id)?.interest_keys ?? []))];
@@ -507,28 +553,29 @@ export default function connect(service) {
       id: conv.id, name: conv.name, icon: conv.icon, about: conv.about,
       summary: topInterests.length ? `Into ${topInterests.slice(0, 3).map((i) => i.label.toLowerCase()).join(', ')}` : '',
       member_count: actives.length, capacity: CIRCLE_CAPACITY, full: holds(conv) >= CIRCLE_CAPACITY, listed: conv.listed,
-      point: point && conv.listed && actives.length >= 3 ? { lat: point.lat, lng: point.lng } : null,
-      area_name: point ? `${point.county.name} County area, ${point.county.state}` : null,
+      point: state && conv.listed && activeCount(conv) >= 3 ? { lat: state.lat, lng: state.lng } : null,
+      area_name: state ? state.name : null,
       region: region ? { label: region.label } : null,
       distance: point && mine ? distanceBand(milesBetween(mine, point)) : null,
       my_status: status === 'active' || status === 'invited' || status === 'requested' || status === 'suggested' ? status : null,
       host: me?.role === 'starter',
-      area: point ? { name: `${point.county.name} County, ${point.county.state}`, fips: point.county.fips, facts: [] } : null,
+      area: null,
       items: [...itemKeys.values()].slice(0, 12),
       interests: topInterests.slice(0, 12),
     };
     if (status === 'active') {
-      view.members = conv.members.filter((m) => m.status === 'active' || m.status === 'invited').map(memberView);
+      view.members = conv.members.filter((m) => (m.status === 'active' || m.status === 'invited') && seen(viewer, m.id)).map(memberView);
     }
     if (view.host) {
-      view.waiting = conv.members.filter((m) => m.status === 'requested' || m.status === 'suggested').map((m) => ({
+      view.waiting = conv.members.filter((m) => (m.status === 'requested' || m.status === 'suggested') && seen(viewer, m.id)).map((m) => ({
         kind: m.status, person: personView(viewer, m.id), note: m.note ?? null,
         suggested_by: m.suggested_by ? nameOf(user(m.suggested_by)) : null,
       })).filter((w) => w.person);
     }
     if (view.full) {
       view.nearby = [...conversations.values()]
-        .filter((c) => c.kind === 'circle' && c.id !== conv.id && c.listed && holds(c) < CIRCLE_CAPACITY && activeCount(c) >= 3)
+        .filter((c) => c.kind === 'circle' && c.id !== conv.id && c.listed && holds(c) < CIRCLE_CAPACITY && activeCount(c) >= 3
+          && !hiddenFrom(c, viewer))
         .map((c) => ({ c, p: circlePoint(c) }))
         .filter(({ p }) => p && point && milesBetween(p, point) <= 100)
         .slice(0, 5).map(({ c }) => circleView(c, viewer));
@@ -550,7 +597,7 @@ export default function connect(service) {
       const involved = ['active', 'invited', 'requested', 'suggested'].includes(status);
       if (mine ? !involved : !(involved || (conv.listed && activeCount(conv) >= 3))) continue;
       const actives = conv.members.filter((m) => m.status === 'active').map((m) => m.id);
-      if (actives.some((id) => id !== me.id && blocked(me.id, id)) && status !== 'active') continue;
+      if (hiddenFrom(conv, me.id)) continue;
       if (interest && !actives.some((id) => profiles.get(id)?.interest_keys.includes(interest))) continue;
       if (item && !actives.some((id) => activeItems(id).some((i) => i.key === item))) continue;
       if (open && holds(conv) >= CIRCLE_CAPACITY) continue;
@@ -598,6 +645,7 @@ export default function connect(service) {
     const fields = checkCircleFields(body, { partial: false });
     const invitees = invitable(me, body.member_ids);
     if (invitees.length + 1 > CIRCLE_CAPACITY) throw fail(422, `A circle holds up to ${CIRCLE_CAPACITY} people.`);
+    storage.charge(ownerKey(me.id), sizeOf(fields));
     const conv = {
       id: next('conversation'), kind: 'circle', at: now(), founder: me.id, ...fields,
       members: [{ id: me.id, status: 'active', role: 'starter', since: now() },
@@ -618,7 +666,7 @@ export default function connect(service) {
     const conv = circleFor(params.id);
     const status = memberOf(conv, me.id)?.status;
     const involved = ['active', 'invited', 'requested', 'suggested'].includes(status);
-    if (!involved && !(conv.listed && activeCount(conv) >= 3)) throw fail(404, 'That circle is gone.');
+    if ((!involved && !(conv.listed && activeCount(conv) >= 3)) || hiddenFrom(conv, me.id)) throw fail(404, 'That circle is gone.');
     return { body: { circle: circleView(conv, me.id) } };
   }
 
@@ -628,7 +676,7 @@ export default function connect(service) {
     if (paused.has(me.id)) throw fail(403, PAUSED);
     const existing = memberOf(conv, me.id);
     if (existing) throw fail(422, existing.status === 'requested' ? 'You already asked to join.' : "You're already part of this circle.");
-    if (!conv.listed || activeCount(conv) < 3) throw fail(404, 'That circle is gone.');
+    if (!conv.listed || activeCount(conv) < 3 || hiddenFrom(conv, me.id)) throw fail(404, 'That circle is gone.');
     if (holds(conv) >= CIRCLE_CAPACITY) throw fail(422, 'This circle is full.');
     const note = text(body.note) || null;
     if (note && chars(note) > 280) throw invalid({ note: ['is too long (maximum is 280 characters)'] });
@@ -649,7 +697,8 @@ export default function connect(service) {
     return ({ params, user: me }) => {
       const conv = circleFor(params.id);
       mustHost(conv, me);
-      const i = conv.members.findIndex((m) => m.id === Number(params.user) && (m.status === 'requested' || m.status === 'suggested'));
+      const i = conv.members.findIndex((m) => m.id === Number(params.user) && (m.status === 'requested' || m.status === 'suggested')
+        && !blocked(me.id, m.id));
       if (i < 0) throw fail(404, 'Nobody is waiting by that name.');
       const m = conv.members[i];
       if (!approve) conv.members.splice(i, 1);
@@ -683,6 +732,11 @@ export default function connect(service) {
     });
     if (!ids.length) throw fail(422, 'Pick at least one person who is not in the circle yet.');
     const host = mine.role === 'starter';
+    // A suggestion of someone the host blocked, or who blocked the host, is
+    // taken like any other and goes nowhere: the suggester learns of no block.
+    const hostId = hostOf(conv)?.id;
+    if (!host) ids.splice(0, ids.length, ...ids.filter((id) => !blocked(hostId, id)));
+    if (!ids.length) return { body: { suggested: true } };
     if (host && holds(conv) + ids.length > CIRCLE_CAPACITY) throw fail(422, `A circle holds up to ${CIRCLE_CAPACITY} people.`);
     for (const id of ids) {
       const existing = memberOf(conv, id);
@@ -796,7 +850,7 @@ export default function connect(service) {
       .map((h) => ({ theirs: itemView(h), terms: w.terms.filter((t) => h.terms.includes(t)) })));
     const out = [];
     for (const [id, p] of profiles) {
-      if (id === me.id || blocked(me.id, id)) continue;
+      if (id === me.id || blocked(me.id, id) || !findable(me.id, id)) continue;
       const miles = milesTo(me.id, id);
       if (miles !== null ? miles > radius : p.home_region !== mine.home_region) continue;
       const canHelp = pairs(activeItems(me.id, 'need'), activeItems(id, 'offer'));
@@ -824,6 +878,7 @@ export default function connect(service) {
       : kind === 'request' ? requests.some((r) => r.id === id && r.to === me.id)
         : messages.some((m) => m.id === id && conversations.get(m.conv) && memberOf(conversations.get(m.conv), me.id));
     if (!known) throw fail(404, 'There is nothing by that id to report.');
+    storage.charge(ownerKey(me.id), Buffer.byteLength(details) + 64);
     reports.push({ id: next('report'), by: me.id, kind, target: id, reason: body.reason, details: details || null, at: now() });
     service.log(`connect report ${kind} ${id} (${body.reason}) from account ${me.id}`);
     return { status: 201, body: {} };
@@ -836,6 +891,15 @@ export default function connect(service) {
     if (file.bytes.length > BANNER_MAX) throw fail(413, 'The banner can be up to 2 MB.');
     if (pictureType(file.bytes) !== 'image/jpeg') throw fail(422, 'The banner must be a JPEG picture.');
     const prev = banners.get(me.id);
+    // The new banner takes the old one's place in the account's storage.
+    const before = prev?.bytes.length ?? 0;
+    storage.release(ownerKey(me.id), before);
+    try {
+      storage.charge(ownerKey(me.id), file.bytes.length);
+    } catch (err) {
+      storage.charge(ownerKey(me.id), before);
+      throw err;
+    }
     banners.set(me.id, { bytes: file.bytes, version: (prev?.version ?? 0) + 1 });
     const setup = profiles.get(me.id).setup ?? {};
     const title = text(body.fields?.title).slice(0, 80);
@@ -870,7 +934,11 @@ export default function connect(service) {
     })),
     auth('PUT', '/me', saveMe),
     auth('POST', '/me/banner', uploadBanner, { multipart: true, maxBody: BANNER_MAX + 64 * 1024 }),
-    auth('DELETE', '/me/banner', ({ user: me }) => { banners.delete(me.id); return { status: 204 }; }),
+    auth('DELETE', '/me/banner', ({ user: me }) => {
+      storage.release(ownerKey(me.id), banners.get(me.id)?.bytes.length ?? 0);
+      banners.delete(me.id);
+      return { status: 204 };
+    }),
     auth('GET', '/banners/:id', bannerFile),
     auth('GET', '/people/:id', ({ params, user: me }) => ({ body: { person: visiblePerson(me.id, params.id) } })),
     auth('GET', '/suggestions', suggestions),
@@ -888,8 +956,13 @@ export default function connect(service) {
       return { status: 204 };
     }),
     auth('GET', '/counties', counties),
+    // The people one blocked: a name and avatar to unblock by, never their cards.
     auth('GET', '/blocks', ({ user: me }) => ({
-      body: peopleList(me.id, [...blocks].filter((b) => b.startsWith(`${me.id}>`)).map((b) => Number(b.split('>')[1]))),
+      body: {
+        people: [...blocks].filter((b) => b.startsWith(`${me.id}>`)).map((b) => Number(b.split('>')[1])).map((id) => ({
+          id, name: nameOf(user(id)), avatar_key: profiles.get(id)?.avatar_key ?? user(id).avatar_key ?? null,
+        })),
+      },
     })),
     auth('POST', '/blocks', ({ body, user: me }) => {
       const id = Number(body.user_id);

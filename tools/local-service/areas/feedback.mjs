@@ -6,12 +6,15 @@ import { randomBytes } from 'node:crypto';
 import { fail, invalid } from '../lib/http.mjs';
 import { readDataUrl } from '../lib/images.mjs';
 import { createLimiter } from '../lib/limits.mjs';
+import { EMAIL_MAX, isEmail } from '../lib/text.mjs';
 
 export const DEVICE_ID = /^[A-Za-z0-9_-]{32,128}$/;
 export const BODY_MAX = 10000;
 export const TITLE_MAX = 200;
 export const SCREENSHOT_MAX = 4 * 1024 * 1024;
 export const SCREENSHOT_SIDE = 2400;
+// Each context field (platform, version, page, screen, theme).
+export const CONTEXT_MAX = 500;
 // A screenshot's data URL is a third larger than its bytes; room for the text too.
 const POST_MAX = Math.ceil(SCREENSHOT_MAX / 3) * 4 + 256 * 1024;
 const TOO_FAST = 'You are sending too fast. Wait a minute and try again.';
@@ -23,8 +26,12 @@ const STATUS_LABELS = { received: 'Received', answered: 'Answered', planned: 'Pl
 export const HELP_DESK_REPLY = 'This reply comes from the development service, standing in for Hollis: it is automatic and '
   + 'nobody has read your message. With the real service, Hollis answers here within seconds and the help team follows up.';
 
-// Sending: a few messages at once, then one every 30 seconds.
-export const FEEDBACK_LIMITS = { send: { burst: 10, perSecond: 1 / 30 } };
+// Sending: a few messages at once, then one every 30 seconds, per account or
+// device; and per address too, since a device id is the sender's own choice.
+export const FEEDBACK_LIMITS = {
+  send: { burst: 10, perSecond: 1 / 30 },
+  sendAddress: { burst: 20, perSecond: 1 / 15 },
+};
 
 const text = (v) => (typeof v === 'string' ? v : '');
 
@@ -32,7 +39,7 @@ export function feedbackArea({ replyMs = 1500, limits = FEEDBACK_LIMITS, team = 
   return function feedback(service) {
     const threads = new Map();
     const screenshots = new Map();
-    const limiter = createLimiter(limits, service.now);
+    const limiter = createLimiter({ ...FEEDBACK_LIMITS, ...limits }, service.now);
     let nextThread = 1;
     let nextMessage = 1;
     const iso = () => new Date(service.now()).toISOString();
@@ -81,9 +88,14 @@ export function feedbackArea({ replyMs = 1500, limits = FEEDBACK_LIMITS, team = 
 
     function throttle(caller, address) {
       const key = caller.user ? `account ${caller.user.id}` : caller.device ? `device ${caller.device}` : `address ${address}`;
-      const wait = limiter.take('send', key);
+      const wait = limiter.take('send', key) || limiter.take('sendAddress', address);
       if (wait) throw fail(429, TOO_FAST, { 'Retry-After': String(wait) });
     }
+
+    // Stored bytes count against the account, or against the address when
+    // signed out (a device id costs nothing to make up).
+    const owner = (caller, address) => (caller.user ? `account ${caller.user.id}` : `address ${address}`);
+    const messageSize = (body, store) => Buffer.byteLength(body) + (store ? store.size : 0);
 
     // A screenshot kept for its thread: answers its path under the base address.
     function keep(dataUrl, thread, errors) {
@@ -98,11 +110,11 @@ export function feedbackArea({ replyMs = 1500, limits = FEEDBACK_LIMITS, team = 
         errors.screenshot = [`is larger than ${SCREENSHOT_SIDE} pixels on its longer side`];
       }
       if (errors.screenshot) return null;
-      return () => {
+      return Object.assign(() => {
         const key = randomBytes(18).toString('base64url');
         screenshots.set(key, { ...picture, thread });
         return `/feedback/screenshots/${key}`;
-      };
+      }, { size: picture.bytes.length });
     }
 
     function messageBody(value, errors) {
@@ -125,18 +137,23 @@ export function feedbackArea({ replyMs = 1500, limits = FEEDBACK_LIMITS, team = 
       const title = text(f.title).split('\n')[0].trim() || [...body.split('\n')[0].trim()].slice(0, TITLE_MAX).join('');
       if ([...title].length > TITLE_MAX) errors.title = [`is too long (maximum is ${TITLE_MAX} characters)`];
       const email = text(f.email).trim();
-      if (email && !/^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(email)) errors.email = ['is invalid'];
+      if (email.length > EMAIL_MAX) errors.email = [`is too long (maximum is ${EMAIL_MAX} characters)`];
+      else if (email && !isEmail(email)) errors.email = ['is invalid'];
+      const context = {};
+      for (const [key, value] of [['platform', f.platform], ['app_version', f.app_version], ['page', f.page],
+        ['screen', f.context?.screen], ['theme', f.context?.theme]]) {
+        context[key] = text(value);
+        if (context[key].length > CONTEXT_MAX) errors[key] = [`is too long (maximum is ${CONTEXT_MAX} characters)`];
+      }
       const thread = {
         id: nextThread, reference: '', kind: f.kind, title, status: 'received', open: true,
         last_author: 'user', unread: false, user_id: caller.user?.id ?? null, device: caller.device,
         email: email || null, messages: [], pending_until: null,
-        context: {
-          platform: text(f.platform), app_version: text(f.app_version), page: text(f.page),
-          screen: text(f.context?.screen), theme: text(f.context?.theme),
-        },
+        context,
       };
       const store = keep(f.screenshot, thread, errors);
       if (Object.keys(errors).length) throw invalid(errors);
+      service.storage.charge(owner(caller, req.address), messageSize(`${title}${body}${JSON.stringify(context)}`, store));
       nextThread += 1;
       const at = iso();
       Object.assign(thread, {
@@ -163,6 +180,7 @@ export function feedbackArea({ replyMs = 1500, limits = FEEDBACK_LIMITS, team = 
       if (!body && !store && !errors.screenshot) errors.body = ["can't be blank"];
       if (!thread.open) errors.thread = ['is closed'];
       if (Object.keys(errors).length) throw invalid(errors);
+      service.storage.charge(owner(caller, req.address), messageSize(body, store));
       const at = iso();
       const message = {
         id: nextMessage++, author: 'user', author_name: caller.user?.display_name ?? caller.user?.name ?? 'You',

@@ -39,12 +39,17 @@ export function orrinArea({ limits = GUIDE_LIMITS } = {}) {
       if ([...question].length > QUESTION_MAX) throw invalid({ message: [`is too long (maximum is ${QUESTION_MAX} characters)`] });
       const given = body.conversation_id;
       const at = iso();
-      const chat = given === undefined || given === null
-        ? chats.add(user.id, { title: [...question.split('\n')[0]].slice(0, TITLE_MAX).join(''), created_at: at, messages: [] })
-        : mine(given, user);
+      const existing = given === undefined || given === null ? null : mine(given, user);
+      const answer = guideReply(question);
+      // The question and its answer count against the account's storage.
+      const bytes = Buffer.byteLength(question) + Buffer.byteLength(answer);
+      service.storage.charge(`account ${user.id}`, bytes);
+      const chat = existing
+        ?? chats.add(user.id, { title: [...question.split('\n')[0]].slice(0, TITLE_MAX).join(''), created_at: at, messages: [], bytes: 0 });
+      chat.bytes = (chat.bytes ?? 0) + bytes;
       chat.messages.push({ id: nextMessage++, role: 'user', content: question, sources: [], media: [], created_at: at });
       const reply = {
-        id: nextMessage++, role: 'assistant', content: guideReply(question), sources: [], media: [], created_at: at,
+        id: nextMessage++, role: 'assistant', content: answer, sources: [], media: [], created_at: at,
       };
       chat.messages.push(reply);
       chat.updated_at = at;
@@ -73,8 +78,9 @@ export function orrinArea({ limits = GUIDE_LIMITS } = {}) {
       {
         method: 'DELETE', path: '/orrin/conversations/:id', auth: true,
         handler: ({ params, user }) => {
-          mine(params.id, user);
+          const chat = mine(params.id, user);
           chats.remove(params.id, user.id);
+          service.storage.release(`account ${user.id}`, chat.bytes ?? 0);
           return { status: 204 };
         },
       },

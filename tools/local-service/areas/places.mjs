@@ -6,6 +6,8 @@
 import { randomBytes } from 'node:crypto';
 import { fail, invalid } from '../lib/http.mjs';
 import { pictureType } from '../lib/images.mjs';
+import { sizeOf } from '../lib/quota.mjs';
+import { hasEmailAddress } from '../lib/text.mjs';
 
 export const KINDS = ['land', 'cabin', 'tiny_home', 'yurt', 'rv', 'community'];
 const POWER = ['off_grid', 'hybrid', 'on_grid'];
@@ -19,10 +21,12 @@ const PHOTO_BYTES = 5 * 1024 * 1024;
 const NOTE_MIN = 20;
 const NOTE_MAX = 800;
 const STATE = /^[A-Z]{2}$/;
-// What a first note may not carry: a web address, an e-mail address, a US phone number.
+// What a first note may not carry: a web address, an e-mail address, a US
+// phone number. A name is tried only from the start of its run of letters,
+// so each test is one pass over the text however long it is.
 const CONTACT = [
-  /\bhttps?:\/\/|\bwww\.|\b[a-z0-9-]+\.(?:com|net|org|io|us|co|info|biz)\b/i,
-  /[^\s@]+@[^\s@]+\.[^\s@]+/,
+  /\bhttps?:\/\/|\bwww\.|(?<![a-z0-9-])[a-z0-9-]+\.(?:com|net|org|io|us|co|info|biz)\b/i,
+  { test: hasEmailAddress },
   /(?:\+?1[\s.-]?)?\(?\b\d{3}\)?[\s.-]?\d{3}[\s.-]?\d{4}\b/,
 ];
 
@@ -75,6 +79,11 @@ export default function places(service) {
     return u ? { name: u.display_name ?? u.name, member_since: u.member_since } : { name: null, member_since: null };
   };
   const isMine = (item, user) => Boolean(user && item.owner_id === user.id);
+  const owner = (user) => `account ${user.id}`;
+  // A block in Connect stands between two members here too: their notes to
+  // each other are not delivered, so neither can reach the other this way.
+  const blocked = (a, b) => Boolean(service.connect?.blocked?.(a, b));
+  const delivered = (n) => !blocked(n.owner_id, n.to_id);
   const subjectNotes = (kind, id) => notes.list((n) => n.subject_kind === kind && n.subject_id === id);
   const myNote = (kind, id, user) => {
     if (!user) return null;
@@ -84,18 +93,18 @@ export default function places(service) {
   const postStatus = (p) => (p.status === 'active' && Date.parse(p.expires_at) <= service.now() ? 'closed' : p.status);
 
   function listingView(item, user) {
-    const { owner_id: owner, photo_keys: _keys, ...rest } = item;
+    const { owner_id: owner, photo_keys: _keys, stored_bytes: _bytes, ...rest } = item;
     return {
       ...rest,
       seller: member(owner),
       mine: isMine(item, user),
       my_inquiry: myNote('listing', item.id, user),
-      inquiry_count: isMine(item, user) ? subjectNotes('listing', item.id).length : undefined,
+      inquiry_count: isMine(item, user) ? subjectNotes('listing', item.id).filter(delivered).length : undefined,
     };
   }
 
   function postView(item, user) {
-    const { owner_id: owner, ...rest } = item;
+    const { owner_id: owner, stored_bytes: _bytes, ...rest } = item;
     return {
       ...rest,
       status: postStatus(item),
@@ -104,7 +113,7 @@ export default function places(service) {
       member: member(owner),
       mine: isMine(item, user),
       my_inquiry: myNote('wanted', item.id, user),
-      inquiry_count: isMine(item, user) ? subjectNotes('wanted', item.id).length : undefined,
+      inquiry_count: isMine(item, user) ? subjectNotes('wanted', item.id).filter(delivered).length : undefined,
     };
   }
 
@@ -178,19 +187,19 @@ export default function places(service) {
       else if (!pictureType(f.bytes)) errors.photos = ['must be PNG, JPEG or WebP pictures'];
     }
     if (Object.keys(errors).length) throw invalid(errors);
-    const keys = photos.map((f) => {
-      const key = randomBytes(12).toString('hex');
-      pictures.set(key, { bytes: f.bytes, type: pictureType(f.bytes) });
-      return key;
-    });
+    const fieldsSize = sizeOf({ title, place, water, description, website });
+    const photoBytes = photos.reduce((sum, f) => sum + f.bytes.length, 0);
+    service.storage.charge(owner(user), fieldsSize + photoBytes);
+    const keys = photos.map(() => randomBytes(12).toString('hex'));
     const item = listings.add(user.id, {
       kind, title, price_usd: price === null ? null : Math.round(price), offer, listing_type: null, acres,
       state, county_fips: null, place, lat: null, lng: null,
       photos: keys.map((k) => `${service.url}/api/v1/listing-photos/${k}`),
       photo_keys: keys,
       power, water, road: null, zoning: null, dwelling_type: null, description, website,
-      status: firstStatus(), created_at: iso(),
+      status: firstStatus(), created_at: iso(), stored_bytes: fieldsSize + photoBytes,
     });
+    keys.forEach((key, i) => pictures.set(key, { bytes: photos[i].bytes, type: pictureType(photos[i].bytes), listing: item.id }));
     return { status: 201, body: listingView(item, user) };
   }
 
@@ -208,14 +217,20 @@ export default function places(service) {
   function deleteListing({ params, user }) {
     const item = listings.get(params.id);
     listings.remove(params.id, user.id);
+    service.storage.release(owner(user), item.stored_bytes ?? 0);
     for (const key of item.photo_keys ?? []) pictures.delete(key);
-    for (const n of subjectNotes('listing', item.id)) notes.remove(n.id, n.owner_id);
+    for (const n of subjectNotes('listing', item.id)) {
+      notes.remove(n.id, n.owner_id);
+      service.storage.release(`account ${n.owner_id}`, n.stored_bytes ?? 0);
+    }
     return { status: 204 };
   }
 
-  function photo({ params }) {
+  // A listing's pictures show with the listing: one in review only to its owner.
+  function photo({ params, user }) {
     const p = pictures.get(params.key);
     if (!p) throw fail(404, 'Not found');
+    try { visibleListing(p.listing, user); } catch { throw fail(404, 'Not found'); }
     return { bytes: p.bytes, type: p.type };
   }
 
@@ -228,15 +243,20 @@ export default function places(service) {
     if (length(note) > NOTE_MAX) throw fail(422, `A note is at most ${NOTE_MAX} characters.`);
     if (hasContact(note)) throw fail(422, 'No links, emails or phone numbers in a first note.');
     if (subjectNotes(kind, subject.id).some((n) => n.owner_id === user.id)) throw fail(409, 'You already sent a note about this.');
-    const item = notes.add(user.id, {
+    const fields = {
       subject_kind: kind, subject_id: subject.id, subject_title: subject.title, to_id: subject.owner_id,
       note, reply: null, status: 'pending', conversation_id: null, created_at: iso(), responded_at: null,
-    });
+    };
+    const bytes = sizeOf(fields);
+    service.storage.charge(owner(user), bytes);
+    // Sent to someone who blocked the sender (or whom the sender blocked), it
+    // is kept for the sender and waits for ever, as a declined request does.
+    const item = notes.add(user.id, { ...fields, stored_bytes: bytes });
     return { status: 201, body: noteView(item, user) };
   }
 
   function noteView(item, user) {
-    const { owner_id: from, to_id: to, ...rest } = item;
+    const { owner_id: from, to_id: to, stored_bytes: _bytes, ...rest } = item;
     const sent = user.id === from;
     return { ...rest, sent, member: { name: member(sent ? to : from).name } };
   }
@@ -245,7 +265,7 @@ export default function places(service) {
     const mine = notes.list((n) => n.to_id === user.id || n.owner_id === user.id).sort((a, b) => b.id - a.id);
     return {
       body: {
-        received: mine.filter((n) => n.to_id === user.id).map((n) => noteView(n, user)),
+        received: mine.filter((n) => n.to_id === user.id && delivered(n)).map((n) => noteView(n, user)),
         sent: mine.filter((n) => n.owner_id === user.id).map((n) => noteView(n, user)),
       },
     };
@@ -262,7 +282,7 @@ export default function places(service) {
   function answerNote(status) {
     return ({ params, body, user }) => {
       const item = notes.get(params.id);
-      if (!item) throw fail(404, 'Note not found');
+      if (!item || (item.to_id === user.id && !delivered(item))) throw fail(404, 'Note not found');
       if (item.to_id !== user.id) throw fail(403, "That isn't yours to change.");
       if (item.status !== 'pending') throw fail(409, 'This note was already answered.');
       let reply = null;
@@ -270,6 +290,7 @@ export default function places(service) {
       if (status === 'accepted') {
         reply = text(body.reply) || null;
         if (reply && length(reply) > NOTE_MAX) throw invalid({ reply: [`is too long (maximum is ${NOTE_MAX} characters)`] });
+        if (reply) service.storage.charge(owner(user), Buffer.byteLength(reply));
         conversation = openChat(item.owner_id, item.to_id);
       }
       Object.assign(item, { status, reply, conversation_id: conversation, responded_at: iso() });
@@ -306,13 +327,19 @@ export default function places(service) {
     else if (states.length > 5) errors.states = ['at most 5'];
     const budget = amount(body.budget_max, errors, 'budget_max');
     const acres = amount(body.min_acres, errors, 'min_acres');
-    if (hasContact(`${title} ${description} ${placeNote}`)) errors.description = ['may not hold links, emails or phone numbers'];
+    // Only texts within their caps are read for contact details.
+    if (!errors.title && !errors.description && !errors.place_note && hasContact(`${title} ${description} ${placeNote}`)) {
+      errors.description = ['may not hold links, emails or phone numbers'];
+    }
     if (Object.keys(errors).length) throw invalid(errors);
-    const item = posts.add(user.id, {
+    const fields = {
       title, description, seeking, timeline, kinds, states, place_note: placeNote || null,
       budget_max: budget, min_acres: acres, status: firstStatus(), created_at: iso(),
       expires_at: new Date(service.now() + POST_DAYS * 86400_000).toISOString(),
-    });
+    };
+    const bytes = sizeOf(fields);
+    service.storage.charge(owner(user), bytes);
+    const item = posts.add(user.id, { ...fields, stored_bytes: bytes });
     return { status: 201, body: postView(item, user) };
   }
 
@@ -336,6 +363,7 @@ export default function places(service) {
       if (!REASONS.includes(reason)) errors.reason = ['is not one of the reasons'];
       const details = limited(body.details, 2000, errors, 'details');
       if (Object.keys(errors).length) throw invalid(errors);
+      service.storage.charge(owner(user), Buffer.byteLength(details) + 64);
       reports.add(user.id, { kind, subject_id: Number(params.id), reason, details, created_at: iso() });
       service.log(`report about ${kind} ${params.id}: ${reason}`);
       return { status: 201, body: {} };

@@ -4,6 +4,10 @@
 export const DEFAULT_LIMITS = {
   // Any request of one client (a signed-in account, else the address).
   general: { burst: 60, perSecond: 20 },
+  // Any request from one address, whichever accounts it signs in with.
+  address: { burst: 300, perSecond: 100 },
+  // New accounts from one address.
+  signups: { burst: 30, perSecond: 30 / 3600 },
   // Sign-in, registration and reset mails, per address and email.
   credentials: { burst: 10, perSecond: 10 / 60 },
 };

@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { startLocalService } from '../server.mjs';
 
 let svc;
-before(async () => { svc = await startLocalService({ limits: { general: { burst: 1e6, perSecond: 1e6 }, credentials: { burst: 1e6, perSecond: 1e6 } } }); });
+const UNLIMITED = { burst: 1e6, perSecond: 1e6 };
+before(async () => { svc = await startLocalService({ limits: { general: UNLIMITED, credentials: UNLIMITED, signups: UNLIMITED } }); });
 after(() => svc?.close());
 
 async function call(method, path, { token, body, form } = {}) {
@@ -276,4 +277,151 @@ test('joining a circle: a request the host approves, a suggestion the host turns
   await call('POST', `/connect/circles/${id}/members/${friend.id}/approve`, { token: host.token });
   const chats = (await call('GET', '/connect/conversations', { token: friend.token })).body.conversations;
   assert.deepEqual(chats.filter((c) => c.kind === 'circle').map((c) => [c.name, c.my_status, c.open]), [['Seed swap', 'invited', false]]);
+});
+
+// A listed circle the host started with each member joined.
+async function circleOf(host, members, name = 'Growers') {
+  for (const m of members) await connectPair(m, host);
+  const id = (await call('POST', '/connect/circles', { token: host.token, body: { name, member_ids: members.map((m) => m.id) } })).body.conversation.id;
+  for (const m of members) assert.equal((await call('POST', `/connect/conversations/${id}/join`, { token: m.token })).status, 200);
+  return id;
+}
+const block = async (by, other) => assert.equal((await call('POST', '/connect/blocks', { token: by.token, body: { user_id: other.id } })).status, 201);
+function say(who, conv, words, photo) {
+  const form = new FormData();
+  form.append('body', words);
+  if (photo) form.append('photos[]', new Blob([photo], { type: 'image/png' }), 'p.png');
+  return call('POST', `/connect/conversations/${conv}/messages`, { token: who.token, form });
+}
+const PNG = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000', 'hex');
+const apiPath = (address) => address.slice(`${svc.url}/api/v1`.length);
+
+test('a block keeps a circle from the blocked person: no view, no ask, no suggestion, no approval', async () => {
+  const host = await member('Noor', {}, { settled: true });
+  const [m1, m2] = [await member('Oda', {}, { settled: true }), await member('Pia', {}, { settled: true })];
+  const id = await circleOf(host, [m1, m2]);
+  const out = await member('Quin', {}, { settled: true });
+  const early = await member('Rex', {}, { settled: true });
+  assert.equal((await call('POST', `/connect/circles/${id}/request`, { token: early.token, body: {} })).status, 201);
+  await connectPair(out, m1);
+  // Before the block the circle is open to them: the rule below is the block's.
+  assert.equal((await call('GET', `/connect/circles/${id}`, { token: out.token })).status, 200);
+
+  await block(host, out);
+  await block(early, host);
+  for (const who of [out, early]) {
+    assert.equal((await call('GET', `/connect/circles/${id}`, { token: who.token })).status, 404);
+    assert.ok(!(await call('GET', '/connect/circles', { token: who.token })).body.circles.some((c) => c.id === id));
+    assert.equal((await call('POST', `/connect/circles/${id}/request`, { token: who.token, body: {} })).status, 404);
+  }
+  // A member's suggestion is taken but never reaches the host; Rex's earlier ask is gone.
+  const suggested = await call('POST', `/connect/conversations/${id}/invite`, { token: m1.token, body: { user_ids: [out.id] } });
+  assert.deepEqual([suggested.status, suggested.body], [200, { suggested: true }]);
+  const view = (await call('GET', `/connect/circles/${id}`, { token: host.token })).body.circle;
+  assert.deepEqual(view.waiting, []);
+  for (const who of [out, early]) {
+    assert.equal((await call('POST', `/connect/circles/${id}/members/${who.id}/approve`, { token: host.token })).status, 404);
+  }
+  // Blocks list names and avatars to unblock by, not cards.
+  assert.deepEqual((await call('GET', '/connect/blocks', { token: host.token })).body.people, [{ id: out.id, name: 'Quin', avatar_key: 'owl' }]);
+});
+
+test('a block between two members of one circle hides their messages, photos and presence from each other', async () => {
+  const host = await member('Sol', {}, { settled: true });
+  const [ana, ben] = [await member('Ana', {}, { settled: true }), await member('Ben', {}, { settled: true })];
+  const id = await circleOf(host, [ana, ben]);
+  await block(ana, ben);
+  assert.equal((await say(ana, id, 'Our address is 12 Birch Lane.')).status, 201);
+  const fromBen = await say(ben, id, 'Photo of the creek.', PNG);
+  assert.equal((await say(host, id, 'Welcome, both.')).status, 201);
+  const read = async (who) => (await call('GET', `/connect/conversations/${id}`, { token: who.token })).body;
+  const seenBy = async (who) => (await read(who)).messages.map((m) => m.body);
+  assert.deepEqual(await seenBy(ana), ['Our address is 12 Birch Lane.', 'Welcome, both.']);
+  assert.deepEqual(await seenBy(ben), ['Photo of the creek.', 'Welcome, both.']);
+  assert.deepEqual(await seenBy(host), ['Our address is 12 Birch Lane.', 'Photo of the creek.', 'Welcome, both.']);
+  assert.ok(!(await read(ana)).conversation.members.some((m) => m.id === ben.id));
+  assert.ok(!(await read(ben)).conversation.members.some((m) => m.id === ana.id));
+  const circle = (await call('GET', `/connect/circles/${id}`, { token: ben.token })).body.circle;
+  assert.deepEqual([circle.member_count, circle.members.map((m) => m.id)], [2, [host.id, ben.id]]);
+  const photo = apiPath(fromBen.body.message.photo_urls[0]);
+  assert.equal((await call('GET', photo, { token: ana.token })).status, 404);
+  assert.equal((await call('GET', photo, { token: host.token })).status, 200);
+  // Ben's messages do not count as unread for Ana either.
+  assert.equal((await say(ben, id, 'Anyone?')).status, 201);
+  assert.equal((await call('GET', '/connect/me', { token: ana.token })).body.counts.unread, 0);
+});
+
+test('a circle shows its state and a distance band, never the host\'s county', async () => {
+  const host = await member('Tam', { home_county_fips: '50001' }, { settled: true }); // Addison County, VT
+  const [m1, m2] = [await member('Uma', {}, { settled: true }), await member('Val', {}, { settled: true })];
+  for (const m of [m1, m2]) await connectPair(m, host);
+  const id = (await call('POST', '/connect/circles', { token: host.token, body: { name: 'Sugarers', member_ids: [m1.id, m2.id] } })).body.conversation.id;
+  const invited = (await call('GET', `/connect/circles/${id}`, { token: m1.token })).body.circle;
+  assert.equal(invited.my_status, 'invited');
+  assert.equal(invited.area_name, 'Vermont');
+  assert.equal(invited.area, null);
+  assert.equal(invited.distance, 'over 250 mi'); // from Buncombe County, NC
+  assert.doesNotMatch(JSON.stringify(invited), /Addison|50001|County/);
+  for (const m of [m1, m2]) await call('POST', `/connect/conversations/${id}/join`, { token: m.token });
+  const listed = (await call('GET', `/connect/circles/${id}`, { token: m1.token })).body.circle;
+  const addison = { lat: 44.0233, lng: -73.0909 };
+  assert.ok(listed.point);
+  assert.ok(Math.abs(listed.point.lat - addison.lat) > 0.05 || Math.abs(listed.point.lng - addison.lng) > 0.05,
+    'the pin is the state\'s centre, not the county\'s');
+});
+
+test('a card with suggestions off is shown only to people its owner deals with', async () => {
+  const shy = await member('Wyn', { suggest_me: false });
+  const [stranger, friend, asked] = [await member('Xia'), await member('Yan'), await member('Zed')];
+  await connectPair(shy, friend);
+  const card = (who) => call('GET', `/connect/people/${shy.id}`, { token: who.token });
+  assert.equal((await card(stranger)).status, 404);
+  assert.equal((await call('POST', '/connect/requests', { token: stranger.token, body: { recipient_id: shy.id, note: NOTE } })).status, 404);
+  assert.equal((await card(friend)).status, 200);
+  assert.equal((await card(asked)).status, 404);
+  // Reaching out shows the card to the person asked.
+  assert.equal((await call('POST', '/connect/requests', { token: shy.token, body: { recipient_id: asked.id, note: NOTE } })).status, 201);
+  assert.equal((await card(asked)).status, 200);
+});
+
+test('after "End connection" the direct chat and its photos are no longer served', async () => {
+  const [ash, bea] = [await member('Ash'), await member('Bea')];
+  const conv = await connectPair(ash, bea);
+  const sent = await say(ash, conv, 'The well, finally.', PNG);
+  const photo = apiPath(sent.body.message.photo_urls[0]);
+  assert.equal((await call('GET', photo, { token: bea.token })).status, 200);
+  assert.equal((await call('DELETE', `/connect/connections/${bea.id}`, { token: ash.token })).status, 204);
+  for (const who of [ash, bea]) {
+    assert.equal((await call('GET', `/connect/conversations/${conv}`, { token: who.token })).status, 404);
+    assert.equal((await call('GET', photo, { token: who.token })).status, 404);
+    assert.equal((await say(who, conv, 'hello?')).status, 404);
+  }
+});
+
+test('display names with hidden or direction-changing characters are refused', async () => {
+  const cal = await member('Cal');
+  for (const name of ['Cal\u0000', 'Cal\u202eevil', 'C\u200bal', 'Cal\u2066x\u2069', 'Ca\ufeffl']) {
+    const card = await call('PUT', '/connect/me', { token: cal.token, body: { profile: CARD, display_name: name } });
+    assert.equal(card.status, 422, JSON.stringify(name));
+    assert.ok(card.body.errors.display_name, JSON.stringify(name));
+    const account = await call('PATCH', '/account', { token: cal.token, body: { display_name: name } });
+    assert.equal(account.status, 422, JSON.stringify(name));
+    const reg = await call('POST', '/registrations', { body: { name, email: `cal.${name.codePointAt(3)}@example.org`, password: 'correct horse' } });
+    assert.deepEqual([reg.status, Object.keys(reg.body.errors)], [422, ['name']], JSON.stringify(name));
+  }
+  // Letters of any script and accents stay fine.
+  assert.equal((await call('PATCH', '/account', { token: cal.token, body: { display_name: 'Zoë Łukasz 山田' } })).status, 200);
+});
+
+test('the county centres shipped with the service are those of the interface\'s atlas', async (t) => {
+  const atlas = new URL('../../../app/ui/node_modules/us-atlas/', import.meta.url);
+  const { existsSync, readFileSync } = await import('node:fs');
+  if (!existsSync(atlas)) { t.skip('the interface\'s packages are not installed'); return; }
+  const { countyCentres } = await import('../data/make-county-centres.mjs');
+  const shipped = JSON.parse(readFileSync(new URL('../data/county-centres.json', import.meta.url), 'utf8'));
+  assert.deepEqual(shipped, countyCentres(atlas), 'run node tools/local-service/data/make-county-centres.mjs');
+  // A card saved with a county gets distance bands from them.
+  const near = await member('Dee', { home_county_fips: '37089' });
+  const other = await member('Eli', { home_county_fips: '37021' });
+  assert.equal((await call('GET', `/connect/people/${near.id}`, { token: other.token })).body.person.distance, 'under 25 mi');
 });

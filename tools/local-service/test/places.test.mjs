@@ -56,9 +56,12 @@ test('a listing with a picture: in review for its owner only, then live; only th
   assert.equal(l.mine, true);
   assert.equal(l.seller.name, 'Ada');
   assert.equal(l.photos.length, 1);
-  const pic = await fetch(l.photos[0]);
+  // Its picture too: only the owner gets it while it is in review.
+  const pic = await fetch(l.photos[0], { headers: { Authorization: `Bearer ${ada}` } });
   assert.equal(pic.headers.get('content-type'), 'image/png');
   assert.deepEqual(Buffer.from(await pic.arrayBuffer()), PNG);
+  assert.equal((await fetch(l.photos[0])).status, 404);
+  assert.equal((await fetch(l.photos[0], { headers: { Authorization: `Bearer ${bo}` } })).status, 404);
 
   // Nobody else sees it before review, and the owner cannot skip review.
   assert.equal((await call(svc, 'GET', `/listings/${l.id}`, { token: bo })).status, 404);
@@ -69,6 +72,7 @@ test('a listing with a picture: in review for its owner only, then live; only th
   assert.equal(seen.status, 200);
   assert.equal(seen.body.mine, false);
   assert.equal(seen.body.inquiry_count, undefined);
+  assert.equal((await fetch(l.photos[0])).status, 200);
 
   assert.equal((await call(svc, 'PATCH', `/listings/${l.id}`, { token: bo, body: { status: 'sold' } })).status, 403);
   assert.equal((await call(svc, 'DELETE', `/listings/${l.id}`, { token: bo })).status, 403);
@@ -205,12 +209,23 @@ test('an accepted note opens one direct chat that only the two members see and w
   assert.equal(again.body.conversation_id, conv);
   assert.equal((await chats(ada)).length, 1);
 
-  // With a block either way the note is still answered, but no chat opens.
-  assert.equal((await call(svc, 'POST', '/connect/blocks', { token: cy.token, body: { user_id: ada.id } })).status, 201);
-  const blockedNote = await noteFrom(cy, await land());
-  const quiet = await call(svc, 'POST', `/inquiries/${blockedNote}/accept`, { token: ada.token, body: {} });
-  assert.equal(quiet.status, 200);
-  assert.deepEqual([quiet.body.status, quiet.body.conversation_id], ['accepted', null]);
+  // With a block either way, a note is taken from its sender but never
+  // reaches the other side, so it is never answered and opens no chat.
+  const third = await land();
+  const before = await noteFrom(cy, third);
+  for (const [by, other] of [[cy, ada], [ada, cy]]) {
+    assert.equal((await call(svc, 'POST', '/connect/blocks', { token: by.token, body: { user_id: other.id } })).status, 201);
+    const after = await noteFrom(cy, await land());
+    assert.ok(Number.isInteger(after));
+    const received = (await call(svc, 'GET', '/inquiries', { token: ada.token })).body.received.map((x) => x.id);
+    assert.ok(!received.includes(before) && !received.includes(after));
+    for (const id of [before, after]) {
+      assert.equal((await call(svc, 'POST', `/inquiries/${id}/accept`, { token: ada.token, body: {} })).status, 404);
+    }
+    assert.equal((await call(svc, 'GET', '/inquiries', { token: cy.token })).body.sent.find((x) => x.id === after).status, 'pending');
+    assert.equal((await call(svc, 'GET', `/listings/${third}`, { token: ada.token })).body.inquiry_count, 0);
+    assert.equal((await call(svc, 'DELETE', `/connect/blocks/${other.id}`, { token: by.token })).status, 204);
+  }
   assert.deepEqual(await chats(cy), []);
   assert.deepEqual((await chats(ada)).map((c) => c.id), [conv]);
 }));

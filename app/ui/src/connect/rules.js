@@ -11,7 +11,9 @@ export const RADIUS_KEY = 'quorvel.connect.radius';
 export const PLAN_LIMIT = 60000;
 
 const LINK_ENDINGS = 'com|net|org|io|co|info|biz|me|ly|app|xyz|shop|link';
-const LINK = new RegExp(`https?://|www\\.|\\b[\\p{L}\\p{N}_-]+\\.(?:${LINK_ENDINGS})\\b`, 'iu');
+// A name is tried only from the start of its run of letters, so a long text
+// is read in one pass (the local service runs these on what members send).
+const LINK = new RegExp(`https?://|www\\.|(?<![\\p{L}\\p{N}_-])[\\p{L}\\p{N}_-]+\\.(?:${LINK_ENDINGS})\\b`, 'iu');
 
 // Requests and the "About me" line: a web address anywhere counts.
 export function hasLink(text) {
@@ -29,7 +31,7 @@ export function noteReady(text) {
   return n >= NOTE_MIN && n <= NOTE_MAX && !hasLink(text);
 }
 
-const CONTACT_ADDRESS = /https?:\/\/|www\.|@[\p{L}\p{N}-]+\.[\p{L}]{2,}|\b[\p{L}\p{N}_-]+\.(?:com|net|org|io|co)\b/iu;
+const CONTACT_ADDRESS = /https?:\/\/|www\.|@[\p{L}\p{N}-]+\.[\p{L}]{2,}|(?<![\p{L}\p{N}_-])[\p{L}\p{N}_-]+\.(?:com|net|org|io|co)\b/iu;
 const PHONE = /\b\d{3}[ .-]?\d{3}[ .-]?\d{4}\b/;
 
 // Offers and needs: no web address, email or phone number in the note or label.

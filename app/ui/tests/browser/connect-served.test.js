@@ -353,3 +353,39 @@ test('web edition: Connect says it needs the desktop program and calls nothing',
     await web.close();
   }
 });
+
+test('in a shared circle a block hides the two from each other, and the circle shows its state, not its host\'s county', { skip: NOT_BUILT }, async () => {
+  const host = await person('Rowan', { settled: true, card: { home_county_fips: '50001' } }); // Addison County, VT
+  const [ana, ben] = [await person('Ana', { settled: true }), await person('Ben', { settled: true })];
+  for (const m of [ana, ben]) {
+    const r = await client.api('POST', '/connect/requests', { token: m.token, body: { recipient_id: host.id, note: NOTE } });
+    await client.api('POST', `/connect/requests/${r.body.id}/respond`, { token: host.token, body: { answer: 'accept' } });
+  }
+  const id = (await client.api('POST', '/connect/circles', { token: host.token, body: { name: 'Sugarbush', member_ids: [ana.id, ben.id] } })).body.conversation.id;
+  for (const m of [ana, ben]) await client.api('POST', `/connect/conversations/${id}/join`, { token: m.token });
+  assert.equal((await client.api('POST', '/connect/blocks', { token: ana.token, body: { user_id: ben.id } })).status, 201);
+  const say = async (who, words) => {
+    const form = new FormData();
+    form.append('body', words);
+    const res = await fetch(`${svc.url}/api/v1/connect/conversations/${id}/messages`, { method: 'POST', headers: { Authorization: `Bearer ${who.token}` }, body: form });
+    assert.equal(res.status, 201);
+  };
+  await say(ana, 'Our address is 12 Birch Lane.');
+  await say(host, 'Welcome, both.');
+  const b = await open(ben, `/connect/chat/${id}`);
+  try {
+    await b.page.waitForSelector('.cx-msg-text');
+    assert.deepEqual(await b.page.locator('.cx-msg-text').allTextContents(), ['Welcome, both.']);
+    const strip = await b.page.textContent('.cx-strip');
+    assert.ok(strip.includes('Rowan') && !strip.includes('Ana'), strip);
+    await b.page.evaluate((c) => { location.hash = `#/connect/circle/${c}`; }, id);
+    const where = b.page.locator('.cx-circle-page .cx-hint', { hasText: 'of 12 people' });
+    await where.waitFor();
+    assert.equal(await where.textContent(), '2 of 12 people · Vermont · over 250 mi');
+    assert.doesNotMatch(await b.page.textContent('.cx-circle-page'), /Addison|County|Ana/);
+    await screenshot(b.page, 'connect-circle-blocked');
+    assert.deepEqual(b.errors, []);
+  } finally {
+    await b.ctx.close();
+  }
+});
