@@ -115,6 +115,8 @@ export default function accounts(service) {
   return [
     { method: 'POST', path: '/registrations', limit: 'credentials', limitKey: emailKey, handler: register },
     { method: 'POST', path: '/session', limit: 'credentials', limitKey: emailKey, handler: signIn },
+    // Signing out ends the token here too, so a copy of it stops working.
+    { method: 'DELETE', path: '/session', auth: true, handler: ({ token }) => { service.sessions.revoke(token); return { status: 204 }; } },
     { method: 'POST', path: '/passwords', limit: 'credentials', limitKey: emailKey, handler: resetPassword },
     { method: 'GET', path: '/account', auth: true, handler: ({ user }) => ({ body: accountRecord(user) }) },
     { method: 'PATCH', path: '/account', auth: true, handler: saveAccount },

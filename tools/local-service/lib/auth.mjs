@@ -50,6 +50,10 @@ export function createSessions({ ttlSeconds = 30 * 24 * 3600, now = () => Date.n
       }
       return s.userId;
     },
+    // Ends one token (signing out); answers whether it was live.
+    revoke(token) {
+      return Boolean(token) && sessions.delete(digest(token));
+    },
     revokeUser(userId) {
       let n = 0;
       for (const [key, s] of sessions) {

@@ -99,6 +99,12 @@ test('missing, unknown, ended and expired tokens answer 401', async () => {
     svc.service.sessions.revokeUser(a.user.id);
     assert.equal((await call(svc, 'GET', '/account', { token: a.token })).status, 401);
     assert.equal((await call(svc, 'GET', '/account', { token: b.token })).status, 200);
+    // Signing out ends that token alone; a second sign-out of it is a 401.
+    const other = (await call(svc, 'POST', '/session', { body: { email: 'bo@example.org', password: 'correct horse' } })).body;
+    assert.equal((await call(svc, 'DELETE', '/session', { token: other.token })).status, 204);
+    assert.equal((await call(svc, 'GET', '/account', { token: other.token })).status, 401);
+    assert.equal((await call(svc, 'DELETE', '/session', { token: other.token })).status, 401);
+    assert.equal((await call(svc, 'GET', '/account', { token: b.token })).status, 200);
     clock += 3601 * 1000;
     assert.equal((await call(svc, 'GET', '/account', { token: b.token })).status, 401);
   }, { sessionSeconds: 3600, now: () => clock });
@@ -135,24 +141,55 @@ test('the account record, display name and avatar', () => withService(async (svc
   assert.equal(svc.service.users.get(user.id).avatar_key, 'owl');
 }));
 
-test('the plan copy belongs to its account alone', () => withService(async (svc) => {
-  const a = (await register(svc, 'Ada', 'ada@example.org')).body.token;
-  const b = (await register(svc, 'Bo', 'bo@example.org')).body.token;
-  assert.deepEqual((await call(svc, 'GET', '/me/plan', { token: a })).body, { answers: null, updated_at: null });
-  const copy = { answers: { plan: { v: 1, name: 'Ada' }, journey: null }, updated_at: '2026-10-21T10:05:00.000Z' };
-  assert.deepEqual((await call(svc, 'PUT', '/me/plan', { token: a, body: copy })).body, copy);
-  assert.deepEqual((await call(svc, 'GET', '/me/plan', { token: a })).body, copy);
-  assert.deepEqual((await call(svc, 'GET', '/me/plan', { token: b })).body, { answers: null, updated_at: null });
-  for (const body of [
-    { answers: [], updated_at: copy.updated_at },
-    { answers: { plan: 'text' }, updated_at: copy.updated_at },
-    { answers: copy.answers, updated_at: 'yesterday' },
-    { answers: copy.answers },
-  ]) {
-    assert.equal((await call(svc, 'PUT', '/me/plan', { token: a, body })).status, 422, JSON.stringify(body));
-  }
-  assert.deepEqual((await call(svc, 'GET', '/me/plan', { token: a })).body, copy);
-}));
+test('the plan copy belongs to its account alone and moves on by version', async () => {
+  let clock = Date.parse('2026-10-21T10:00:00Z');
+  await withService(async (svc) => {
+    const a = (await register(svc, 'Ada', 'ada@example.org')).body.token;
+    const b = (await register(svc, 'Bo', 'bo@example.org')).body.token;
+    const none = { answers: null, updated_at: null, version: 0 };
+    assert.deepEqual((await call(svc, 'GET', '/me/plan', { token: a })).body, none);
+    // The device's own stamp, even one far in the future, is not kept: the
+    // service stamps the write itself.
+    const answers = { plan: { v: 1, name: 'Ada' }, journey: null };
+    const first = await call(svc, 'PUT', '/me/plan', { token: a, body: { answers, version: 0, updated_at: '9999-12-31T00:00:00.000Z' } });
+    const copy = { answers, updated_at: '2026-10-21T10:00:00.000Z', version: 1 };
+    assert.deepEqual(first.body, copy);
+    assert.deepEqual((await call(svc, 'GET', '/me/plan', { token: a })).body, copy);
+    assert.deepEqual((await call(svc, 'GET', '/me/plan', { token: b })).body, none);
+
+    // Two devices both based on version 1: the second write is refused and
+    // the first stays.
+    clock += 60_000;
+    const phone = { plan: { v: 1, name: 'Ada on the phone' }, journey: null };
+    assert.equal((await call(svc, 'PUT', '/me/plan', { token: a, body: { answers: phone, version: 1 } })).body.version, 2);
+    const stale = await call(svc, 'PUT', '/me/plan', { token: a, body: { answers: { plan: { v: 1, name: 'laptop' }, journey: null }, version: 1 } });
+    assert.equal(stale.status, 409);
+    assert.deepEqual(stale.body, { error: 'Your plan was changed on another device. Fetch it again before saving.' });
+    assert.deepEqual((await call(svc, 'GET', '/me/plan', { token: a })).body, { answers: phone, updated_at: '2026-10-21T10:01:00.000Z', version: 2 });
+
+    for (const body of [
+      { answers: [], version: 2 },
+      { answers: { plan: 'text' }, version: 2 },
+      { answers: phone },
+      { answers: phone, version: -1 },
+      { answers: phone, version: 1.5 },
+    ]) {
+      assert.equal((await call(svc, 'PUT', '/me/plan', { token: a, body })).status, 422, JSON.stringify(body));
+    }
+    // A plan nested 200,000 levels deep is refused before it is stored, and
+    // the copy still reads back.
+    const deep = `{"answers": {"plan": {"a": ${'['.repeat(200_000)}${']'.repeat(200_000)}}, "journey": null}, "version": 2, "updated_at": "2026-10-21T10:00:00.000Z"}`;
+    const refused = await call(svc, 'PUT', '/me/plan', { token: a, raw: deep, headers: { 'Content-Type': 'application/json' } });
+    assert.equal(refused.status, 422);
+    assert.deepEqual(refused.body.errors, { answers: ['are nested too deeply (at most 32 levels)'] });
+    assert.equal((await call(svc, 'GET', '/me/plan', { token: a })).body.version, 2);
+    // A plan nested just within the bound is kept and read back.
+    let ok = { v: 1 };
+    for (let i = 0; i < 30; i += 1) ok = { ok };
+    assert.equal((await call(svc, 'PUT', '/me/plan', { token: a, body: { answers: { plan: ok, journey: null }, version: 2 } })).status, 200);
+    assert.deepEqual((await call(svc, 'GET', '/me/plan', { token: a })).body.answers.plan, ok);
+  }, { now: () => clock });
+});
 
 test('a client that sends too fast gets 429 with Retry-After', () => withService(async (svc) => {
   const { token } = (await register(svc, 'Ada', 'ada@example.org')).body;

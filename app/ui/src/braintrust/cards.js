@@ -3,7 +3,7 @@
 import { h } from '../kit/dom.js';
 import { icon, svgMarkup } from '../kit/icons.js';
 import { toast } from '../kit/layers.js';
-import { openExternal } from '../data/shell.js';
+import { httpAddress, openExternal } from '../data/shell.js';
 import { pioneerPortrait } from '../pioneers/pioneers.js';
 import { KINDS, copyText, formatTime, isTimedVideo, quoteLink, themeById } from './model.js';
 
@@ -54,12 +54,14 @@ export function portrait(row, size, extra = '') {
   return pioneerPortrait({ id: row?.id ?? name, name, photo: null }, size, extra);
 }
 
-// A link that opens outside the program.
+// A link that opens outside the program; an address that is not http or
+// https stays plain text.
 export function outLink(url, ...children) {
-  if (!url) return h('span', null, ...children);
+  const href = httpAddress(url);
+  if (!href) return h('span', null, ...children);
   return h('a', {
-    href: url, target: '_blank', rel: 'noopener noreferrer',
-    onClick: (e) => { e.preventDefault(); openExternal(url).catch((err) => toast(String(err?.message ?? err), 'error')); },
+    href, target: '_blank', rel: 'noopener noreferrer',
+    onClick: (e) => { e.preventDefault(); openExternal(href).catch((err) => toast(String(err?.message ?? err), 'error')); },
   }, ...children);
 }
 

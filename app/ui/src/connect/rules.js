@@ -106,18 +106,3 @@ export function askAboutText(item) {
 }
 
 export const circleCount = (n) => `${n} ${n === 1 ? 'circle' : 'circles'}`;
-
-// A picture's address resolved against the service's, or null when it points
-// anywhere but the service's own origin.
-export function servicePictureAddress(address, base) {
-  if (typeof address !== 'string' || !address.trim()) return null;
-  let url;
-  let home;
-  try {
-    home = new URL(base);
-    url = new URL(address, home);
-  } catch {
-    return null;
-  }
-  return url.origin === home.origin && (url.protocol === 'https:' || url.protocol === 'http:') ? url.href : null;
-}

@@ -6,9 +6,9 @@ import { accent, appendChildren, fig, h } from '../kit/dom.js';
 import { iconElement } from '../kit/icons.js';
 import { modal, toast } from '../kit/layers.js';
 import { bus, navigate } from '../kit/bus.js';
-import { apiRequest, pathPart, serviceBase } from '../online/client.js';
-import { currentSession } from '../online/session.js';
-import { hasLink, NOTE_MAX, noteCounter, noteReady, servicePictureAddress } from './rules.js';
+import { apiRequest, pathPart } from '../online/client.js';
+import { pictureUrl, servicePicture } from '../online/pictures.js';
+import { hasLink, NOTE_MAX, noteCounter, noteReady } from './rules.js';
 
 const state = { catalog: null, me: null };
 
@@ -72,39 +72,7 @@ export function placeLine(person) {
 
 // ---- pictures: only from the service's own origin, fetched with the session ----
 
-const pictureCache = new Map();
-const PICTURE_CACHE = 120;
-
-export async function pictureUrl(address) {
-  const key = servicePictureAddress(address, await serviceBase());
-  if (!key) return null;
-  if (!pictureCache.has(key)) {
-    const session = currentSession();
-    const ask = fetch(key, { headers: session ? { Authorization: `Bearer ${session.token}` } : {} })
-      .then((res) => (res.ok ? res.blob() : null))
-      .then((blob) => (blob && /^image\//.test(blob.type) ? URL.createObjectURL(blob) : null))
-      .catch(() => null);
-    pictureCache.set(key, ask);
-    ask.then((v) => { if (!v) pictureCache.delete(key); });
-    if (pictureCache.size > PICTURE_CACHE) {
-      const [oldest, p] = pictureCache.entries().next().value;
-      pictureCache.delete(oldest);
-      p.then((v) => v && URL.revokeObjectURL(v));
-    }
-  }
-  return pictureCache.get(key);
-}
-
-// An <img> that fills in once the picture arrives; nothing shows for a picture
-// from anywhere else.
-export function servicePicture(address, alt, cls = '') {
-  const img = h('img', { class: cls, alt: alt ?? '', loading: 'lazy' });
-  img.hidden = true;
-  pictureUrl(address).then((src) => {
-    if (src) { img.src = src; img.hidden = false; } else img.remove();
-  });
-  return img;
-}
+export { pictureUrl, servicePicture };
 
 export function banner(person, big = false) {
   if (!person?.banner_url) return null;

@@ -92,7 +92,16 @@ function requestInit(method, body, session) {
 
 // A 401 ends the session it was sent with, not one begun since.
 function endSession(sent) {
-  if (sent && currentSession()?.token === sent.token) signOut();
+  if (sent && currentSession()?.token === sent.token) signOut({ ended: true });
+}
+
+// Ends a signed-out session's token on the service. A failure only leaves the
+// token to expire on its own.
+export async function endServiceSession(ended) {
+  if (!isDesktop || !ended?.token) return;
+  try {
+    await fetch((await serviceBase()) + '/session', requestInit('DELETE', undefined, ended));
+  } catch { /* unreachable */ }
 }
 
 export async function apiRequest(method, path, body) {

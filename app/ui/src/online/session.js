@@ -1,6 +1,7 @@
 // The bearer session of the online service, kept under "quorvel.session"
 // in the web view's own storage. The password is never kept anywhere.
 import { rawGet, rawSet } from '../kit/store.js';
+import { endServiceSession } from './client.js';
 
 export const SESSION_KEY = 'quorvel.session';
 
@@ -46,8 +47,12 @@ export function setSession(next) {
   }
 }
 
-export function signOut() {
+// Signing out also ends the token on the service, so a copy of it stops
+// working; after a 401 (ended) the service has done so already.
+export function signOut({ ended = false } = {}) {
+  const last = session;
   setSession(null);
+  if (!ended && last) endServiceSession(last);
 }
 
 // Account ids are compared as text: the service may send numbers.

@@ -13,6 +13,7 @@ import { figureFile, figureLabel } from '../art/figures.js';
 import { geoReady, STATE_FIPS } from '../county/geo.js';
 import { formatMoney } from '../county/format.js';
 import { apiRequest } from '../online/client.js';
+import { servicePicture } from '../online/pictures.js';
 import { PUBLIC_WEB_EDITION } from '../online/settings.js';
 import { gradeOf, savedSet, stateMedians } from './shared.js';
 
@@ -82,16 +83,15 @@ export function saveButton(card, onChange) {
 
 // ---- pictures ----
 
-// An image address from the service, or a drawn figure ("fig:yurt"); the kind's drawing without one.
+// A picture from the service (its own origin only), or a drawn figure
+// ("fig:yurt"); the kind's drawing without one or for an address elsewhere.
 export function picture(ref, fallbackFigure = 'default', alt = '') {
   const text = typeof ref === 'string' ? ref : '';
   if (text.startsWith('fig:') || !text) {
     const key = text ? text.slice(4) : fallbackFigure;
     return { el: h('img', { class: 'figure figure-3d', src: figureFile(key), alt: '', draggable: 'false', loading: 'lazy' }), figure: key, caption: figureLabel(key) };
   }
-  const src = httpAddress(text) ?? (text.startsWith('/') && !text.startsWith('//') ? text : null);
-  if (!src) return picture('', fallbackFigure, alt);
-  return { el: h('img', { src, alt, loading: 'lazy' }), figure: null, caption: null };
+  return { el: servicePicture(text, alt, '', () => picture('', fallbackFigure).el), figure: null, caption: null };
 }
 
 // ---- outside links ----

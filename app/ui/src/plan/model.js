@@ -182,10 +182,10 @@ export function loadPlan() {
   return plan;
 }
 
-export function savePlan(plan) {
-  store.set(PLAN_KEY, plan);
-  const journey = readObject(JOURNEY_KEY);
-  const next = {
+// The journey record as a save of plan leaves it: its own keys, with the
+// plan's answers mirrored over them.
+export function journeyFor(plan, journey = {}) {
+  return {
     ...journey,
     step: present(journey.step) ? journey.step : 'why',
     why: plan.why.motives,
@@ -196,7 +196,11 @@ export function savePlan(plan) {
     wage: plan.how.wage,
     checklist: plan.how.launch,
   };
-  store.set(JOURNEY_KEY, next);
+}
+
+export function savePlan(plan) {
+  store.set(PLAN_KEY, plan);
+  store.set(JOURNEY_KEY, journeyFor(plan, readObject(JOURNEY_KEY)));
   const first = plan.where.shortlist[0];
   if (!first) return;
   countyOnce(first).then((county) => {

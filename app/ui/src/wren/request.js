@@ -47,7 +47,7 @@ export async function askWren(message, conversationId) {
   let text = '';
   try { text = await res.text(); } catch { text = ''; }
   if (res.status === 401) {
-    if (session && currentSession()?.token === session.token) signOut();
+    if (session && currentSession()?.token === session.token) signOut({ ended: true });
     throw new Error(SIGN_IN_AGAIN);
   }
   if (!res.ok) throw new Error(askFailure(res.status, text));

@@ -8,6 +8,7 @@ import { onAccountChange } from '../online/account.js';
 import { currentSession, onSessionChange } from '../online/session.js';
 import { openSignIn } from '../online/signin.js';
 import { pathPart } from '../online/client.js';
+import { pictureUrl } from '../online/pictures.js';
 import { modelCard } from './card.js';
 import { parseMarkdown, pickVoice, sentences, speechText } from './markdown.js';
 import { askWren, guideRequest } from './request.js';
@@ -78,14 +79,24 @@ export function renderMarkdown(text) {
     : h(block.type, null, block.items.map((item) => h('li', null, inlineNodes(item))))));
 }
 
+// A picture shows only when it comes from the service itself, fetched with
+// the session; one from anywhere else is never asked for.
 function mediaNode(m) {
   if (m?.type === 'model') return modelCard(m);
   const url = httpAddress(m?.url);
   if (!url) return null;
-  return h('figure', { class: 'wren-pic' },
+  const img = h('img', { alt: String(m.title ?? '') });
+  const figure = h('figure', { class: 'wren-pic', hidden: true },
     h('a', { href: url, target: '_blank', rel: 'noopener noreferrer', onClick: (e) => { e.preventDefault(); openExternal(url).catch(() => {}); } },
-      h('img', { src: url, alt: String(m.title ?? '') }), h('span', null, 'Open full size')),
+      img, h('span', null, 'Open full size')),
     h('figcaption', null, h('strong', null, String(m.title ?? '')), m.guide ? h('span', null, `${m.guide} guide`) : null));
+  pictureUrl(url).then((src) => {
+    if (src) {
+      img.src = src;
+      figure.hidden = false;
+    } else figure.remove();
+  });
+  return figure;
 }
 
 export function Orrin(el) {

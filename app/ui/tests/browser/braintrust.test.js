@@ -3,7 +3,7 @@
 // position web on the profile page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { screenshot, webEdition } from './support.js';
+import { UI_DIR, screenshot, serveStatic, webEdition } from './support.js';
 
 const web = webEdition();
 
@@ -134,4 +134,23 @@ test('profile: the position web grows on click, closes on a second click and swi
   assert.ok(await page.locator('.bt-dissent-card').count() > 0);
   assert.deepEqual(errors, []);
   await ctx.close();
+});
+
+test('outside links open only http and https addresses; anything else stays text', async () => {
+  const sources = await serveStatic(UI_DIR);
+  const ctx = await web.browser.newContext();
+  const page = await ctx.newPage();
+  try {
+    await page.goto(`${sources.url}/tests/browser/blank.html`);
+    const tags = await page.evaluate(async () => {
+      const { outLink } = await import('/src/braintrust/cards.js');
+      return ['https://example.org/a', 'HTTP://example.org', 'javascript:alert(1)', 'file:///etc/passwd', 'qv://localhost/x', ' data:text/html,x', '']
+        .map((u) => { const el = outLink(u, 'x'); return [el.tagName, el.getAttribute('href')]; });
+    });
+    assert.deepEqual(tags, [['A', 'https://example.org/a'], ['A', 'http://example.org/'],
+      ['SPAN', null], ['SPAN', null], ['SPAN', null], ['SPAN', null], ['SPAN', null]]);
+  } finally {
+    await ctx.close();
+    await sources.close();
+  }
 });

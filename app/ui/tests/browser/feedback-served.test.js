@@ -200,13 +200,22 @@ test('Ask Wren: signed out it asks to sign in first; the answer\'s markup shows 
     const offers = await page.evaluate(() => Boolean(window.SpeechRecognition || window.webkitSpeechRecognition));
     assert.equal(await page.locator('.wren-mic').count(), offers ? 1 : 0);
 
-    // The answer also carries a model the library does not know.
+    // The answer also carries a model the library does not know, and two
+    // pictures: the service's own shows, one from elsewhere is never asked for.
+    const picture = `${svc.url}/api/v1/orrin/pictures/1`;
     await page.route('**/api/v1/orrin/messages', async (route) => {
       const res = await route.fetch();
       const body = await res.json();
-      body.reply.media = [{ type: 'model', id: 'no-such-model', title: 'Nothing' }];
+      body.reply.media = [{ type: 'model', id: 'no-such-model', title: 'Nothing' },
+        { type: 'image', url: picture, title: 'A rocket stove' }, { type: 'image', url: 'https://elsewhere.example/spy.png', title: 'Spy' }];
       await route.fulfill({ response: res, json: body });
     });
+    await page.route(picture, (route) => route.fulfill({
+      status: 200, contentType: 'image/png',
+      body: Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64'),
+    }));
+    const outside = [];
+    page.on('request', (r) => { if (r.url().includes('elsewhere.example')) outside.push(r.url()); });
     const input = page.locator('.wren-input');
     await input.fill('Is this safe? <script>window.__pwned = 1</script> <img src=x onerror="window.__pwned = 2">');
     await input.press('Shift+Enter');
@@ -230,6 +239,9 @@ test('Ask Wren: signed out it asks to sign in first; the answer\'s markup shows 
     assert.equal(await page.locator('.wren-thread script, .wren-thread img[src=x]').count(), 0);
     assert.equal(await page.evaluate(() => window.__pwned), undefined);
     await page.waitForFunction(() => document.querySelector('.wren-card-status')?.textContent === "Couldn't load this model.", null, { timeout: 10000 });
+    await page.waitForSelector('.wren-pic img[src^="blob:"]');
+    assert.deepEqual(await page.locator('.wren-pic figcaption strong').allTextContents(), ['A rocket stove']);
+    assert.deepEqual(outside, []);
     // The new chat joins the list, marked open.
     await page.locator('.wren-chat.on').waitFor();
     assert.match(await page.textContent('.wren-chat.on .wren-chat-open'), /^Is this safe\?/);

@@ -51,14 +51,13 @@ const requestsSince = (n, method, path = '/api/v1/me/plan') =>
   svc.requests.slice(n).filter((r) => r.method === method && r.path === path);
 
 // A page running the sync and the client as source modules, in desktop mode,
-// with its timers under the test's control.
-async function syncPage() {
+// with its timers under the test's control (and its clock at start).
+async function syncPage(start = Date.parse('2026-10-21T09:00:00.000Z')) {
   const ctx = await browser.newContext();
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.addInitScript(fakeBridgeScript(`{ library_status: () => ({ server: ${JSON.stringify(svc.url)} }) }`));
-  const start = Date.parse('2026-10-21T09:00:00.000Z');
   await page.clock.install({ time: start });
   await page.goto(`${sources.url}/tests/browser/blank.html`);
   // From here on, page time moves only when the test says.
@@ -86,9 +85,21 @@ async function syncPage() {
     journey: localStorage.getItem('quorvel.journey'),
     stamp: localStorage.getItem('quorvel.plan.updated_at'),
     owner: localStorage.getItem('quorvel.plan.owner'),
+    kept: localStorage.getItem('quorvel.plan.kept'),
   }));
-  const edit = (name) => page.evaluate((n) => window.m.store.set('quorvel.plan', { v: 1, name: n }), name);
-  return { ctx, page, errors, signIn, local, edit };
+  const plan = async () => JSON.parse((await local()).plan);
+  // As the Plan view does: the stored record with some answers changed.
+  const edit = (change) => page.evaluate((c) => {
+    const { store } = window.m;
+    store.set('quorvel.plan', { v: 1, ...store.get('quorvel.plan', {}), ...(typeof c === 'string' ? { name: c } : c) });
+  }, change);
+  // Waits out the push delay and the PUT it makes.
+  const pushed = async (n, count = 1) => {
+    await page.clock.runFor(1500);
+    await until(() => requestsSince(n, 'PUT').length >= count, 'the push');
+    await sleep(150);
+  };
+  return { ctx, page, errors, signIn, local, plan, edit, pushed };
 }
 
 test('plan sync: two edits 1 s apart make one PUT 1.5 s after the second', async () => {
@@ -100,7 +111,6 @@ test('plan sync: two edits 1 s apart make one PUT 1.5 s after the second', async
   await edit('first');
   await page.clock.runFor(1000);
   await edit('second');
-  const stamp = JSON.parse((await local()).stamp);
   await page.clock.runFor(1499);
   await sleep(200);
   assert.equal(requestsSince(n, 'PUT').length, 0);
@@ -109,32 +119,35 @@ test('plan sync: two edits 1 s apart make one PUT 1.5 s after the second', async
   await sleep(200);
   assert.deepEqual(requestsSince(n, 'PUT').map((r) => [r.user, r.status]), [[ada.id, 200]]);
   const copy = (await api('GET', '/me/plan', { token: ada.token })).body;
-  assert.deepEqual(copy, { answers: { plan: { v: 1, name: 'second' }, journey: null }, updated_at: stamp });
+  assert.deepEqual(copy.answers, { plan: { v: 1, name: 'second' }, journey: null });
+  assert.equal(copy.version, 1);
+  // The service's stamp is kept, not the page's clock.
+  assert.equal(JSON.parse((await local()).stamp), copy.updated_at);
   assert.equal((await local()).owner, JSON.stringify(String(ada.id)));
   assert.deepEqual(errors, []);
   await ctx.close();
 });
 
-test('plan sync: a newer server copy replaces the local one; no records on either side send nothing', async () => {
+test('plan sync: a newer server copy replaces an unchanged one; no records on either side send nothing', async () => {
   const bo = await person('Bo');
-  await api('PUT', '/me/plan', {
-    token: bo.token,
-    body: { answers: { plan: { v: 1, name: 'from the cloud' }, journey: { state: 'TN' } }, updated_at: '2026-10-21T10:05:00.000Z' },
-  });
+  const seen = { plan: { v: 1, name: 'on this device' }, journey: null };
+  await api('PUT', '/me/plan', { token: bo.token, body: { answers: seen, version: 0 } });
+  await api('PUT', '/me/plan', { token: bo.token, body: { answers: { plan: { v: 1, name: 'from the cloud' }, journey: { state: 'TN' } }, version: 1 } });
   const { ctx, page, signIn, local } = await syncPage();
-  await page.evaluate(() => {
-    localStorage.setItem('quorvel.plan', JSON.stringify({ v: 1, name: 'on this device' }));
-    localStorage.setItem('quorvel.plan.updated_at', JSON.stringify('2026-10-21T10:00:00.000Z'));
+  await page.evaluate(([copy, owner]) => {
+    localStorage.setItem('quorvel.plan', JSON.stringify(copy.plan));
+    localStorage.setItem('quorvel.plan.base', JSON.stringify(copy));
+    localStorage.setItem('quorvel.plan.version', '1');
+    localStorage.setItem('quorvel.plan.owner', JSON.stringify(owner));
     location.hash = '#/plan';
     window.m.sync.startPlanSync();
-  });
+  }, [seen, String(bo.id)]);
   const n = svc.requests.length;
   await signIn(bo);
   await until(async () => (await page.evaluate(() => window.events.length)) === 2, 'the events');
   const after = await local();
   assert.deepEqual(JSON.parse(after.plan), { v: 1, name: 'from the cloud' });
   assert.deepEqual(JSON.parse(after.journey), { state: 'TN' });
-  assert.equal(JSON.parse(after.stamp), '2026-10-21T10:05:00.000Z');
   assert.deepEqual(await page.evaluate(() => window.events), ['plan:synced', 'route:refresh']);
   await page.clock.runFor(5000);
   await sleep(100);
@@ -161,46 +174,101 @@ test('plan sync: a newer server copy replaces the local one; no records on eithe
   await second.ctx.close();
 });
 
-test('plan sync: one account\'s plan is never sent to another', async () => {
+test('plan sync: two devices of one account keep each other\'s changes and say where both changed one answer', async () => {
+  const dee = await person('Dee');
+  // Device A's clock runs centuries ahead: its stamps must not decide anything.
+  const a = await syncPage(Date.parse('2999-01-01T00:00:00.000Z'));
+  const b = await syncPage();
+  for (const d of [a, b]) await d.page.evaluate(() => window.m.sync.startPlanSync());
+  await a.signIn(dee);
+  let n = svc.requests.length;
+  await a.edit({ name: 'Dee', title: 'Ten acres', how: { savings: 100, monthly: 50 } });
+  await a.pushed(n);
+  await b.signIn(dee);
+  assert.deepEqual(await b.plan(), await a.plan());
+
+  // A saves first; B, still on the first version, changes the name and the
+  // same savings figure.
+  n = svc.requests.length;
+  await a.edit({ title: 'Twelve acres', how: { savings: 300, monthly: 50 } });
+  await a.pushed(n);
+  n = svc.requests.length;
+  await b.edit({ name: 'Dee Ross', how: { savings: 250, monthly: 50 } });
+  await b.pushed(n, 2);
+  assert.deepEqual(requestsSince(n, 'PUT').map((r) => r.status), [409, 200]);
+  const merged = { v: 1, name: 'Dee Ross', title: 'Twelve acres', how: { savings: 250, monthly: 50 } };
+  assert.deepEqual(await b.plan(), merged);
+  const copy = (await api('GET', '/me/plan', { token: dee.token })).body;
+  assert.deepEqual([copy.version, copy.answers.plan], [3, merged]);
+  assert.ok(copy.updated_at < '2999', copy.updated_at);
+  await b.page.waitForFunction(() => [...document.querySelectorAll('.toast-text')].some((e) => e.textContent.startsWith('Your plan was also changed')));
+  assert.equal(await b.page.textContent('.toast-text'), 'Your plan was also changed on another device, and both changed How. '
+    + "This device's answers were kept there; everything else from both was combined.");
+
+  // A, back online, takes the merged copy though its own stamp is later.
+  n = svc.requests.length;
+  await a.page.evaluate(() => window.dispatchEvent(new Event('online')));
+  await until(async () => (await a.plan()).name === 'Dee Ross', 'A taking the merge');
+  await a.page.clock.runFor(5000);
+  await sleep(150);
+  assert.equal(requestsSince(n, 'PUT').length, 0);
+  assert.deepEqual([...a.errors, ...b.errors], []);
+  await a.ctx.close();
+  await b.ctx.close();
+});
+
+test('plan sync: another account\'s plan is set aside on signing in, never shown or sent as theirs', async () => {
   const ann = await person('Ann');
   const ben = await person('Ben');
-  const { ctx, page, errors, signIn, local, edit } = await syncPage();
-  await page.evaluate(() => window.m.sync.startPlanSync());
+  const { ctx, page, errors, signIn, local, plan, edit, pushed } = await syncPage();
+  await page.evaluate(() => { location.hash = '#/plan'; window.m.sync.startPlanSync(); });
   await signIn(ann);
-  const n = svc.requests.length;
-  await edit("Ann's plan");
-  await page.clock.runFor(1500);
+  let n = svc.requests.length;
+  await edit({ name: 'Ann', why: { statement: "Ann's private reasons" } });
+  await pushed(n);
+
+  // Signing out ends Ann's token on the service; her later edit stays here.
+  const annToken = JSON.parse(await page.evaluate(() => localStorage.getItem('quorvel.session'))).token;
+  n = svc.requests.length;
+  await page.evaluate(() => window.m.session.signOut());
+  await until(() => requestsSince(n, 'DELETE', '/api/v1/session').length === 1, 'the sign-out');
+  assert.equal(requestsSince(n, 'DELETE', '/api/v1/session')[0].status, 204);
+  assert.equal((await api('GET', '/account', { token: annToken })).status, 401);
+  await edit({ title: 'Edited signed out' });
+
+  // Ben signs in: Ann's plan leaves the page, he is asked, and what he saves is his alone.
+  await page.evaluate(() => { window.events.length = 0; });
+  await signIn(ben);
+  await page.waitForSelector('.ps-kept');
+  assert.equal(await page.textContent('.ps-kept .si-title'), 'A plan from another account is on this device.');
+  assert.equal((await local()).plan, null);
+  assert.ok((await page.evaluate(() => window.events)).includes('route:refresh'));
+  n = svc.requests.length;
+  await edit({ name: 'Ben' });
+  await pushed(n);
+  assert.deepEqual((await api('GET', '/me/plan', { token: ben.token })).body.answers, { plan: { v: 1, name: 'Ben' }, journey: null });
+  await page.getByRole('button', { name: /Keep it on this device for them/ }).click();
+  await page.clock.runFor(300);
+  await sleep(100);
+  assert.deepEqual(Object.keys(JSON.parse((await local()).kept)), [String(ann.id)]);
+
+  // Ann again: Ben's plan goes aside, hers comes back with her signed-out
+  // edit, which now reaches her copy; Ben's is removed on "Start fresh".
+  await page.evaluate(() => window.m.session.signOut());
+  n = svc.requests.length;
+  await signIn(ann);
+  await page.waitForSelector('.ps-kept');
+  assert.deepEqual(await plan(), { v: 1, name: 'Ann', why: { statement: "Ann's private reasons" }, title: 'Edited signed out' });
   await until(() => requestsSince(n, 'PUT').length === 1, "Ann's push");
-  const annStamp = (await local()).stamp;
-
-  // Signed out, changes to Ann's plan are not stamped.
-  await page.evaluate(() => window.m.session.signOut());
-  await edit("Ann's plan, edited signed out");
-  assert.equal((await local()).stamp, annStamp);
-
-  await signIn(ben);
-  await page.clock.runFor(5000);
-  await page.evaluate(() => window.dispatchEvent(new Event('online')));
-  await sleep(300);
-  assert.deepEqual(svc.requests.slice(n).filter((r) => r.method === 'PUT' && r.user === ben.id), []);
-  assert.equal((await api('GET', '/me/plan', { token: ben.token })).body.answers, null);
-  assert.equal(JSON.parse((await local()).plan).name, "Ann's plan, edited signed out");
-
-  // Ben's own copy, though older, replaces Ann's records on his sign-in; and
-  // Ann's replaces his on hers, without his reaching her account.
-  await api('PUT', '/me/plan', { token: ben.token, body: { answers: { plan: { v: 1, name: "Ben's plan" }, journey: null }, updated_at: '2020-01-01T00:00:00.000Z' } });
-  const seeded = svc.requests.length - 1;
-  await page.evaluate(() => window.m.session.signOut());
-  await signIn(ben);
-  assert.equal(JSON.parse((await local()).plan).name, "Ben's plan");
-  assert.equal((await local()).owner, JSON.stringify(String(ben.id)));
-  await page.evaluate(() => window.m.session.signOut());
-  await signIn(ann);
-  assert.equal(JSON.parse((await local()).plan).name, "Ann's plan");
-  await page.clock.runFor(5000);
-  await sleep(200);
-  const puts = svc.requests.filter((r, i) => i >= n && i !== seeded && r.method === 'PUT');
-  assert.deepEqual(puts.map((r) => r.user), [ann.id]);
+  await sleep(150);
+  assert.equal((await api('GET', '/me/plan', { token: ann.token })).body.answers.plan.title, 'Edited signed out');
+  await page.getByRole('button', { name: 'Start fresh' }).click();
+  await page.clock.runFor(300);
+  await sleep(100);
+  assert.equal((await local()).kept, null);
+  const puts = svc.requests.filter((r) => r.method === 'PUT' && r.path === '/api/v1/me/plan' && (r.user === ann.id || r.user === ben.id));
+  assert.deepEqual(puts.map((r) => r.user), [ann.id, ben.id, ann.id]);
+  assert.ok(!JSON.stringify((await api('GET', '/me/plan', { token: ben.token })).body).includes('Ann'));
   assert.deepEqual(errors, []);
   await ctx.close();
 });

@@ -212,6 +212,29 @@ test('listings: the owner lists and relists; another account is refused; a 19-ch
   }
 });
 
+test('listing pictures load only from the service, with the session; an outside address shows the drawing', { skip: NOT_BUILT }, async () => {
+  const cy = await person('Cy');
+  const [seeded] = seedListings(cy, 1, {
+    title: 'Pictured land',
+    photos: [`${svc.url}/api/v1/listing-photos/test-key`, 'https://elsewhere.example/spy.png', '//elsewhere.example/b.png'],
+  });
+  const { page, ctx, errors } = await openPage(`/listings/${seeded.id}`, cy.session);
+  const asked = [];
+  page.on('request', (r) => { if (/elsewhere\.example|listing-photos/.test(r.url())) asked.push([r.url(), r.headers().authorization ?? null]); });
+  await page.route('**/api/v1/listing-photos/**', (route) => route.fulfill({
+    status: 200, contentType: 'image/png',
+    body: Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64'),
+  }));
+  try {
+    await page.waitForSelector('.plc-art img[src^="blob:"]');
+    await page.waitForFunction(() => document.querySelectorAll('.ls-thumbs img.figure').length === 2);
+    assert.deepEqual(asked, [[`${svc.url}/api/v1/listing-photos/test-key`, `Bearer ${cy.token}`]]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
 test('looking for: signed out shows the members-only gate, then the post; a sixth state is not added', { skip: NOT_BUILT }, async () => {
   const ada = await person('Poster');
   const post = (await api('POST', '/wanted', { token: ada.token, body: { title: '5-20 acres with water', description: 'South slope', seeking: 'buy', timeline: 'year', kinds: ['land'], states: ['TN'], budget_max: 60000, min_acres: 5 } })).body;

@@ -2,8 +2,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   askAboutText, hasContact, hasLink, lastLine, noteCounter, noteReady, pinRadius, readRadius, receivedSetupName,
-  servicePictureAddress, setupSummary, sharedSetup,
+  setupSummary, sharedSetup,
 } from '../../src/connect/rules.js';
+import { servicePictureAddress } from '../../src/online/pictures.js';
 
 test('links in requests and the about line', () => {
   for (const t of ['see example.org', 'www.farm', 'https://x', 'HTTP://X', 'my.shop', 'EXAMPLE.COM is mine']) assert.ok(hasLink(t), t);

@@ -21,7 +21,8 @@ const client = await import('../../src/online/client.js');
 const session = await import('../../src/online/session.js');
 const account = await import('../../src/online/account.js');
 const { nameFromEmail } = await import('../../src/online/preview.js');
-const { decidePull, isPlanRoute, stampTime } = await import('../../src/plan/sync.js');
+const { conflictNotice, decidePull, isPlanRoute, mergeCopies } = await import('../../src/plan/sync.js');
+const { defaultPlan, journeyFor } = await import('../../src/plan/model.js');
 const { matchTerms, unreadText, TERMS } = await import('../../src/help/content.js');
 const { memberSinceText } = await import('../../src/account/format.js');
 
@@ -161,25 +162,72 @@ test('the service address comes from the program, asked again after a failure', 
   assert.equal(await fresh.serviceBase(), 'http://127.0.0.1:9999/api/v1');
 });
 
-test('plan sync decides by timestamps, and never across accounts', () => {
-  const t = (s) => stampTime(`2026-10-21T${s}:00.000Z`);
-  const base = { hasAnswers: true, hasLocal: true, owner: '7', user: '7' };
+test('plan sync decides by versions and changes made since the copy last seen', () => {
+  const base = { hasRemote: true, remoteVersion: 3, version: 3, hasLocal: true, dirty: false };
   const cases = [
-    [{ local: t('10:00'), remote: t('10:05') }, 'apply'],
-    [{ local: t('10:05'), remote: t('10:00') }, 'push'],
-    [{ local: t('10:05'), remote: t('10:05') }, 'none'],
-    [{ local: 0, remote: 0, hasAnswers: false }, 'push'],
-    [{ local: 0, remote: 0, hasAnswers: false, hasLocal: false }, 'none'],
-    [{ local: t('10:05'), remote: 0, hasAnswers: false, owner: null }, 'push'],
-    // Another account's records: its copy is never sent; this account's copy is taken.
-    [{ local: t('10:05'), remote: t('10:00'), owner: '8' }, 'apply'],
-    [{ local: t('10:05'), remote: 0, hasAnswers: false, owner: '8' }, 'none'],
+    [{}, 'none'],
+    [{ dirty: true }, 'push'],
+    [{ remoteVersion: 4 }, 'apply'],
+    [{ remoteVersion: 4, dirty: true }, 'merge'],
+    // Never synced here: the account's copy is taken, or merged with a plan made here.
+    [{ version: null, hasLocal: false }, 'apply'],
+    [{ version: null, dirty: true }, 'merge'],
+    // The service has no copy (or lost it): whatever is here goes up.
+    [{ hasRemote: false, remoteVersion: 0 }, 'push'],
+    [{ hasRemote: false, remoteVersion: 0, hasLocal: false }, 'none'],
   ];
   for (const [c, want] of cases) assert.equal(decidePull({ ...base, ...c }), want, JSON.stringify(c));
-  assert.equal(stampTime('yesterday'), 0);
-  assert.equal(stampTime(null), 0);
   for (const h of ['', '#', '#/', '#/plan', '#/journey?x=1', '#?a']) assert.equal(isPlanRoute(h), true, h);
   for (const h of ['#/planet', '#/map', '#/plan/x']) assert.equal(isPlanRoute(h), false, h);
+});
+
+test('plan sync merges answers changed on one side and keeps this device\'s where both changed one', () => {
+  const plan = (over) => ({ v: 1, name: 'Ada', how: { savings: 100, monthly: 50, launch: { a: true } }, where: { shortlist: ['01001'] }, ...over });
+  const base = { plan: plan(), journey: { step: 'why', state: 'AL' } };
+  const mine = { plan: plan({ name: 'Ada B', how: { savings: 400, monthly: 50, launch: { a: true, b: true } } }), journey: { step: 'how', state: 'AL' } };
+  const theirs = { plan: plan({ how: { savings: 900, monthly: 75, launch: { a: true } }, where: { shortlist: ['47001', '01001'] } }), journey: { step: 'why', state: 'TN' } };
+  const { answers, conflicts } = mergeCopies(base, mine, theirs);
+  assert.deepEqual(answers, {
+    plan: { v: 1, name: 'Ada B', how: { savings: 400, monthly: 75, launch: { a: true, b: true } }, where: { shortlist: ['47001', '01001'] } },
+    journey: { step: 'how', state: 'TN' },
+  });
+  assert.deepEqual(conflicts, ['plan.how.savings']);
+  assert.equal(conflictNotice(conflicts), 'Your plan was also changed on another device, and both changed How. '
+    + "This device's answers were kept there; everything else from both was combined.");
+  assert.match(conflictNotice(['plan.name', 'plan.where.shortlist', 'plan.how.tier', 'journey.state']), /both changed your name, Where and How\./);
+  assert.match(conflictNotice(['journey.state']), /both changed the same answers\./);
+  // A record one side lacks is the other's.
+  assert.deepEqual(mergeCopies(base, { plan: null, journey: { step: 'why' } }, { plan: plan(), journey: null }).answers,
+    { plan: plan(), journey: { step: 'why' } });
+
+  // A device that never synced measures from an empty plan: its untouched
+  // defaults give way to the account's answers, its own answers stay.
+  const empty = defaultPlan();
+  const fresh = { ...defaultPlan(), title: 'Cabin by spring' };
+  const account = { ...defaultPlan(), name: 'Eve', started: true, who: { ...empty.who, adults: 2 } };
+  const merged = mergeCopies({ plan: empty, journey: journeyFor(empty) },
+    { plan: fresh, journey: journeyFor(fresh) }, { plan: account, journey: { ...journeyFor(account), state: 'NC' } });
+  assert.deepEqual(merged.conflicts, []);
+  assert.deepEqual(merged.answers.plan, { ...account, title: 'Cabin by spring' });
+  assert.equal(merged.answers.journey.state, 'NC');
+});
+
+test('signing out ends the token on the service; a 401 does not ask again', async () => {
+  signedIn(5, 'Ada');
+  reply = () => new Response(null, { status: 204 });
+  const n = sent.length;
+  session.signOut();
+  await new Promise((r) => setTimeout(r, 0));
+  await new Promise((r) => setTimeout(r, 0));
+  assert.equal(session.currentSession(), null);
+  assert.deepEqual(sent.slice(n).map((r) => [r.method, r.url, r.headers.Authorization]),
+    [['DELETE', 'http://127.0.0.1:8787/api/v1/session', 'Bearer t-5']]);
+  signedIn(6, 'Bo');
+  reply = () => json(401, {});
+  const m = sent.length;
+  await assert.rejects(apiRequest('GET', '/account'), { status: 401 });
+  await new Promise((r) => setTimeout(r, 0));
+  assert.deepEqual(sent.slice(m).map((r) => r.method), ['GET']);
 });
 
 test('preview names, glossary search, unread replies and member-since dates', () => {
