@@ -70,6 +70,7 @@ CommandTable build_table() {
     t["get_county"] = with_string("fips", get_county);
     t["search"] = with_string("q", search);
     t["list_systems"] = at_once([](AppState& s, const CommandRequest&) { return reply_of(list_systems(s)); });
+    t["list_sources"] = at_once([](AppState& s, const CommandRequest&) { return reply_of(list_sources(s)); });
     t["zdop_stages"] = at_once([](AppState& s, const CommandRequest&) { return reply_of(zdop_stages(s)); });
     t["county_metrics"] = with_string("metric", county_metrics);
     t["county_categories"] = with_string("field", county_categories);

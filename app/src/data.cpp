@@ -192,6 +192,13 @@ Result<Json> list_systems(AppState& state) {
     });
 }
 
+// Where the open pack's figures come from: the sources table, by name.
+Result<Json> list_sources(AppState& state) {
+    return with_open_pack(state, [](OpenPack& pack) {
+        return query_rows(conn(pack), "SELECT * FROM sources ORDER BY name");
+    });
+}
+
 Result<Json> zdop_stages(AppState& state) {
     return with_open_pack(state, [](OpenPack& pack) {
         return query_rows(conn(pack), "SELECT * FROM zdop_stages ORDER BY stage");

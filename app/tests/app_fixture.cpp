@@ -88,6 +88,11 @@ INSERT INTO systems VALUES ('water', 'Well', 9000), ('power', 'Solar', 12000), (
 
 CREATE TABLE zdop_stages(stage INTEGER, title TEXT);
 INSERT INTO zdop_stages VALUES (2, 'Save'), (1, 'Plan');
+
+CREATE TABLE sources(id TEXT, name TEXT, publisher TEXT, version TEXT, covers TEXT);
+INSERT INTO sources VALUES
+  ('noaa', 'Weather means', 'NOAA', '1901-2000', 'counties.rainfall_in'),
+  ('census', 'Census counts', 'Census Bureau', '2020', 'counties.population');
 )sql";
 
 TempDir::TempDir() {

@@ -44,6 +44,7 @@ TEST(DataNoPack, EveryDataCommandSaysSo) {
         {"get_county", {{"fips", "48001"}}},      {"search", {{"q", "tx"}}},
         {"list_systems", Json::object()},         {"zdop_stages", Json::object()},
         {"county_metrics", {{"metric", "rucc"}}}, {"county_categories", {{"field", "lean"}}},
+        {"list_sources", Json::object()},
     };
     for (const auto& [name, args] : calls) {
         EXPECT_EQ(text(app.call(name, args)), "error: No data pack is open") << name;
@@ -142,6 +143,8 @@ TEST(DataSearch, AtMostTwentyHits) {
 TEST_F(Data, Lists) {
     EXPECT_EQ(pluck(ok("list_systems"), "name"), "Battery Solar Well");
     EXPECT_EQ(ok("zdop_stages").dump(), R"([{"stage":1,"title":"Plan"},{"stage":2,"title":"Save"}])");
+    EXPECT_EQ(pluck(ok("list_sources"), "id"), "census noaa");
+    EXPECT_EQ(ok("list_sources")[1]["version"], "1901-2000");
 
     TestApp bare;
     bare.install(2026, "CREATE TABLE states(x); CREATE TABLE counties(x); CREATE TABLE cities(x);"
@@ -149,6 +152,7 @@ TEST_F(Data, Lists) {
     ASSERT_TRUE(bare.call("open_pack", {{"year", 2026}}).ok);
     EXPECT_EQ(text(bare.call("list_systems")), "[]");
     EXPECT_EQ(text(bare.call("zdop_stages")), "error: no such table: zdop_stages");
+    EXPECT_EQ(text(bare.call("list_sources")), "error: no such table: sources");
     EXPECT_EQ(text(bare.call("list_states")), "error: no such column: fips");
 }
 

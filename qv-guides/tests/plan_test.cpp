@@ -338,6 +338,17 @@ TEST(PlanPdf, FiguresWithoutABasePrintWithoutThem) {
     EXPECT_EQ(land_only.flow.find("5 acres in"), std::string::npos);
 }
 
+// An unknown cost prints as unknown with the plan's reason, never as $0 or "Now".
+TEST(PlanPdf, UnknownCostsSayWhy) {
+    PlanPdf pdf = typeset(Json::parse(R"({"how": {"gear_low": null, "gear_high": null, "gear_source": "none",
+        "months_to_goal": null, "months_note": "Unknown: no land price in this pack",
+        "land": null, "land_note": "No land price in this pack"}})"));
+    expect_contains(pdf.flow, {"Unknown: no land price in this pack", "No land price in this pack", "Not priced yet"},
+                    "unknown costs");
+    EXPECT_EQ(pdf.flow.find("Included above or not needed"), std::string::npos);
+    EXPECT_EQ(pdf.dense.find("$0Notpricedyet"), std::string::npos);
+}
+
 TEST(PlanPdf, MonogramsTakeCharacters) {
     Json plan = Json::parse(R"json({"why": {"thinkers": [
         {"name": "Émile", "dates": "", "role": "", "idea": "", "works": []},

@@ -6,7 +6,9 @@
 //
 // writes OUT_DIR/geo/<code>.json (each further country's local areas on the
 // 975 x 610 map canvas, in the guides' projection), OUT_DIR/geo/world.json
-// (country outlines for the world view) and OUT_DIR/data/intl-2026/ (the
+// (country outlines for the world view), OUT_DIR/geo/us-territories.json (the
+// counties of the five US territories in the guides' insets, which the
+// interface's own United States shapes leave out) and OUT_DIR/data/intl-2026/ (the
 // index and one file per country with names, codes, areas and centres).
 //
 // Only figures with a source are written; every other figure is null.
@@ -17,10 +19,12 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { geoArea, geoBounds, geoCentroid, geoContains, geoNaturalEarth1, geoPath } from 'd3-geo';
 import { buildNational, UNIT_AREAS } from './national.mjs';
+import { projectUs, usRegionOfState } from './projection.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, 'package.json'));
 const { feature } = require('topojson-client');
+const { topology: toTopology } = require('topojson-server');
 
 const QUANTUM = 1e5;
 // The largest towns listed for each local area.
@@ -288,6 +292,30 @@ function worldOutlines() {
   };
 }
 
+const TERRITORY_FIPS = ['60', '66', '69', '72', '78'];
+
+// The territories' states and counties from the same boundaries as the
+// guides, each projected into its inset of the 975 x 610 canvas.
+function usTerritories() {
+  const atlas = JSON.parse(readFileSync(require.resolve('us-atlas/counties-10m.json'), 'utf8'));
+  const project = (geometry, stateId) => {
+    const region = usRegionOfState(stateId);
+    const ring = (r) => r.map(([lon, lat]) => projectUs(lon, lat, region).map((v) => round(v, 2)));
+    if (geometry.type === 'Polygon') return { type: 'Polygon', coordinates: geometry.coordinates.map(ring) };
+    return { type: 'MultiPolygon', coordinates: geometry.coordinates.map((p) => p.map(ring)) };
+  };
+  const pick = (object, stateOf) => ({
+    type: 'FeatureCollection',
+    features: feature(atlas, atlas.objects[object]).features
+      .filter((f) => f.geometry && TERRITORY_FIPS.includes(stateOf(String(f.id))))
+      .map((f) => ({ type: 'Feature', id: String(f.id), properties: { name: f.properties?.name ?? '' }, geometry: project(f.geometry, stateOf(String(f.id))) })),
+  });
+  const counties = pick('counties', (id) => id.slice(0, 2));
+  const states = pick('states', (id) => id);
+  if (!counties.features.length || !states.features.length) fail('us-atlas has no territory shapes');
+  return toTopology({ counties, states }, QUANTUM);
+}
+
 const outDir = process.argv[2];
 if (!outDir) fail('usage: interface.mjs OUT_DIR');
 const epoch = Number(process.env.SOURCE_DATE_EPOCH);
@@ -305,4 +333,5 @@ for (const country of COUNTRIES) {
 index.countries.sort((a, b) => a.name.localeCompare(b.name, 'en'));
 writeJson(join(outDir, 'data', `intl-${YEAR}`, 'index.json'), index);
 writeJson(join(outDir, 'geo', 'world.json'), worldOutlines());
+writeJson(join(outDir, 'geo', 'us-territories.json'), usTerritories());
 writeFileSync(join(outDir, 'manifest.json'), `${JSON.stringify(report, null, 2)}\n`);

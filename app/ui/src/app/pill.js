@@ -1,7 +1,7 @@
 // What the top bar's pack pill says for a library status. Pure.
 
 // The free pack's counties carry their own figures for these; the rest are empty.
-const FREE_TITLE = "Population, income, poverty, unemployment, rainfall and the 2020 vote are each county's own; "
+export const FREE_TITLE = "Population, income, poverty, unemployment, rainfall and the 2020 vote are each county's own; "
   + 'other figures come with a data pack.';
 
 export function pillState(status, desktop) {

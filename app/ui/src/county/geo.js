@@ -188,6 +188,28 @@ export function buildGeo(topology, options) {
   return geo;
 }
 
+// The main shapes with a second set drawn on the same canvas (the territories'
+// insets): one list of counties and states, one hit test, joined borders.
+export function joinGeo(main, extra) {
+  if (!extra || !extra.counties.length) return main;
+  const counties = [...main.counties, ...extra.counties];
+  const states = [...main.states, ...extra.states];
+  const svgPaths = new Map([...main.svgPaths, ...extra.svgPaths]);
+  const statePaths = new Map([...main.statePaths, ...extra.statePaths]);
+  const byFips = new Map(main.byFips);
+  for (const [fips, shapes] of extra.byFips) byFips.set(fips, [...(byFips.get(fips) ?? []), ...shapes]);
+  const extraRegions = new Set(extra.counties.map((c) => c.stateFips));
+  const geo = {
+    counties, states, svgPaths, statePaths, byFips, hitTest: gridHitTest(counties),
+    stateCountyMesh: (region) => (extraRegions.has(String(region)) ? extra : main).stateCountyMesh(region),
+  };
+  const both = (key) => () => [main[key], extra[key]].filter(Boolean).join('');
+  for (const key of ['stateMesh', 'countyMesh', 'nation']) {
+    Object.defineProperty(geo, key, { get: both(key), enumerable: true });
+  }
+  return geo;
+}
+
 export const US_OPTIONS = Object.freeze({
   countyId: (id) => String(id).padStart(5, '0'),
   stateOfCounty: (code) => code.slice(0, 2),
@@ -205,11 +227,24 @@ async function importAtlas() {
   return mod.default || mod;
 }
 
+// The territories' counties in their insets, built with the interface's
+// static map data; without that file the map simply leaves them out.
+async function importTerritories() {
+  try {
+    const res = await fetch(countryGeoUrl('us-territories'));
+    return res.ok ? await res.json() : null;
+  } catch {
+    return null;
+  }
+}
+
 // The United States shapes, loaded once; a failed load is not retried.
 export function loadGeo() {
   if (!usPromise) {
-    usPromise = importAtlas().then((topology) => {
-      usGeo = buildGeo(topology, US_OPTIONS);
+    usPromise = Promise.all([importAtlas(), importTerritories()]).then(([topology, territories]) => {
+      let extra = null;
+      try { extra = territories ? buildGeo(territories, US_OPTIONS) : null; } catch { extra = null; }
+      usGeo = joinGeo(buildGeo(topology, US_OPTIONS), extra);
       return usGeo;
     });
     usPromise.catch((err) => console.error('county map unavailable:', err));

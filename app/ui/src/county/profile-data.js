@@ -106,3 +106,40 @@ export function topCities(cities) {
     .slice(0, 12)
     .map((x) => x.c);
 }
+
+const CLIMATE_COLUMNS = ['counties.temp_mean_f', 'counties.rainfall_in', 'counties.temp_min_f', 'counties.temp_max_f'];
+const NOT_CONTIGUOUS = new Set(['AK', 'HI', 'PR', 'GU', 'VI', 'AS', 'MP']);
+
+const coversOf = (row) => String(row?.covers ?? '').split(',').map((c) => c.trim()).filter(Boolean);
+
+// Periods written in a source's version text, as "1901-2000 (lower 48 states
+// and DC), 1925-2000 (Alaska)": each with the area in brackets, if any.
+export function sourcePeriods(version) {
+  const out = [];
+  for (const m of String(version ?? '').matchAll(/(\d{4})\s*[-–]\s*(\d{4})(?:\s*\(([^)]*)\))?/g)) {
+    out.push({ from: m[1], to: m[2], area: m[3] ?? null });
+  }
+  return out;
+}
+
+// The climate line of a county: who publishes the figures it shows and the
+// years they average, read from the pack's sources. Null when the county has
+// no climate figure or no source names one.
+export function climateSourceLine(sources, county, stateName) {
+  const d = county ?? {};
+  if (!['temp_mean_f', 'rainfall_in', 'temp_min_f', 'temp_max_f'].some((k) => finite(d[k]))) return null;
+  const rows = Array.isArray(sources) ? sources : [];
+  const own = present(d.climate_source) ? rows.find((r) => r?.id === d.climate_source) : null;
+  const row = own ?? rows.find((r) => coversOf(r).some((c) => CLIMATE_COLUMNS.includes(c)));
+  if (!row) return null;
+  const publisher = present(row.publisher) ? String(row.publisher) : String(row.name ?? '');
+  if (!publisher) return null;
+  const abbr = String(d.state ?? '');
+  const name = String(stateName ?? '').trim();
+  const named = name ? new RegExp(`\\b${name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\\b`, 'i') : null;
+  const periods = sourcePeriods(row.version);
+  const period = periods.find((p) => p.area && named && named.test(p.area))
+    ?? periods.find((p) => p.area && /lower 48/i.test(p.area) && abbr && !NOT_CONTIGUOUS.has(abbr))
+    ?? (periods.length === 1 && !periods[0].area ? periods[0] : null);
+  return period ? `${publisher} · ${period.from}–${period.to} averages` : publisher;
+}

@@ -8,6 +8,7 @@ import { iconElement } from '../kit/icons.js';
 import { navigate } from '../kit/bus.js';
 import { toast } from '../kit/layers.js';
 import { isDesktop } from '../data/mode.js';
+import { listSources } from '../data/commands.js';
 import { httpAddress, openExternal } from '../data/shell.js';
 import { SITES } from '../data/settings.js';
 import { figure } from '../art/figures.js';
@@ -23,7 +24,7 @@ import {
   statusClass, ZONING_TOPICS, zoningChip,
 } from './layers.js';
 import {
-  disasterSummary, finite, isStateRule, leanPosition, mergeZoning, partyShares, present, shareText,
+  climateSourceLine, disasterSummary, finite, isStateRule, leanPosition, mergeZoning, partyShares, present, shareText,
   temperatureSpan, topCities,
 } from './profile-data.js';
 
@@ -187,7 +188,7 @@ function place(d, stateName) {
     locatorButton(d.state, code, { width: 160, label: `Show ${full} on the Ondrel Map` }),
     h('div', { class: 'cp-place-text' },
       h('div', { class: 'cp-kicker' }, `Locator · ${stateName}`),
-      h('p', null, st ? st.hint : 'Settlement type arrives with the 2026 data pack.'),
+      h('p', null, st ? st.hint : 'Settlement type comes with the full United States data pack.'),
       rucc !== null
         ? h('p', { class: 'cp-rucc', title: 'USDA Rural-Urban Continuum Code (1 = big metro, 9 = remote rural)' },
           `RUCC ${rucc}${ruccLabel ? ` · ${ruccLabel}` : ''}`)
@@ -306,9 +307,17 @@ function weatherTile(iconName, label, value, hint) {
       h('small', null, hint)));
 }
 
-function climate(d) {
+// Who publishes the climate figures and which years they average, as the
+// open pack's sources say; filled in when the sources arrive.
+function climateSource(d, stateName) {
+  const el = h('span', { class: 'cp-climate-source' });
+  listSources().then((rows) => { el.textContent = climateSourceLine(rows, d, stateName) ?? ''; }, () => {});
+  return el;
+}
+
+function climate(d, stateName) {
   const deg = unit((v) => formatInt(Math.round(v)), '°F');
-  return section('cp-climate', 'Climate & weather', 'NOAA 1995–2024 averages',
+  return section('cp-climate', 'Climate & weather', climateSource(d, stateName),
     h('div', { class: 'wx-grid' },
       weatherTile('thermo', 'Summer high', deg(d.temp_max_f), 'warmest month, avg'),
       weatherTile('thermoLow', 'Winter low', deg(d.temp_min_f), 'coldest month, avg'),
@@ -443,7 +452,7 @@ export function countyProfile(detail, stateName) {
     zoning(d),
     fit(d),
     scores(d),
-    climate(d),
+    climate(d, name),
     risk(d),
     people(d),
     safety(d),

@@ -126,6 +126,17 @@ export function searchPlaces(text) {
     async () => webSearch(await samples('counties.json', 'states.json'), text));
 }
 
+// The open pack's sources table, read once per pack; the samples have none.
+let sourcesOnce = null;
+onOpenPack(() => { sourcesOnce = null; });
+export function listSources() {
+  if (!sourcesOnce) {
+    sourcesOnce = call('list_sources', undefined, async () => []);
+    sourcesOnce.catch(() => { sourcesOnce = null; });
+  }
+  return sourcesOnce;
+}
+
 export function listSystems() {
   return call('list_systems', undefined, () => sample('systems.json'));
 }

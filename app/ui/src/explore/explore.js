@@ -20,8 +20,8 @@ import {
 } from '../county/layers.js';
 import { COMPARE_MAX, addToCompare, readCompare, removeFromCompare, writeCompare } from '../county/compare.js';
 import {
-  DEFAULT_FILTERS, DENSITY_STEPS, FILTER_KEY, LAND_STEPS, LEANS, bestIndexes, filterRows, mergeFilters,
-  settlementRank, stateSummaries, thowRank,
+  DEFAULT_FILTERS, DENSITY_STEPS, FILTER_KEY, LAND_STEPS, LEANS, activeFilters, bestIndexes, filterRows, mergeFilters,
+  settlementRank, slidersWithoutData, stateSummaries, thowRank,
 } from './filters.js';
 import { sortableTable } from './table.js';
 
@@ -50,6 +50,7 @@ function countiesTab(host, rows, states, cleanups) {
   if (!thowCount) f.thow = false;
   if (!compostCount) f.composting = false;
   const classesPresent = new Set(rows.map((r) => normalizeSettlement(r.settlement)).filter(Boolean));
+  const noData = slidersWithoutData(rows);
 
   const listed = () => new Set(readCompare());
   const toggleCompare = (code) => {
@@ -108,7 +109,7 @@ function countiesTab(host, rows, states, cleanups) {
   const count = h('div', { class: 'ex-count num' });
   function apply() {
     store.set(FILTER_KEY, f);
-    const kept = filterRows(rows, f);
+    const kept = filterRows(rows, activeFilters(f, noData));
     count.textContent = `${formatInt(kept.length)} of ${formatInt(rows.length)} counties`;
     table.setRows(kept);
   }
@@ -135,6 +136,12 @@ function countiesTab(host, rows, states, cleanups) {
   };
 
   const slider = (key, label, attrs, show) => {
+    if (noData.has(key)) {
+      return h('label', { class: 'ex-slider off', dataset: { key } },
+        h('span', { class: 'ex-slider-head' }, h('span', null, label), h('b', null, '—')),
+        h('input', { type: 'range', ...attrs, value: String(DEFAULT_FILTERS[key]), 'aria-label': label, disabled: true }),
+        h('small', { class: 'ex-nodata' }, 'No data in this pack'));
+    }
     const value = h('b', { class: 'num' });
     const input = h('input', {
       type: 'range', ...attrs, value: String(f[key]), 'aria-label': label,
@@ -237,7 +244,7 @@ function statesTab(host, rows, states) {
       { key: 'n', label: '#', width: '40px', render: (_, i) => h('span', { class: 'num muted' }, String(i + 1)) },
       {
         key: 'name', label: 'State', width: 'minmax(160px,1fr)', sort: (s) => s.name, desc: false,
-        render: (s) => nameCell(s.name, `${formatInt(s.count)} counties`),
+        render: (s) => nameCell(s.name, `${formatInt(s.count)} ${s.count === 1 ? 'county' : 'counties'}`),
       },
       { key: 'avg', label: 'Avg Ondrel', width: '100px', align: 'right', sort: (s) => s.avg, render: (s) => scoreChip(s.avg) },
       { key: 'land', label: 'Median land / ac', width: '130px', align: 'right', sort: (s) => s.land, desc: false, render: (s) => formatMoney(s.land) },

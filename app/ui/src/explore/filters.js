@@ -36,6 +36,26 @@ export function mergeFilters(stored) {
 
 const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : null);
 
+// The figure each slider filters on.
+export const SLIDER_COLUMNS = Object.freeze({
+  minRain: 'rainfall_in', maxLand: 'land_cost_per_acre', maxDensity: 'pop_density', minScore: 'score_overall',
+});
+
+// Sliders whose figure no row holds: any setting of them would hide every county.
+export function slidersWithoutData(rows) {
+  return new Set(Object.entries(SLIDER_COLUMNS)
+    .filter(([, column]) => !rows.some((r) => num(r?.[column]) !== null))
+    .map(([key]) => key));
+}
+
+// The filters as they apply: a slider without data stays at its default,
+// while the stored setting is kept for a pack that has the figure.
+export function activeFilters(f, noData) {
+  const out = { ...f };
+  for (const key of noData) out[key] = DEFAULT_FILTERS[key];
+  return out;
+}
+
 // A row without the figure fails an active bound.
 export function filterRows(rows, f) {
   const q = String(f.q ?? '').trim().toLowerCase();

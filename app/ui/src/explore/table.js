@@ -60,7 +60,7 @@ export function sortableTable(options) {
 
   function buildRow(row, i) {
     const cells = columns.map((c) => {
-      const content = c.render ? c.render(row, i) : null;
+      const content = c.render ? c.render(row, i, sorted) : null;
       return h('div', { class: c.align === 'right' ? 'td r num' : 'td', role: 'cell' }, content);
     });
     return h('div', {

@@ -1,7 +1,8 @@
 // The unread-replies count shared by every Feedback button, and its polling.
 import { h } from '../kit/dom.js';
-import { onSessionChange } from '../online/session.js';
-import { badgeText } from './logic.js';
+import { currentSession, onSessionChange } from '../online/session.js';
+import { hasSentFeedback } from './device.js';
+import { badgeText, mayCheckReplies } from './logic.js';
 import { feedbackRequest } from './request.js';
 import './badge.css';
 
@@ -29,8 +30,10 @@ export function setUnread(n) {
   for (const b of badges) draw(b);
 }
 
-// Failures leave the last count; nothing is shown for them.
+// Failures leave the last count; nothing is shown for them. Replies are only
+// looked for once there can be any: feedback sent from here, or an account.
 export function refreshUnread() {
+  if (!mayCheckReplies({ sent: hasSentFeedback(), signedIn: Boolean(currentSession()) })) return Promise.resolve();
   return feedbackRequest('GET', '/feedback').then((answer) => {
     if (typeof answer?.unread === 'number') setUnread(answer.unread);
   }, () => {});

@@ -12,6 +12,7 @@ import { chatDate } from './dates.js';
 import { bodyAfterTitle, presenceLine } from './logic.js';
 import { canCaptureScreen, captureScreen, prepareScreenshot } from './image.js';
 import { feedbackRequest, fetchScreenshot } from './request.js';
+import { markFeedbackSent } from './device.js';
 import './feedback.css';
 
 export const KINDS = {
@@ -212,6 +213,7 @@ export function openFeedback({ kind, page, thread } = {}) {
       const answer = await feedbackRequest('GET', '/feedback');
       if (state.closed) return;
       state.threads = Array.isArray(answer?.threads) ? answer.threads : [];
+      if (state.threads.length) markFeedbackSent();
       if (typeof answer?.unread === 'number') setUnread(answer.unread);
       drawList();
     } catch { /* the list stays as it was */ }
@@ -431,6 +433,7 @@ export function openFeedback({ kind, page, thread } = {}) {
             context: { screen: `${window.innerWidth}x${window.innerHeight}`, theme: document.documentElement.dataset.theme === 'dark' ? 'dark' : 'light' },
           },
         });
+        markFeedbackSent();
         if (state.closed) return;
         if (shot && created?.messages?.[0]) created.messages[0].local_screenshot = shot;
         state.open = created;

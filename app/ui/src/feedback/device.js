@@ -25,3 +25,13 @@ export function deviceId() {
   if (!device) device = makeDeviceId();
   return device;
 }
+
+// Set once this device has sent feedback: until then nothing here calls the
+// service on its own, so a device that never used feedback stays offline.
+export const SENT_KEY = 'qv.feedback.sent';
+
+export const hasSentFeedback = (get = rawGet) => get(SENT_KEY) === '1';
+
+export function markFeedbackSent(set = rawSet) {
+  set(SENT_KEY, '1');
+}

@@ -144,6 +144,8 @@ export async function Guides(el, { query } = {}) {
       class: pickKey(item) === pickKey(pick) ? 'pick-item on' : 'pick-item', type: 'button',
       dataset: { key: pickKey(item) },
       onClick: () => {
+        // The saved line names the last export; it belongs to the guide that was picked then.
+        if (pickKey(item) !== pickKey(pick)) clearSaved();
         pick = item;
         for (const b of list.querySelectorAll('.pick-item')) b.classList.toggle('on', b.dataset.key === pickKey(pick));
         drawPreview();
@@ -199,6 +201,11 @@ export async function Guides(el, { query } = {}) {
     timer = setTimeout(drawList, SEARCH_MS);
   });
 
+  function clearSaved() {
+    clearChildren(saved);
+    saved.hidden = true;
+  }
+
   function showSaved(result) {
     clearChildren(saved);
     const text = `Saved ${result.pages} pages to ${result.path}`;
@@ -232,7 +239,7 @@ export async function Guides(el, { query } = {}) {
       const result = await exportGuide(guideSku(target), path);
       done();
       toast(`Saved ${result.pages} pages to ${result.path}`, 'ok', RESULT_MS);
-      showSaved(result);
+      if (pickKey(target) === pickKey(pick)) showSaved(result);
     } catch (err) {
       done();
       toast(errorText(err), 'error', RESULT_MS);

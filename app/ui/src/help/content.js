@@ -4,7 +4,7 @@
 export const HOW_TOS = [
   ['01', 'Make your Ondrel Plan', [
     { text: 'Open Plan from the left-hand bar.', to: '/plan' },
-    "Answer the four questions: why you want it, where you'll do it, what you'll live in and who's coming.",
+    "Answer thirteen short questions in five parts: why you want it, where you'll do it, what you'll live in, who's coming and how you'll get there.",
     'Add the money and the timeline. Each card ticks itself off as you fill it in.',
     'Export it as a master plan PDF to print or share (in the desktop app).',
   ]],
@@ -19,10 +19,10 @@ export const HOW_TOS = [
     'Filter for the rules and climate you need.',
     'Tick up to four counties and press Compare.',
   ]],
-  ['04', 'Build and tour your homestead in the Simulator', [
+  ['04', 'See your homestead in the Simulator', [
     { text: 'Open the Simulator.', to: '/sim' },
-    'Answer a few short questions. Wren, your guide, builds the place, prices it and shows you around.',
-    'Press Skip or Esc to leave the tour at any time. Drag to look around, scroll to zoom.',
+    'Start from a preset, such as the Stage 5 homestead, and set the lot size, the landscape and the time of day.',
+    'Drag to look around, scroll to zoom. The design saves itself, and your plan takes its cost from it.',
   ]],
   ['05', 'Take a screenshot for a bug report', [
     'Mac: press Shift + Command + 4 and drag over the problem. Add Control to copy it instead of saving a file.',
@@ -42,12 +42,12 @@ export const HOW_TOS = [
 ].map(([number, question, steps]) => ({ number, question, steps }));
 
 export const TERMS = [
-  ['Wren', 'Your off-grid guide, an AI persona. Wren walks you through the Simulator, narrates the tour of your homestead and answers questions about places and systems in Ask Wren.'],
+  ['Wren', 'Your off-grid guide, an AI persona. Wren answers questions about places, land, rules and systems in Ask Wren, once you are signed in.'],
   ['Hollis', 'The AI help desk in the feedback chat. Hollis helps with using the app, bug reports and feature ideas, and the help team follows up on every conversation.'],
   ['Ondrel Plan', "Your plan for an off-grid life: why, where, what you'll live in, who's coming, the money and the timeline. You can print it as a master plan PDF."],
-  ['Ondrel Score', "A 0 to 10 score for each county that blends land cost, zoning, water, sun for solar, natural hazards, pollution and community. A state's score is the median of its counties."],
+  ['Ondrel Score', "A 0 to 10 rating of a county for living on your own land: a weighted blend of ten factors (building rules, land cost, water, soil and growing season, weather, natural disasters, pollution, solar power, cost of living and taxes, and being remote but reachable). A state is rated from its counties. The free data has no scores; they come with a data pack."],
   ['Grade', 'The Ondrel Score as a letter: A is 6.5 and up, B 5.5 to 6.4, C 4.5 to 5.4, D 3.5 to 4.4, F below 3.5.'],
-  ['Fill-in (striped)', "A rule we couldn't confirm yet. It counts as a neutral 5 and is drawn with stripes so you can tell it apart."],
+  ['Striped (no data)', 'A county with no figure for the measure you picked. The map draws it with stripes and the pages show “—”: nothing is estimated or filled in.'],
   ['Ondrel Map', 'The map of every county, coloured by the layer you choose.'],
   ['Layer / overlay', 'One measure drawn on the map, such as the Ondrel Score, land cost or rainfall.'],
   ['County profile', 'The page for one county: its score, zoning and building rules, water, climate, land prices, hazards and towns.'],
@@ -56,12 +56,11 @@ export const TERMS = [
   ['ADU', 'Accessory dwelling unit: a second small home on the same lot, like a cabin behind a house.'],
   ['Explore', 'The county table: filter by rules and climate, sort, and compare up to four counties.'],
   ['Simulator', 'A 3D model of your homestead, built from your answers: home, power, water, food and costs.'],
-  ['Journey', 'Five small decisions built on the Zero Dollar Ondrel Plan, taken in any order.'],
   ['Zero Dollar Ondrel Plan', 'A staged way to go off-grid without debt: start small on the road, pay gear off, then buy land with what you save.'],
-  ['Ondrel Math', 'The monthly-cost comparison in Journey: what life on the road or on your land costs against renting, and the hours of work each takes.'],
+  ['Ondrel Math', "The monthly-cost comparison in your plan's How part and in the printed plan: what life on the road or on your land costs against renting, and the hours of work each takes."],
   ['Brain Trust', 'Farmers, engineers, economists and writers whose ideas shape Quorvel, mapped claim by claim in their own words.'],
-  ['Data pack', 'The county data of one year, kept on your computer so the app works offline. The free pack covers every state.'],
-  ['Guide', 'A printable PDF for a county, state, region or the whole USA, with the full county detail.'],
+  ['Data pack', 'The county data of one year, kept on your computer so the app works offline. The free data that comes with Quorvel covers every county with some figures; the rest come with a data pack.'],
+  ['Guide', 'A printable PDF for a state or a county, with the full county detail.'],
   ['Systems guide', 'A how-to guide for one off-grid system, such as solar power, water catchment or composting toilets.'],
   ['Bug report', "Tell us when something breaks. Add a screenshot and we'll see what you saw."],
   ['Feature request', 'An idea for something new or better. We read every one.'],

@@ -9,10 +9,22 @@ import { DESKTOP_ONLY, isDesktop } from '../data/mode.js';
 import { pickOpenFile } from '../data/shell.js';
 import { currentSession, signOut } from '../online/session.js';
 import { openSignIn } from '../online/signin.js';
-import { countsText, packCards } from './model.js';
+import { FREE_PACK_YEAR, countsText, openFailureText, packCards } from './model.js';
+import { FREE_TITLE } from '../app/pill.js';
 import './library.css';
 
+// The free pack carries only some figures; it is in use whenever no installed pack is open.
+function freeCard() {
+  return h('div', { class: 'pack-card active pack-free', dataset: { year: 'free' } },
+    h('div', { class: 'pack-yy' }, String(FREE_PACK_YEAR).slice(-2)),
+    h('div', { class: 'pack-body' },
+      h('div', { class: 'pack-name' }, `Free ${FREE_PACK_YEAR} data`),
+      h('div', { class: 'pack-status' }, h('span', { class: 'dot dot-leaf' }), 'In use · comes with Quorvel'),
+      h('p', { class: 'pack-note muted' }, FREE_TITLE)));
+}
+
 function packCard(pack, redraw) {
+  if (pack.free) return freeCard();
   const btn = h('button', { class: pack.installed ? 'btn' : 'btn btn-primary', type: 'button' },
     pack.installed ? 'Open' : 'Install');
   btn.addEventListener('click', async () => {
@@ -23,7 +35,8 @@ function packCard(pack, redraw) {
       bus.emit('library');
       await redraw();
     } catch (err) {
-      toast(errorText(err), 'error');
+      const text = openFailureText(pack.year, errorText(err));
+      toast(text, 'error', text === errorText(err) ? undefined : 9000);
       btn.disabled = false;
     }
   });

@@ -5,7 +5,7 @@ import { pioneerById } from '../pioneers/pioneers.js';
 import {
   COMMUNITY_PATHS, GEAR_CATEGORY_ORDER, HOUSEHOLDS, PAYOFF_MONTHS, RENTER_COST, SECTION_IDS, coreItems, countyOnce,
   dwellingLabel, householdSize, isRoadPlan, launchTasks, mustHaveLabel, planChecklist, planMoney, planPhases,
-  readDesignDigest, tierById, zoningSummary,
+  readDesignDigest, tierById, UNPRICED_NOTES, zoningSummary,
 } from './model.js';
 
 // Addresses of the resource links: settings of the build.
@@ -190,16 +190,18 @@ export async function buildPlanDocument(plan, today = new Date()) {
     },
     how: {
       tier: tier ? { label: tier.label, price: tier.price, items: [...tier.items] } : null,
-      gear_low: money.gearLow,
-      gear_high: money.gearHigh,
+      gear_low: money.gearSource === 'none' ? null : money.gearLow,
+      gear_high: money.gearSource === 'none' ? null : money.gearHigh,
       gear_source: money.gearSource,
       land: money.land,
+      land_note: { land: 'No land price in this pack', county: 'No county chosen yet' }[money.unpriced] ?? null,
       land_acres: money.landAcres,
       upfront_low: money.upfrontLow,
       upfront_high: money.upfrontHigh,
       savings: plan.how.savings,
       monthly: plan.how.monthly,
       months_to_goal: money.monthsToGoal,
+      months_note: money.unpriced ? UNPRICED_NOTES[money.unpriced] : null,
       target: targetText(plan.how.target),
       road_burn: money.monthlyBurn,
       renter: RENTER_COST,

@@ -198,6 +198,16 @@ export function suggestCounties(rows, mustHaves, shortlist, count = 4) {
   return out;
 }
 
+// Which suggestion figures the open pack holds at all, and the one line that
+// says what a pack without them lacks.
+export function packFigures(rows) {
+  const scores = rows.some((c) => isNum(c?.score_overall));
+  const landPrices = rows.some((c) => isNum(c?.land_cost_per_acre));
+  const missing = [landPrices ? null : 'Land prices', scores ? null : 'Ondrel Scores'].filter(Boolean);
+  const note = missing.length ? `${missing.join(' and ')} come with a data pack.` : null;
+  return { scores, landPrices, note };
+}
+
 // ---- export ----
 
 export function exportBaseName(title) {

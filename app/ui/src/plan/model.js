@@ -457,12 +457,16 @@ export function planMoney(plan, digest, county) {
   const landAcres = Math.max(1, digest && isNum(digest.acres) ? digest.acres : 1);
   let land = landNeeded && !covered && county && isNum(county.land_cost_per_acre)
     ? Math.round(county.land_cost_per_acre * landAcres) : null;
+  // A cost nobody knows is not a cost of zero: it leaves the time to goal unknown.
+  let unpriced = null;
+  if (gearSource === 'none') unpriced = 'gear';
+  else if (landNeeded && !covered && land === null) unpriced = county ? 'land' : 'county';
   let upfrontLow = gearLow + (land ?? 0);
   let upfrontHigh = gearHigh + (land ?? 0);
   const savings = Number(plan.how.savings) || 0;
   const monthly = Number(plan.how.monthly) || 0;
   const short = Math.max(0, upfrontLow - savings);
-  let monthsToGoal = short === 0 ? 0 : monthly > 0 ? Math.ceil(short / monthly) : null;
+  let monthsToGoal = unpriced ? null : short === 0 ? 0 : monthly > 0 ? Math.ceil(short / monthly) : null;
   let monthlyBurn = ROAD_BURN;
   let cashToMoveIn = null;
   const money = digest?.exists ? usableMoney() : null;
@@ -473,13 +477,21 @@ export function planMoney(plan, digest, county) {
     monthsToGoal = isNum(money.moveInMonth) ? money.moveInMonth : null;
     cashToMoveIn = cash;
     land = null;
+    unpriced = null;
     const bills = (Number(money.payments) || 0) + (Number(money.bills) || 0);
     if (!isRoadPlan(plan) && bills > 0) monthlyBurn = Math.round(bills);
   }
-  return { gearLow, gearHigh, gearSource, land, landAcres, upfrontLow, upfrontHigh, monthsToGoal, monthlyBurn, cashToMoveIn };
+  return { gearLow, gearHigh, gearSource, land, landAcres, upfrontLow, upfrontHigh, monthsToGoal, monthlyBurn, cashToMoveIn, unpriced };
 }
 
 // ---- timeline ----
+
+// Why the time to goal cannot be worked out, when a cost is unknown.
+export const UNPRICED_NOTES = Object.freeze({
+  gear: 'Unknown until the gear is priced',
+  county: 'Unknown until you pick a county',
+  land: 'Unknown: no land price in this pack',
+});
 
 export function addMonths(date, n) {
   return new Date(date.getFullYear(), date.getMonth() + n, Math.min(date.getDate(), 28));

@@ -21,12 +21,12 @@ import { pioneerById, pioneerPortrait } from '../pioneers/pioneers.js';
 import {
   COMMUNITY_PATHS, HOUSEHOLDS, MOTIVES, RENTER_COST, SECTION_IDS, SHORTLIST_LIMIT, SKILLS, TIERS, buildPlanDocument,
   compareSuggestions, coreItems, countyOnce, dwellingLabel, householdLabel, householdSize, isRoadPlan, launchTasks,
-  loadPlan, planChecklist, planMoney, planPhases, readDesignDigest, savePlan, tierById, zoningSummary,
+  loadPlan, planChecklist, planMoney, planPhases, readDesignDigest, savePlan, tierById, UNPRICED_NOTES, zoningSummary,
 } from './model.js';
 import {
   ITEM_QUESTION, MOVES, MUST_HAVE_CARDS, QUESTIONS, SECTIONS, TIER_CARDS, ZONING_SHORT, applyHousehold, checkLabel,
   checkStatusClass, dwellingsFor, exportBaseName, exportFileName, firstQuestionOf, fittingTier, hoursOf, nextStep,
-  questionIndex, recommendDwelling, sectionById, suggestCounties,
+  packFigures, questionIndex, recommendDwelling, sectionById, suggestCounties,
 } from './logic.js';
 import './plan.css';
 
@@ -347,16 +347,19 @@ export async function Plan(el, { query } = {}) {
         return;
       }
       const picked = plan.where.mustHaves;
+      // A figure the whole pack lacks is said once, not shown as a dash on every suggestion.
+      const { scores, landPrices, note } = packFigures(rows);
       suggestions.append(
         h('h3', { class: 'pl-part-head' }, picked.length ? 'Places that fit what you picked' : 'Popular places to start'),
         h('p', { class: 'pl-part-hint muted' }, 'Tap one to add it to your plan. You can swap it any time.'),
+        note ? h('p', { class: 'pl-part-hint muted pl-sug-nodata' }, note) : null,
         h('div', { class: 'pl-suggest-list' }, suggestCounties(rows, picked, plan.where.shortlist).map((c) =>
           h('button', { class: 'pl-suggestion', type: 'button', dataset: { fips: c.fips }, onClick: () => addCounty(c.fips) },
-            h('span', { class: 'pl-sug-score', style: `background:${scoreColor(c.score_overall)};color:${scoreTextColor(c.score_overall)}` },
-              formatScore(c.score_overall)),
+            scores ? h('span', { class: 'pl-sug-score', style: `background:${scoreColor(c.score_overall)};color:${scoreTextColor(c.score_overall)}` },
+              formatScore(c.score_overall)) : null,
             h('span', { class: 'pl-sug-text' }, h('b', null, c.full_name ?? c.name),
               h('small', null, [c.state, typeof c.temp_min_f === 'number' ? `${Math.round(c.temp_min_f)}°F winter low` : null,
-                `${compactMoney(c.land_cost_per_acre)}/acre`].filter(Boolean).join(' · '))),
+                landPrices ? `${compactMoney(c.land_cost_per_acre)}/acre` : null].filter(Boolean).join(' · '))),
             h('span', { class: 'btn btn-quiet' }, iconElement('plus', 14), 'Add')))));
     }
 
@@ -605,18 +608,20 @@ export async function Plan(el, { query } = {}) {
       const cell = (label, value, note) => h('div', { class: 'pl-stat pl-budget-cell', dataset: { cell: label } }, h('small', null, label), h('b', null, value), h('span', { class: 'muted' }, note));
       const gear = m.gearLow === 0 && m.gearHigh === 0 ? '—'
         : m.gearHigh > m.gearLow ? `${compactMoney(m.gearLow)}–${compactMoney(m.gearHigh)}` : compactMoney(m.gearLow);
-      const gearNote = { sim: 'From your Simulator design', tier: `Typical ${tierById(plan.how.tier)?.label ?? ''} total`, none: 'Design or pick a tier' }[m.gearSource];
+      const gearNote = { sim: 'From your Simulator design', tier: `Typical ${tierById(plan.how.tier)?.label ?? ''} total`,
+        none: tierById(plan.how.tier) ? 'This tier has no set price: design it in the Simulator' : 'Design or pick a tier' }[m.gearSource];
       box.append(cell('Gear', gear, gearNote));
       const known = m.cashToMoveIn !== null;
       if (!known) {
         box.append(cell('Land', m.land !== null ? money(m.land) : '—', m.land !== null && county
-          ? `${plural(m.landAcres, 'acre', 'acres')} at ${money(county.land_cost_per_acre)}/acre` : 'Not needed, included, or no county yet'));
+          ? `${plural(m.landAcres, 'acre', 'acres')} at ${money(county.land_cost_per_acre)}/acre`
+          : m.unpriced === 'land' ? 'No land price in this pack' : 'Not needed, included, or no county yet'));
       }
       box.append(cell(known ? 'Cash to move in' : 'Up front', m.upfrontLow ? money(m.upfrontLow) : '—',
         known ? 'Down payments and must-haves, as in the Simulator'
           : plan.how.savings > 0 ? `${money(plan.how.savings)} saved` : 'Before savings'));
       box.append(cell('Time to goal', m.monthsToGoal === null ? '—' : m.monthsToGoal === 0 ? 'Ready now' : `${m.monthsToGoal} mo`,
-        plan.how.monthly > 0 ? `Saving ${money(plan.how.monthly)}/mo` : 'Add a monthly amount'));
+        m.unpriced ? UNPRICED_NOTES[m.unpriced] : plan.how.monthly > 0 ? `Saving ${money(plan.how.monthly)}/mo` : 'Add a monthly amount'));
       box.append(cell('Monthly after', `${money(m.monthlyBurn)}/mo`, wage > 0
         ? `≈${Math.round(hoursOf(m.monthlyBurn, wage))} h of work a week vs ${Math.round(hoursOf(RENTER_COST, wage))} renting`
         : isRoadPlan(plan) ? 'ZDOP road budget' : 'Loan payments and bills'));

@@ -60,6 +60,16 @@ function stateMap(geo, abbr, counties) {
   }, ...paths);
 }
 
+// A row's place among the scored rows of the current order (1 for the first).
+const scoredCounts = new WeakMap();
+function scoredPosition(order, i) {
+  if (!scoredCounts.has(order)) {
+    let n = 0;
+    scoredCounts.set(order, order.map((c) => (finite(c.score_overall) ? ++n : n)));
+  }
+  return scoredCounts.get(order)[i];
+}
+
 export function paragraphs(text) {
   return String(text ?? '').split(/\n\s*\n/).map((p) => p.trim()).filter(Boolean);
 }
@@ -106,6 +116,10 @@ export async function StatePage(el, { params } = {}) {
   const population = populationSum(counties.map((c) => c.population));
   const verified = counties.filter((c) => isVerifiedStatus(c.thow_status)).length;
   const map = stateMap(geo, abbr, counties);
+  // Shapes can be missing for a place (or all of them when the map data failed
+  // to load): say so rather than draw empty frames.
+  const hasShapes = Boolean(map);
+  const anyOutline = counties.some((c) => (geo?.byFips.get(String(c.fips)) ?? []).length > 0);
 
   const back = h('button', {
     class: 'btn btn-quiet st-back', type: 'button',
@@ -119,18 +133,19 @@ export async function StatePage(el, { params } = {}) {
       h('div', { class: 'st-title' }, h('h2', { class: 'view-title' }, name), scoreRing(avg, 76, 'Average Ondrel Score')),
       description(detail?.description),
       h('div', { class: 'st-actions' },
-        h('button', {
+        hasShapes ? h('button', {
           class: 'btn btn-primary', type: 'button',
           onClick: () => {
             mapPreset({ state: abbr });
             navigate('/map');
           },
-        }, iconElement('map', 16), 'Open on Ondrel Map'),
+        }, iconElement('map', 16), 'Open on Ondrel Map') : null,
         isDesktop
           ? h('button', { class: 'btn', type: 'button', onClick: () => navigate(`/guides?sku=guide:state:${abbr}`) },
             iconElement('guides', 16), 'State PDF guide')
           : null)),
-    map ? h('div', { class: 'st-map' }, map) : null);
+    map ? h('div', { class: 'st-map' }, map)
+      : h('p', { class: 'st-nomap muted' }, `Quorvel has no map shapes for ${name}, so it is not drawn here or on the Ondrel Map.`));
 
   const stats = h('div', { class: 'st-stats' },
     statTile('Counties', formatInt(counties.length)),
@@ -138,11 +153,16 @@ export async function StatePage(el, { params } = {}) {
     statTile('Median land / acre', formatMoney(land)),
     statTile('THOW rules verified', `${formatInt(verified)} of ${formatInt(counties.length)}`));
 
+  // Only a county with a score has a place in a ranking; with none scored they are listed by name.
+  const anyScored = counties.some((c) => finite(c.score_overall));
   const table = sortableTable({
     label: 'Counties, ranked',
     columns: [
-      { key: 'rank', label: '#', width: '40px', render: (_, i) => h('span', { class: 'num muted' }, String(i + 1)) },
-      { key: 'thumb', label: '', width: '34px', render: (c) => miniOutlineElement(String(c.fips), 32, { score: c.score_overall }) },
+      {
+        key: 'rank', label: '#', width: '40px',
+        render: (c, i, order) => h('span', { class: 'num muted' }, finite(c.score_overall) ? String(scoredPosition(order, i)) : ''),
+      },
+      anyOutline ? { key: 'thumb', label: '', width: '34px', render: (c) => miniOutlineElement(String(c.fips), 32, { score: c.score_overall }) } : null,
       {
         key: 'name', label: 'County', width: 'minmax(160px,1fr)', sort: (c) => c.full_name || c.name, desc: false,
         render: (c) => h('b', null, c.full_name || c.name || String(c.fips)),
@@ -162,17 +182,19 @@ export async function StatePage(el, { params } = {}) {
         render: (c) => (finite(c.rainfall_in) ? `${Math.round(c.rainfall_in)} in` : MISSING),
       },
       { key: 'thow', label: 'Tiny home', width: '140px', render: (c) => zoningChip(c.thow_status, 'thow') },
-    ],
+    ].filter(Boolean),
     rows: counties,
-    sortKey: 'score',
+    sortKey: anyScored ? 'score' : 'name',
+    sortDesc: anyScored,
     height: '64vh',
     onRow: (c) => openCounty(String(c.fips)),
   });
 
   page.append(hero, stats,
     h('div', { class: 'st-ranked-head' },
-      h('h3', null, 'Counties, ranked'),
-      h('span', { class: 'muted num' }, finite(avg) ? `Average score ${formatScore(avg)}` : `Average score ${MISSING}`)),
+      h('h3', null, anyScored ? 'Counties, ranked' : 'Counties, listed by name'),
+      h('span', { class: anyScored ? 'muted num' : 'muted' }, anyScored ? `Average score ${formatScore(avg)}`
+        : `No county of ${name} has an Ondrel Score in this pack yet, so they are listed by name.`)),
     table.el);
   page.dataset.ready = 'true';
   return () => { alive = false; };

@@ -84,7 +84,7 @@ test('desktop: Library lists 2026 active first, opens packs and reports failures
 
   await page.locator('.pack-card[data-year="2025"] button').click();
   await page.waitForSelector('.toast-error');
-  assert.equal(await page.textContent('.toast-error .toast-text'), "The pack isn't downloaded yet");
+  assert.match(await page.textContent('.toast-error .toast-text'), /^The 2025 pack isn't on this device.*Install from file… button above\.$/);
   assert.equal(await page.locator('.pack-card[data-year="2025"] button').isDisabled(), false);
   assert.deepEqual(errors, []);
   await ctx.close();

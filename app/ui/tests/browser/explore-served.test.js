@@ -247,9 +247,10 @@ test('state page: "Read more", the county map, renumbering, "Open on Ondrel Map"
   assert.match(await page.textContent('.st-ranked-head'), /Average score 6\.4/);
 
   const order = () => page.locator('.tr').evaluateAll((rows) => rows.map((r) => `${r.children[0].textContent} ${r.children[2].textContent}`));
-  assert.deepEqual(await order(), ['1 Knox County', '2 Blount County', '3 Loudon County', '4 Davidson County', '5 Anderson County']);
+  // Only scored counties are numbered, in the current order.
+  assert.deepEqual(await order(), ['1 Knox County', '2 Blount County', '3 Loudon County', '4 Davidson County', ' Anderson County']);
   await page.click('.th-sort[data-key="land"]');
-  assert.deepEqual(await order(), ['1 Anderson County', '2 Loudon County', '3 Knox County', '4 Blount County', '5 Davidson County']);
+  assert.deepEqual(await order(), [' Anderson County', '1 Loudon County', '2 Knox County', '3 Blount County', '4 Davidson County']);
   await screenshot(page, 'state-tn-fixture');
 
   await page.click('button:has-text("Open on Ondrel Map")');
@@ -277,6 +278,12 @@ test('free pack: Explore lists every county with few rows in the page; a click o
   const { ctx, page, errors } = await openPage(free, '#/explore');
   await page.waitForSelector('.ex-content[data-ready]', { timeout: 30000 });
   assert.equal(await page.textContent('.ex-count'), '3,235 of 3,235 counties');
+  // Filters on figures this pack lacks are off and say so; the rest stay live.
+  for (const key of ['maxLand', 'minScore']) {
+    assert.equal(await page.locator(`.ex-slider[data-key="${key}"] input`).isDisabled(), true, key);
+    assert.equal(await page.textContent(`.ex-slider[data-key="${key}"] .ex-nodata`), 'No data in this pack');
+  }
+  assert.equal(await page.locator('.ex-slider[data-key="minRain"] input').isDisabled(), false);
   assert.ok(await page.locator('.tr').count() < 100);
   // The list tells assistive technology its full size and where each built row stands.
   assert.equal(await page.getAttribute('.stable-wrap[role="table"]', 'aria-rowcount'), '3236');
@@ -301,6 +308,23 @@ test('free pack: Explore lists every county with few rows in the page; a click o
   assert.equal(await page.locator('.tr').last().getAttribute('aria-rowindex'), '3236');
   await page.fill('.ex-search', 'travis');
   await page.waitForFunction(() => document.querySelector('.ex-count').textContent === '1 of 3,235 counties');
+
+  await page.goto(free.url + '#/explore?tab=states');
+  await page.waitForSelector('.tr');
+  assert.ok((await texts(page, '.tr .cell-name small')).includes('1 county'));
+
+  // No county of Vermont has a score here: listed by name, none numbered.
+  await page.goto(free.url + '#/state/VT');
+  await page.waitForSelector('.state-page[data-ready]');
+  assert.match(await page.textContent('.st-ranked-head h3'), /^Counties, listed by name$/);
+  const first = await page.locator('.tr').first().evaluate((r) => [r.children[0].textContent, r.children[2].textContent]);
+  assert.deepEqual(first, ['', 'Addison County']);
+  // Puerto Rico's municipios are drawn, in the map's inset.
+  await page.goto(free.url + '#/state/PR');
+  await page.waitForSelector('.state-page[data-ready]');
+  assert.equal(await page.locator('.state-map path').count(), 78);
+  assert.equal(await page.locator('.tr .mini-empty').count(), 0);
+  await screenshot(page, 'state-pr-free');
 
   await page.goto(free.url + '#/map');
   await page.waitForSelector('.map-canvas[data-paint="done"]');

@@ -151,13 +151,23 @@ test('feedback: a 6000 x 4000 photo is sent at 2400 x 1600, Hollis answers, and 
   }
 });
 
-test('feedback: twelve threads with unread replies show "9+"; opening one lowers the count', { skip }, async () => {
+test('feedback: no reply check before any feedback; twelve threads with unread replies show "9+"; opening one lowers the count', { skip }, async () => {
   const run = await open('/plan', [accounts, plan, feedbackArea({ replyMs: 0, limits: { send: { burst: 20, perSecond: 1 } } }), orrin]);
   const { page, svc } = run;
   try {
+    // A device that never sent feedback and is signed out does not call the service.
+    const calls = [];
+    page.on('request', (r) => { if (r.url().startsWith(svc.url)) calls.push(r.url()); });
+    await page.waitForTimeout(3500);
+    await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+    await page.waitForTimeout(300);
+    assert.deepEqual(calls, []);
+
     for (let i = 0; i < 12; i++) {
       assert.equal((await api(svc, 'POST', '/feedback', { feedback: { kind: 'feature', body: `Idea ${i + 1}` } })).status, 201);
     }
+    // As after this device's first message.
+    await page.evaluate(() => { localStorage.setItem('qv.feedback.sent', '1'); document.dispatchEvent(new Event('visibilitychange')); });
     const badge = page.locator('.topbar-feedback .fb-badge');
     await page.waitForFunction(() => document.querySelector('.topbar-feedback .fb-badge')?.textContent === '9+', null, { timeout: 8000 });
     assert.ok(await badge.isVisible());

@@ -153,6 +153,12 @@ test('a county guide from the address: cancel sends nothing; saved, its pages co
   await waitFor(() => opener.opened().includes(out), 'the saved guide to open');
   await page.getByRole('button', { name: 'Show in folder' }).click();
   await waitFor(() => opener.opened().includes(join(tmp, 'saved')), 'the folder to open');
+
+  // Another guide picked: the saved line of the last one goes.
+  await page.click('.pick-tab:has-text("States")');
+  await page.click('.pick-item[data-key="state:VT"]');
+  assert.equal(await page.isHidden('.guide-saved'), true);
+  assert.equal(await page.textContent('.guide-chosen-label'), 'Vermont');
   assert.equal(await page.locator('.toast-error').count(), 0);
   assert.deepEqual(errors, []);
   await ctx.close();

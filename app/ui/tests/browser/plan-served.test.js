@@ -100,6 +100,10 @@ test('a new user answers the questions, sees the dashboard and exports the maste
   await page.waitForSelector('.pl-suggestion', { timeout: 30000 });
   assert.equal(await page.textContent('.pl-suggest .pl-part-head'), 'Places that fit what you picked');
   assert.equal(await page.locator('.pl-suggestion').count(), 4);
+  // The free pack has neither: said once, no dashes on every suggestion.
+  assert.equal(await page.textContent('.pl-sug-nodata'), 'Land prices and Ondrel Scores come with a data pack.');
+  assert.equal(await page.locator('.pl-sug-score').count(), 0);
+  assert.doesNotMatch(await page.textContent('.pl-suggest-list'), /—/);
   await searchAndAdd(page, 'Coos County', '41011');
   await page.waitForSelector('.pl-county[data-fips="41011"] h4');
   assert.equal(await page.textContent('.pl-county h4'), 'Coos County, OR');
@@ -144,6 +148,10 @@ test('a new user answers the questions, sees the dashboard and exports the maste
   await page.waitForSelector('.pl-dcard-where .pl-dcounty');
   assert.match(await page.textContent('.pl-dcard-where'), /Coos County/);
   await page.evaluate(() => document.querySelector('.toast-ok')?.remove());
+  // The yurt needs land the free pack cannot price: the time to goal is unknown, not "Ready now".
+  const goal = page.locator('.pl-budget-cell[data-cell="Time to goal"]');
+  assert.deepEqual([await goal.locator('b').textContent(), await goal.locator('span').textContent()],
+    ['—', 'Unknown: no land price in this pack']);
   await screenshot(page, 'plan-dashboard');
 
   const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.plan')));
@@ -159,11 +167,15 @@ test('a new user answers the questions, sees the dashboard and exports the maste
   const dialog = commands.find((c) => c.name === 'plugin:dialog|save');
   assert.equal(dialog.args.options.defaultPath, 'Quorvel-My-Ondrel-Plan.pdf');
   const sent = JSON.parse(commands.find((c) => c.name === 'export_plan').args.planJson);
-  // The free pack has no land prices: the comfort tier's 13,600 less 2,000 saved, at 500 a month.
+  // The free pack has no land prices, so the time to goal cannot be worked out.
   assert.deepEqual([sent.name, sent.where.counties[0].fips, sent.what.dwelling, sent.how.land, sent.how.months_to_goal, sent.who.adults],
-    ['Ana Rivera', '41011', 'Yurt', null, 24, 2]);
+    ['Ana Rivera', '41011', 'Yurt', null, null, 2]);
+  assert.deepEqual([sent.how.gear_low, sent.how.gear_source], [13600, 'tier']);
   const text = execFileSync('pdftotext', ['-layout', out, '-'], { encoding: 'utf8' });
   for (const want of ['Ana Rivera', 'Coos County', 'Slow mornings, a garden and no rent.', 'Gardening']) assert.ok(text.includes(want), want);
+  // The stat notes wrap in their narrow columns.
+  const flat = execFileSync('pdftotext', [out, '-'], { encoding: 'utf8' }).replace(/\s+/g, ' ');
+  for (const want of ['Unknown: no land price in this pack', 'No land price in this pack']) assert.ok(flat.includes(want), want);
   assert.ok(await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.plan')).exportedAt > 0));
   await page.click('.toast-ok .toast-action:text-is("Open")');
   for (let i = 0; i < 100 && !opener.opened().length; i++) await page.waitForTimeout(100);
@@ -213,7 +225,11 @@ test('the shortlist holds three counties; an empty plan exports from the dashboa
   assert.equal(await fresh.page.textContent('.pl-next-step h3'), "Pick what you're moving toward");
   const out = join(tmp, 'empty.pdf');
   await exportTo(fresh.page, out);
-  assert.match(execFileSync('pdftotext', [out, '-'], { encoding: 'utf8' }), /My Ondrel Plan/);
+  const empty = execFileSync('pdftotext', [out, '-'], { encoding: 'utf8' }).replace(/\s+/g, ' ');
+  assert.match(empty, /My Ondrel Plan/);
+  // No gear priced: the gear and the time to goal are unknown, never $0 or "Now".
+  assert.match(empty, /Unknown until the gear is priced/);
+  assert.doesNotMatch(empty, /READY IN\s+Now/i);
   assert.deepEqual([...errors, ...fresh.errors], []);
   await fresh.ctx.close();
   await ctx.close();

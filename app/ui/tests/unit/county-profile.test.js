@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { articleName, countyLinks, slug, wikiTitle } from '../../src/county/links.js';
 import { COMPARE_KEY, addToCompare, readCompare, removeFromCompare, writeCompare } from '../../src/county/compare.js';
 import {
-  disasterSummary, leanPosition, mergeZoning, partyShares, shareText, temperatureSpan, topCities,
+  climateSourceLine, disasterSummary, leanPosition, mergeZoning, partyShares, shareText, temperatureSpan, topCities,
 } from '../../src/county/profile-data.js';
 import { httpAddress } from '../../src/data/shell.js';
 import { bus } from '../../src/kit/bus.js';
@@ -121,4 +121,29 @@ test('disasters, shares, temperatures and cities', () => {
   assert.equal(top.length, 12);
   assert.equal(top[0].name, 'c13');
   assert.ok(top.every((c) => c.name !== 'c3'), 'a city without a population comes last');
+});
+
+test('the climate line names the publisher and the years of the county\'s own area from the pack\'s sources', () => {
+  const sources = [
+    { id: 'census', publisher: 'U.S. Census Bureau', version: '2020', covers: 'counties.population' },
+    {
+      id: 'noaa', publisher: 'NOAA NCEI', covers: 'counties.rainfall_in,counties.temp_mean_f',
+      version: 'County annual series, long-term means: 1901-2000 (lower 48 states and DC), 1925-2000 (Alaska), 1991-2020 (Hawaii)',
+    },
+    { id: 'power', publisher: 'NASA POWER', version: '2001–2020', covers: 'counties.temp_min_f' },
+  ];
+  const cases = [
+    [{ state: 'VT', rainfall_in: 40 }, 'Vermont', 'NOAA NCEI · 1901–2000 averages'],
+    [{ state: 'AK', temp_mean_f: 20 }, 'Alaska', 'NOAA NCEI · 1925–2000 averages'],
+    [{ state: 'HI', rainfall_in: 60 }, 'Hawaii', 'NOAA NCEI · 1991–2020 averages'],
+    // An area the source gives no period for gets the publisher alone.
+    [{ state: 'PR', rainfall_in: 60 }, 'Puerto Rico', 'NOAA NCEI'],
+    // A county that names its own climate source.
+    [{ state: 'TX', temp_min_f: 30, climate_source: 'power' }, 'Texas', 'NASA POWER · 2001–2020 averages'],
+    // No climate figure, or no source for one: no line.
+    [{ state: 'VT', population: 10 }, 'Vermont', null],
+  ];
+  for (const [county, name, line] of cases) assert.equal(climateSourceLine(sources, county, name), line, name);
+  assert.equal(climateSourceLine([sources[0]], { state: 'VT', rainfall_in: 40 }, 'Vermont'), null);
+  assert.equal(climateSourceLine(null, { state: 'VT', rainfall_in: 40 }, 'Vermont'), null);
 });

@@ -2,7 +2,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { minTableWidth, sortRows, visibleRange } from '../../src/explore/sorting.js';
 import {
-  DEFAULT_FILTERS, bestIndexes, filterRows, median, mergeFilters, stateSummaries, thowRank,
+  DEFAULT_FILTERS, activeFilters, bestIndexes, filterRows, median, mergeFilters, slidersWithoutData, stateSummaries,
+  thowRank,
 } from '../../src/explore/filters.js';
 
 const land = (r) => r.land;
@@ -39,6 +40,17 @@ test('filters: bounds drop rows without the figure, tiny homes count conditional
   assert.deepEqual(keep({ minScore: 6.5 }), ['3']);
   assert.deepEqual(keep({ maxDensity: 0 }), ['2']);
   assert.deepEqual(keep({ politics: ['Liberal', 'Moderate'], settlement: ['urban'] }), ['1']);
+});
+
+test('sliders on a figure no county holds are off and leave every county in', () => {
+  const bare = counties.map((r) => ({ ...r, land_cost_per_acre: null, score_overall: undefined }));
+  const noData = slidersWithoutData(bare);
+  assert.deepEqual([...noData].sort(), ['maxLand', 'minScore']);
+  assert.equal(slidersWithoutData(counties).size, 0);
+  const stored = { ...mergeFilters(null), maxLand: 0, minScore: 8, minRain: 30 };
+  const active = activeFilters(stored, noData);
+  assert.deepEqual(filterRows(bare, active).map((r) => r.fips), ['1', '3'], 'the rain bound still applies');
+  assert.deepEqual([stored.maxLand, stored.minScore], [0, 8], 'the stored setting is kept');
 });
 
 test('the stored filter record merges over the defaults; fields of the wrong kind keep theirs', () => {

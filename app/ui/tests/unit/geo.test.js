@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import {
   buildGeo, US_OPTIONS, STATE_FIPS, ABBR_TO_FIPS, FIPS_ALIAS, APPROX_ALIAS, rebasePath, loadGeo, currentGeo,
   geoReady, miniOutline, stateLocator, normalizeStateCode, loadCountryGeo, hasCountryGeo, windingContains,
-  showOnMap,
+  showOnMap, joinGeo,
 } from '../../src/county/geo.js';
 import { bus } from '../../src/kit/bus.js';
 
@@ -70,6 +70,31 @@ test('grid hit test: enclaves, shared edges and the frame edge', () => {
   assert.equal(at(840, 600), null);
   assert.equal(at(-1, 0), null);
   assert.equal(at(0, 610), null);
+});
+
+test('joined shapes: the territories join the counties, states, hit test and borders', () => {
+  const main = buildGeo(FIXTURE, US_OPTIONS);
+  const inset = {
+    type: 'Topology',
+    objects: {
+      counties: { type: 'GeometryCollection', geometries: [
+        { type: 'Polygon', id: '72001', arcs: [[0, 1]], properties: { name: 'Adjuntas' } },
+        { type: 'Polygon', id: '72003', arcs: [[2, 0]], properties: { name: 'Aguada' } }] },
+      states: { type: 'GeometryCollection', geometries: [{ type: 'Polygon', id: '72', arcs: [[1, -3]], properties: { name: 'Puerto Rico' } }] },
+    },
+    arcs: [[[100, 20], [100, 10]], [[100, 10], [120, 10], [120, 20], [100, 20]], [[100, 10], [80, 10], [80, 20], [100, 20]]],
+  };
+  const geo = joinGeo(main, buildGeo(inset, US_OPTIONS));
+  assert.deepEqual(geo.states.map((s) => s.abbr), ['TN', 'PR']);
+  assert.equal(geo.counties.length, 5);
+  assert.equal(geo.byFips.get('72001')[0].state, 'PR');
+  assert.equal(geo.hitTest(110, 15).fips, '72001');
+  assert.equal(geo.hitTest(930, 530).fips, '47005');
+  assert.equal(geo.stateCountyMesh('72'), 'M100,20L100,10');
+  assert.equal(geo.stateCountyMesh('47'), 'M900,610L900,500');
+  assert.equal(geo.countyMesh, 'M900,610L900,500M100,20L100,10');
+  assert.ok(geo.statePaths.get('PR').startsWith('M'));
+  assert.equal(joinGeo(main, null), main);
 });
 
 test('non-zero winding counts a hole drawn the other way round as outside', () => {

@@ -1,7 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  applyHousehold, checkLabel, dwellingsFor, exportFileName, nextStep, recommendDwelling, suggestCounties, suggestionRank,
+  applyHousehold, checkLabel, dwellingsFor, exportFileName, nextStep, packFigures, recommendDwelling, suggestCounties,
+  suggestionRank,
 } from '../../src/plan/logic.js';
 
 test('export file names', () => {
@@ -52,6 +53,16 @@ test('suggestions: one per state, no territories, ranked by fit', () => {
   // Without must-haves every county fits 0.5 and score, land and density decide.
   assert.equal(suggestionRank({}, []), 0.65 * 0.5 + 0.2 * 0.5 + 0.1 * 0.7 + 0.05 * 0.5);
   assert.deepEqual(suggestCounties(rows, [], []).map((c) => c.fips).slice(0, 2), ['02', '04']);
+});
+
+test('suggestion figures a pack lacks are named once', () => {
+  const cases = [
+    [[{ score_overall: 6, land_cost_per_acre: 3000 }, {}], true, true, null],
+    [[{ score_overall: null }, { land_cost_per_acre: 2500 }], false, true, 'Ondrel Scores come with a data pack.'],
+    [[{ score_overall: 7 }], true, false, 'Land prices come with a data pack.'],
+    [[{ pop_density: 3 }], false, false, 'Land prices and Ondrel Scores come with a data pack.'],
+  ];
+  for (const [rows, scores, landPrices, note] of cases) assert.deepEqual(packFigures(rows), { scores, landPrices, note });
 });
 
 test('needs-check labels', () => {

@@ -166,6 +166,26 @@ test('money: months to goal, the tier price, land for a first county, and no lan
   assert.equal(covered.land, null);
 });
 
+test('money: an unknown gear or land cost leaves the time to goal unknown, never ready now', () => {
+  const noDesign = { exists: false, acres: 1, people: 1, extras: [], itemCount: 0, math: null };
+  const noLandPrice = { ...COUNTIES[41011], land_cost_per_acre: null };
+  const cases = [
+    // [label, plan, county, unpriced]
+    ['no tier', plan({ how: { savings: 9000 } }), null, 'gear'],
+    ['a tier without a price', plan({ what: { dwelling: 'cabin' }, how: { tier: 'stage5', savings: 9000 } }), COUNTIES[41011], 'gear'],
+    ['land needed, no county', plan({ what: { dwelling: 'cabin' }, how: { tier: 'standard', savings: 90000 } }), null, 'county'],
+    ['land needed, no price in the pack', plan({ what: { dwelling: 'cabin' }, how: { tier: 'standard', savings: 90000 } }), noLandPrice, 'land'],
+  ];
+  for (const [label, p, county, unpriced] of cases) {
+    const m = model.planMoney(p, noDesign, county);
+    assert.equal(m.unpriced, unpriced, label);
+    assert.equal(m.monthsToGoal, null, label);
+    assert.ok(model.UNPRICED_NOTES[unpriced], label);
+  }
+  const priced = model.planMoney(plan({ what: { dwelling: 'cabin' }, how: { tier: 'standard', savings: 90000 } }), noDesign, COUNTIES[41011]);
+  assert.deepEqual([priced.unpriced, priced.gearSource, priced.gearLow, priced.monthsToGoal], [null, 'tier', 8450, 0]);
+});
+
 test('money record of the simulator replaces the up-front figures for a saved design', () => {
   store.set('quorvel.sim.money', { v: 1, cash: 12000, moveInMonth: 4, payments: 300, bills: 210.4 });
   const digest = { exists: true, acres: 1, people: 2, extras: [], itemCount: 5, math: { costLow: 9000, costHigh: 11000 } };

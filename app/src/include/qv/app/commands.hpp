@@ -18,6 +18,7 @@ Result<Json> import_pack_file(AppState& state, const std::string& pack_path);
 
 Result<Json> list_states(AppState& state);
 Result<Json> get_state(AppState& state, const std::string& abbr);
+Result<Json> list_sources(AppState& state);
 Result<Json> get_county(AppState& state, const std::string& fips);
 Result<Json> search(AppState& state, const std::string& q);
 
