@@ -16,6 +16,7 @@ using qv::guides::testing::has;
 namespace {
 
 const ScoreFn kNoScores = [](const std::string&) { return std::optional<double>(); };
+const ScoreFn kScored = [](const std::string&) { return std::optional<double>(6.5); };
 
 constexpr double kLng = -97.74306;
 constexpr double kLat = 30.26715;
@@ -118,8 +119,8 @@ TEST(AboveView, CountyViewDocumentAndImagery) {
                        {"48001", box(p.x - 100, p.y - 100, p.x - 10, p.y - 10)}};
     std::vector<Town> towns{{"Austin", kLat, kLng, 931830}};
     Imagery img{{0xFF, 0xD8, 0xFF}, p.x - 20, p.y - 20, p.x + 20, p.y + 20};
-    auto with = above_view_svg(shapes, "48", "48453", kNoScores, towns, {}, img, 504);
-    auto without = above_view_svg(shapes, "48", "48453", kNoScores, towns, {}, std::nullopt, 504);
+    auto with = above_view_svg(shapes, "48", "48453", kScored, towns, {}, img, 504);
+    auto without = above_view_svg(shapes, "48", "48453", kScored, towns, {}, std::nullopt, 504);
     ASSERT_TRUE(with && *with);
     ASSERT_TRUE(without && *without);
     EXPECT_TRUE(without->value().starts_with(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 696 470" width="504" height="340"><defs>)"));
@@ -138,10 +139,10 @@ TEST(AboveView, CountyViewDocumentAndImagery) {
     EXPECT_EQ(count(svg, kIdealCircle), 1u);
     EXPECT_EQ(count(svg, kCross), 2u);
     // Same inputs, same text.
-    EXPECT_EQ(above_view_svg(shapes, "48", "48453", kNoScores, towns, {}, std::nullopt, 504)->value(), svg);
+    EXPECT_EQ(above_view_svg(shapes, "48", "48453", kScored, towns, {}, std::nullopt, 504)->value(), svg);
 
-    EXPECT_FALSE(above_view_svg(shapes, "48", "48999", kNoScores, towns, {}, img, 504).value());
-    EXPECT_FALSE(above_view_svg(shapes, "47", std::nullopt, kNoScores, towns, {}, img, 504).value());
+    EXPECT_FALSE(above_view_svg(shapes, "48", "48999", kScored, towns, {}, img, 504).value());
+    EXPECT_FALSE(above_view_svg(shapes, "47", std::nullopt, kScored, towns, {}, img, 504).value());
 }
 
 TEST(AboveView, CountyIdealAndAvoid) {
@@ -156,7 +157,7 @@ TEST(AboveView, CountyIdealAndAvoid) {
     Point first_cell = frame.map({b.x0 + 0.5 * (b.x1 - b.x0) / 40, b.y0 + 0.5 * (b.y1 - b.y0) / 40});
 
     // No towns: the ideal circle at the first inside cell; no cross.
-    auto bare = above_view_svg(shapes, "48", "48453", kNoScores, {}, {}, std::nullopt, 504);
+    auto bare = above_view_svg(shapes, "48", "48453", kScored, {}, {}, std::nullopt, 504);
     ASSERT_TRUE(bare && *bare);
     EXPECT_TRUE(has(**bare, circle_at(first_cell))) << **bare;
     EXPECT_FALSE(has(**bare, kCross));
@@ -164,16 +165,16 @@ TEST(AboveView, CountyIdealAndAvoid) {
 
     // Towns under 1000 people do not push the ideal spot; 999 and 1000 differ.
     std::vector<Town> small{{"Hamlet", kLat, kLng, 999}};
-    auto hamlet = above_view_svg(shapes, "48", "48453", kNoScores, small, {}, std::nullopt, 504);
+    auto hamlet = above_view_svg(shapes, "48", "48453", kScored, small, {}, std::nullopt, 504);
     EXPECT_TRUE(has(**hamlet, circle_at(first_cell)));
     small[0].population = 1000;
-    auto town = above_view_svg(shapes, "48", "48453", kNoScores, small, {}, std::nullopt, 504);
+    auto town = above_view_svg(shapes, "48", "48453", kScored, small, {}, std::nullopt, 504);
     EXPECT_FALSE(has(**town, circle_at(first_cell)));
     EXPECT_EQ(count(**town, kIdealCircle), 1u);
 
     // Of two equally large towns the later one is crossed out.
     std::vector<Town> twins{{"First", kLat + 0.05, kLng, 5000}, {"Second", kLat - 0.05, kLng + 0.05, 5000}};
-    auto crossed = above_view_svg(shapes, "48", "48453", kNoScores, twins, {}, std::nullopt, 504);
+    auto crossed = above_view_svg(shapes, "48", "48453", kScored, twins, {}, std::nullopt, 504);
     ASSERT_TRUE(crossed && *crossed);
     Point second = frame.map(project_point(kLng + 0.05, kLat - 0.05));
     std::string expected;
@@ -182,17 +183,33 @@ TEST(AboveView, CountyIdealAndAvoid) {
 
     // A population that is not a number cannot be ranked.
     twins[1].population = std::nan("");
-    auto bad = above_view_svg(shapes, "48", "48453", kNoScores, twins, {}, std::nullopt, 504);
+    auto bad = above_view_svg(shapes, "48", "48453", kScored, twins, {}, std::nullopt, 504);
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().message.find("Second"), std::string::npos);
 
     // Every cell centre outside the rings: no ideal circle and no label.
     shapes.counties["48453"] = {{{p.x - 10, p.y - 10}, {p.x - 9.99, p.y - 10}, {p.x - 9.99, p.y - 9.99}},
                                 {{p.x + 9.99, p.y + 9.99}, {p.x + 10, p.y + 9.99}, {p.x + 10, p.y + 10}}};
-    auto sliver = above_view_svg(shapes, "48", "48453", kNoScores, {}, {}, std::nullopt, 504);
+    auto sliver = above_view_svg(shapes, "48", "48453", kScored, {}, {}, std::nullopt, 504);
     ASSERT_TRUE(sliver && *sliver);
     EXPECT_FALSE(has(**sliver, kIdealCircle));
     EXPECT_FALSE(has(**sliver, ">ideal<"));
+}
+
+TEST(AboveView, UnscoredCountyHasNoMarks) {
+    set_thread_edition("US");
+    Point p = project_point(kLng, kLat);
+    MapShapes shapes;
+    shapes.states = {{"48", box(p.x - 100, p.y - 100, p.x + 100, p.y + 100)}};
+    shapes.counties = {{"48453", box(p.x - 10, p.y - 10, p.x + 10, p.y + 10)}};
+    std::vector<Town> towns{{"Austin", kLat, kLng, 931830}, {"Manor", kLat + 0.05, kLng + 0.05, 7587}};
+    auto view = above_view_svg(shapes, "48", "48453", kNoScores, towns, {}, std::nullopt, 504);
+    ASSERT_TRUE(view && *view);
+    // The towns are still drawn; nothing calls a spot ideal or one to avoid.
+    EXPECT_TRUE(has(**view, ">Austin</text>"));
+    EXPECT_FALSE(has(**view, "Caveat"));
+    EXPECT_FALSE(has(**view, kIdealCircle));
+    EXPECT_FALSE(has(**view, kCross));
 }
 
 TEST(AboveView, IdealSpotKeepsAwayFromTowns) {

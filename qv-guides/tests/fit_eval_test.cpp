@@ -229,8 +229,12 @@ TEST_F(FitEval, StateVerdictThresholds) {
     auto got = run_body("US", R"typ(
 #for (key, counts) in (
   "empty": (0, 0, 0, 0, 0),
-  most: (10, 3, 3, 0, 4),
+  most: (10, 6, 3, 0, 1),
   most-exact: (5, 3, 0, 0, 2),
+  most-works: (10, 3, 3, 0, 4),
+  most-works-only: (14, 0, 14, 0, 0),
+  some-works: (10, 0, 2, 4, 4),
+  few-works: (10, 0, 1, 0, 9),
   some: (10, 2, 3, 1, 4),
   few: (10, 1, 0, 2, 7),
   care-most: (10, 0, 0, 5, 5),
@@ -244,6 +248,11 @@ TEST_F(FitEval, StateVerdictThresholds) {
                    {"verdict-empty", "No data by county yet"},
                    {"verdict-most", "Works well in most of the state"},
                    {"verdict-most-exact", "Works well in most of the state"},
+                   // Counties that only "work" never read as working well.
+                   {"verdict-most-works", "Works in most of the state"},
+                   {"verdict-most-works-only", "Works in most of the state"},
+                   {"verdict-some-works", "Works in some counties, workable in most"},
+                   {"verdict-few-works", "Works in a few counties"},
                    {"verdict-some", "Works well in some counties, workable in most"},
                    {"verdict-few", "Works well in a few counties"},
                    {"verdict-care-most", "Workable across most of the state, with care"},
@@ -278,13 +287,13 @@ TEST_F(FitEval, WhereCardsRankCountAndNameTheBest) {
                     "2 works well · 0 works · 1 with care · 1 won't work|of 4 counties|Works well in some counties, "
                     "workable in most|\"Cochise (6.0), Apache (5.5), Coconino (4.1) kWh/m²/day\""},
                    {"wind",
-                    "0 works well · 1 works · 0 with care · 0 won't work|of 1 county|Works well in most of the "
+                    "0 works well · 1 works · 0 with care · 0 won't work|of 1 county|Works in most of the "
                     "state|\"No county wind-speed data yet, so no county is named; hilltops and open plains do best. "
                     "Ask a local installer for wind measurements.\""},
                    {"tiny", "0 works well · 0 works · 0 with care · 0 won't work|of 0 counties|No data by county yet|none"},
                    // Not rising (good band [null, 40]): equal fits keep the guide's order.
                    {"yurt",
-                    "2 works well · 1 works · 0 with care · 1 won't work|of 4 counties|Works well in most of the "
+                    "2 works well · 1 works · 0 with care · 1 won't work|of 4 counties|Works in most of the "
                     "state|\"Apache, Cochise, Coconino\""},
                    {"panels-n", "4 (great: 2, good: 0, possible: 1, poor: 1)"},
                    {"panels-best", "04003:6.0:great,04001:5.5:great,04005:4.1:possible"},

@@ -237,8 +237,12 @@ Result<std::optional<std::string>> above_view_svg(const MapShapes& shapes, std::
     std::vector<Point> ideal;
     std::vector<Point> avoid;
     if (county_view) {
-        if (auto spot = ideal_spot_search(focus->second, b, frame, towns)) ideal.push_back(*spot);
-        if (biggest) avoid.push_back(frame.map(project_point(towns[*biggest].lng, towns[*biggest].lat)));
+        // "ideal" and "avoid" judge the county's land: a county the pack has
+        // not scored gets neither mark, whatever its towns.
+        if (score(std::string(*county_id))) {
+            if (auto spot = ideal_spot_search(focus->second, b, frame, towns)) ideal.push_back(*spot);
+            if (biggest) avoid.push_back(frame.map(project_point(towns[*biggest].lng, towns[*biggest].lat)));
+        }
     } else {
         std::vector<Point> centres;
         for (const std::string& id : ranked_county_ids) {
