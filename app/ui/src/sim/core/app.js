@@ -21,6 +21,7 @@ import { UndoHistory } from './undo.js';
 import { freeSpot, clampXZ, householdSize, peopleChange, isPersonId } from './place.js';
 import { summaryLines, designSummary } from './summary.js';
 import { FramePacer } from './pacing.js';
+import { readWarnOff } from '../rules/rules.js';
 import { keyAction, isTextTarget, isMac, undoLabel, redoLabel, editHint } from './keys.js';
 
 export const KEYS = Object.freeze({
@@ -51,7 +52,7 @@ export class SimulatorApp {
     this.selected = null;
     this.group = new Set();
     this.view = 'flow' === rawGet(KEYS.view) ? 'flow' : '3d';
-    this.warnOff = new Set(store.get(KEYS.warnOff, []) ?? []);
+    this.warnOff = readWarnOff(store.get(KEYS.warnOff, []));
     this.cfgs = new Map();
     this.cleanups = [];
     this.timers = new Set();
