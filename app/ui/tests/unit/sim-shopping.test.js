@@ -54,3 +54,12 @@ test('text and CSV: header, quotes, formula cells, the last line; an empty list'
   assert.deepEqual(shoppingTotal(empty), { low: 0, high: 0 });
   assert.match(shoppingText(empty), /TOTAL \$0\n/);
 });
+
+test('the Ondrel Math panel words: totals and county checks', async () => {
+  const { checksWord, totalLine } = await import('../../src/sim/panels/math.js');
+  assert.equal(totalLine({ things: 1, extras: 0 }), '1 thing on the lot');
+  assert.equal(totalLine({ things: 13, extras: 2, planTotal: '≈ $3,600' }), '13 things on the lot · 2 other line items · plan ≈ $3,600');
+  const c = (...st) => st.map((status) => ({ status }));
+  assert.deepEqual([checksWord(c('pass', 'fail', 'warn')), checksWord(c('fail', 'fail')), checksWord(c('warn', 'pass')), checksWord(c('pass', 'na'))],
+    ['1 problem', '2 problems', '1 to check', 'all fine']);
+});
