@@ -101,3 +101,16 @@ test('spotNear: bands by kind; on a slope a privy goes downhill and a coop uphil
   assert.deepEqual([bandOf(byId.get('barrel')).inner, bandOf(byId.get('barrel')).outer], [0.4, 3]);
   assert.deepEqual([bandOf(byId.get('man')).inner, bandOf(byId.get('man')).outer], [1, 4]);
 });
+
+test('a septic system goes downhill of the toilet, clear of things, or nowhere on a small lot', async () => {
+  const { septicSpot } = await import('../../src/sim/edit/septic.js');
+  const shape = { minX: -7, maxX: 0.8, minZ: -2.5, maxZ: 10.5 };
+  const fall = (x) => -0.2 * x; // lower toward +x
+  const spot = septicSpot({ x: 0, z: 0, half: 1 }, shape, [], 40, { heightAt: fall, random: () => 0 });
+  assert.ok(spot.x > 4, 'downhill');
+  const cabin = footprintOf({ x: 8, z: 0, rot: 0 }, box(5, 5));
+  const beside = septicSpot({ x: 0, z: 0, half: 1 }, shape, [cabin], 40, { heightAt: fall, random: () => 0 });
+  assert.ok(footprintDistance(footprintOf(beside, shape), cabin) >= 0.6);
+  assert.equal(septicSpot({ x: 0, z: 0, half: 1 }, shape, [], 6), null, 'no room for the drain field');
+  assert.equal(septicSpot({ x: 0, z: 0, half: 1 }, shape, [], 40, { passes: () => false }), null, 'every spot breaks a rule');
+});

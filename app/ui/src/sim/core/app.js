@@ -30,6 +30,7 @@ import { findClearSpot } from '../rules/move.js';
 import { WarningCard } from '../rules/card.js';
 import { footprintOf, planPush } from '../edit/geometry.js';
 import { Placer } from '../edit/place.js';
+import { septicSpot } from '../edit/septic.js';
 import { Pointer, riders, toLocal, fromLocal } from '../edit/pointer.js';
 import { Motions } from '../edit/motion.js';
 import { SystemsPane } from '../panels/systems.js';
@@ -618,7 +619,31 @@ export class SimulatorApp {
     if (!uid) return null;
     const obj = this.objects.get(uid);
     if (obj) this.motions.land(obj, this.footprint({ uid }));
+    if (id === 'flushtoilet') this.placeSeptic(uid);
     return uid;
+  }
+
+  // A flush toilet brings its septic system, downhill of it, when none exists.
+  placeSeptic(fromUid) {
+    if (this.state.items.some((p) => byId.get(p.id)?.builder === 'septic')) return;
+    const from = this.itemOf(fromUid);
+    if (!from) return;
+    const shape = this.shapeOfId('septic');
+    const others = this.state.items.map((p) => this.polyOf(p));
+    const passes = (spot) => {
+      const ctx = this.ruleCtx();
+      const probe = { uid: '__septic', item: byId.get('septic'), ...spot, poly: footprintOf(spot, shape), height: shape.maxY };
+      const full = ruleContext({ ...ctx, things: [...ctx.things, probe] });
+      return !checkThing(full, '__septic', { off: this.warnOff }).some((i) => i.level === 'fail');
+    };
+    const spot = septicSpot({ x: from.x, z: from.z, half: this.footprint(from) }, shape, others, this.world.half,
+      { heightAt: (x, z) => this.world.heightAt(x, z), passes });
+    if (!spot) {
+      this.toast("A flush toilet needs a septic system, but there's no room on the lot for its drain field (about 72 × 15 ft)");
+      return;
+    }
+    this.mutate((s) => { s.items.push({ uid: newUid(), id: 'septic', x: spot.x, z: spot.z, rot: spot.rot }); });
+    this.toast('Added a septic system for the flush toilet: a 1,000 gal tank and drain field, downhill of the home · select it to see what\'s buried');
   }
 
   // ---- selection ----

@@ -188,8 +188,12 @@ export class Pointer {
     this.marquee.hidden = false;
   }
 
+  // The cursor over things; a pick at most every 60 ms.
   hover(e) {
     if (!this.onCanvas(e)) return;
+    const now = performance.now();
+    if (now - (this.lastHover ?? -Infinity) < 60) return;
+    this.lastHover = now;
     const app = this.app;
     if (app.placer.placing) { app.stage.style.cursor = 'copy'; return; }
     const hit = app.pickAt(e.clientX, e.clientY, true);
