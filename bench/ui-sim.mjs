@@ -113,7 +113,12 @@ try {
       await ed.waitForTimeout(8);
     }
   };
+  // The tiles' pictures render once in the background: narrow them to the
+  // barrel and let that finish before measuring.
   await ed.getByRole('button', { name: 'Systems' }).click();
+  await ed.fill('.sim-search', 'barrel');
+  await ed.waitForSelector('.sim-tile[data-id="barrel"] img', { timeout: 30000 });
+  await ed.waitForTimeout(1000);
   await ed.click('.sim-tile[data-id="barrel"]');
   await measure('ghost', () => sweep(sb.x + sb.width * 0.6, sb.y + sb.height * 0.6));
   await ed.keyboard.press('Escape');

@@ -71,9 +71,21 @@ export class Placer {
     return true;
   }
 
+  // Pointer moves come faster than frames: the ghost follows the last one,
+  // once a frame.
+  move(cx, cy) {
+    this.pending = [cx, cy];
+    if (this.frame) return;
+    this.frame = requestAnimationFrame(() => {
+      this.frame = 0;
+      if (this.pending) this.moveNow(...this.pending);
+    });
+  }
+
   // The ghost follows the ground point under the pointer when it is over the
   // canvas itself.
-  move(cx, cy) {
+  moveNow(cx, cy) {
+    this.pending = null;
     if (!this.placing || !this.ghost) return;
     const point = this.app.overStage(cx, cy) ? this.app.groundAt(cx, cy) : null;
     if (!point) {
@@ -102,7 +114,7 @@ export class Placer {
   // A click on the lot places it; with Shift placing goes on.
   click(cx, cy, shift) {
     if (!this.placing) return;
-    this.move(cx, cy);
+    this.moveNow(cx, cy);
     if (!this.spot) return;
     const { id } = this.placing;
     this.app.placeAt(id, this.spot);
@@ -111,7 +123,7 @@ export class Placer {
   }
 
   dropDragged(cx, cy) {
-    this.move(cx, cy);
+    this.moveNow(cx, cy);
     const spot = this.spot;
     const id = this.placing?.id;
     this.cancel();
@@ -127,6 +139,7 @@ export class Placer {
   }
 
   dispose() {
+    cancelAnimationFrame(this.frame);
     this.cancel();
     this.pad.removeFromParent();
     this.pad.geometry.dispose();
