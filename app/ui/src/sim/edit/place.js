@@ -37,6 +37,15 @@ export class Placer {
     this.pad.renderOrder = 4;
     this.pad.visible = false;
     app.world.scene.add(this.pad);
+    // Software renderers take seconds to build a new shader: build the ghost's
+    // and the pad's while nothing is being placed, not on the first move.
+    this.warm = setTimeout(() => {
+      const probe = new THREE.Group();
+      probe.add(new THREE.Mesh(new THREE.BoxGeometry(), app.world.ghostMaterial), new THREE.Mesh(this.pad.geometry, mat));
+      app.world.renderer.compileAsync(probe, app.world.camera, app.world.scene)
+        .catch((err) => console.warn('[sim] ghost shaders', err))
+        .finally(() => probe.children[0].geometry.dispose());
+    }, 2500);
   }
 
   start(id, fromDrag = false) {
@@ -139,6 +148,7 @@ export class Placer {
   }
 
   dispose() {
+    clearTimeout(this.warm);
     cancelAnimationFrame(this.frame);
     this.cancel();
     this.pad.removeFromParent();
