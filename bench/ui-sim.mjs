@@ -1,10 +1,13 @@
 // The simulator in Chromium (SwiftShader) against `quorvel --serve` with the free
 // pack and the stage-5 homestead: time from the route to the first rendered
-// frame, idle frame processing, and frame times while the camera orbits.
+// frame, idle frame processing, frame times while the camera orbits, and on a
+// lot of the homestead plus 50 things, frame times while the placing ghost
+// follows the pointer and while a thing is dragged.
 // Run: node bench/ui-sim.mjs [build dir] (after scripts/build). Targets: first
-// frame < 1.5 s, orbit frames < 33 ms.
+// frame < 1.5 s, orbit, ghost and drag frames < 33 ms.
 import { fileURLToPath } from 'node:url';
 import { startServed, stats } from './ui-served.mjs';
+import { PRESETS } from '../app/ui/src/sim/catalog/presets.js';
 
 const { url, browser, close } = await startServed('sim');
 // Frame recorder shared with the window benchmark (bench/ui_sim_window.cpp).
@@ -56,10 +59,11 @@ try {
   });
   console.log(`idle, 4 s: ${idle.ticks} display frames, ${idle.drawn} drawn; callback ${stats(idle.cost)}`);
 
-  // Orbit: drag across the stage for about 4 s.
+  // Orbit: drag across the stage for about 4 s, from open ground (a press on
+  // a thing would carry it).
   const box = await page.locator('.sim-stage canvas').boundingBox();
-  const cx = box.x + box.width / 2;
-  const cy = box.y + box.height / 2;
+  const cx = box.x + box.width * 0.5;
+  const cy = box.y + box.height * 0.88;
   const from = await page.evaluate(() => window.__frames.length);
   await page.mouse.move(cx, cy);
   await page.mouse.down();
@@ -76,6 +80,53 @@ try {
   }, from);
   console.log(await counts(page));
   console.log(`orbit, 4 s: ${orbit.drawn} frames drawn; frame interval ${stats(orbit.gaps)}; callback ${stats(orbit.cost)}`);
+
+  // Editing on a busier lot: the stage-5 homestead plus 50 things, on Low.
+  const preset = PRESETS.find((p) => p.id === 'zdop-stage5');
+  const items = preset.items.map((it, i) => ({ uid: `p${i}`, id: it.id, x: it.x, z: it.z, rot: it.rot ?? 0 }));
+  const kinds = ['barrel', 'bed', 'ibc', 'pine', 'chair'];
+  for (let i = 0; i < 50; i++) items.push({ uid: `b${i}`, id: kinds[i % 5], x: -14 + (i % 10) * 3, z: 10 + Math.floor(i / 10) * 2.5, rot: 0 });
+  const busy = await browser.newContext({ viewport: { width: 1380, height: 860 } });
+  await busy.addInitScript(RECORDER);
+  await busy.addInitScript((d) => {
+    localStorage.setItem('quorvel.sim.autosave', d);
+    localStorage.setItem('quorvel.sim.quality', 'low');
+  }, JSON.stringify({ v: 1, acres: 1, people: 2, items, extras: [] }));
+  const ed = await busy.newPage();
+  await ed.goto(`${url}#/sim?county=${county}`);
+  await ed.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
+  await ed.waitForTimeout(1500);
+  const sb = await ed.locator('.sim-stage canvas').boundingBox();
+  const measure = async (label, run) => {
+    const start = await ed.evaluate(() => window.__frames.length);
+    await run();
+    const r = await ed.evaluate((at) => {
+      const f = window.__frames.slice(at).filter((x) => x.drew);
+      return { drawn: f.length, gaps: f.slice(1).map((x, i) => x.at - f[i].at) };
+    }, start);
+    console.log(`${label}, 4 s, ${items.length} things: ${r.drawn} frames drawn; frame interval ${stats(r.gaps)}`);
+  };
+  const sweep = async (x0, y0) => {
+    const t = Date.now();
+    for (let i = 0; Date.now() - t < 4000; i++) {
+      await ed.mouse.move(x0 + 200 * Math.sin(i / 20), y0 + 60 * Math.sin(i / 31), { steps: 1 });
+      await ed.waitForTimeout(8);
+    }
+  };
+  // The tiles' pictures render once in the background: narrow them to the
+  // barrel and let that finish before measuring.
+  await ed.getByRole('button', { name: 'Systems' }).click();
+  await ed.fill('.sim-search', 'barrel');
+  await ed.waitForSelector('.sim-tile[data-id="barrel"] img', { timeout: 30000 });
+  await ed.waitForTimeout(1000);
+  await ed.click('.sim-tile[data-id="barrel"]');
+  await measure('ghost', () => sweep(sb.x + sb.width * 0.6, sb.y + sb.height * 0.6));
+  await ed.keyboard.press('Escape');
+  await ed.mouse.move(sb.x + sb.width / 2, sb.y + sb.height / 2);
+  await ed.mouse.down();
+  await measure('drag', () => sweep(sb.x + sb.width / 2, sb.y + sb.height / 2));
+  await ed.mouse.up();
+  await busy.close();
 } finally {
   await close();
 }

@@ -23,7 +23,7 @@ export {
 export {
   CUSTOM_BUILDS, CUSTOM_BY_ID, RETIRED_TO_CUSTOM, CUSTOM_FLOWS_FROM, CUSTOM_VENDOR, customBuildCost, customItem, customItems,
 } from './customs.js';
-export { ENCLOSURES, enclosedToilets } from './toilets.js';
+export { ENCLOSURES, enclosedToilets, septicItems } from './toilets.js';
 export { PRESETS } from './presets.js';
 
 export const CATEGORIES = Object.freeze(['Shelter', 'Power', 'Water', 'Food', 'Waste', 'Heat & Cooking', 'Vehicles', 'Landscape']);

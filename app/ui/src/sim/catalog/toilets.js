@@ -44,3 +44,19 @@ export function enclosedToilets(items) {
   }
   return out;
 }
+
+// The septic system and the flush toilet that needs one, registered at start.
+export function septicItems() {
+  return [
+    {
+      id: 'septic', name: 'Septic system (1,000 gal tank + drain field)', category: 'Waste', price: 4400, priceHigh: 6100, builder: 'septic',
+      specs: {}, inputs: ['wastewater'], outputs: [], source: 'homestead', vendor: 'Septic installer', priceVerified: false,
+      note: 'Sized for 2 bedrooms at a 30 min/in perc rate: 136 ft of chambers in three 45 ft trenches 6 ft apart; the tank 5 ft and the field 8 ft from buildings, both 100 ft from a well.',
+    },
+    {
+      id: 'flushtoilet', name: 'Flush toilet (needs a septic system)', category: 'Waste', price: 268.45, priceHigh: 413, builder: 'toilet',
+      specs: { toilet: true }, inputs: ['water'], outputs: ['wastewater'], source: 'homestead', vendor: 'Home improvement store', priceVerified: false,
+      note: '1.28 gal a flush.',
+    },
+  ];
+}

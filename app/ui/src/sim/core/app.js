@@ -4,7 +4,8 @@ import * as THREE from 'three';
 import { h, clearChildren } from '../../kit/dom.js';
 import { store, rawGet, rawSet } from '../../kit/store.js';
 import {
-  byId, CATALOG, PRESETS, fromPackSystem, registerItem, customItems, deliveryContext, enclosedToilets,
+  byId, CATALOG, PRESETS, fromPackSystem, registerItem, customItems, deliveryContext, enclosedToilets, septicItems,
+  AFFILIATE_DISCLOSURE, withAffiliate,
 } from '../catalog/catalog.js';
 import { pictureName, outsideAddress } from './files.js';
 import { computeOndrel, WATER_LEVELS } from '../needs/ondrel.js';
@@ -12,15 +13,30 @@ import { BIOMES, REGIONS, isBiome, biomeOf } from '../world/biomes.js';
 import { matchBiome } from '../world/match.js';
 import { QUALITY, QUALITY_KEY, detectQuality } from '../world/quality.js';
 import { SimWorld } from '../world/world.js';
-import { buildModel, disposeModel, modelSize } from '../models/model.js';
+import { buildModel, disposeModel, modelSize, modelTemplate } from '../models/model.js';
 import { DETAILED, attachDetailed } from '../models/detailed.js';
 import {
   readDesign, designObject, snapshotText, autosaveObject, parseDesign, heldToast, newUid, LOT_ACRES, PEOPLE_IDS,
 } from './design.js';
 import { UndoHistory } from './undo.js';
-import { freeSpot, clampXZ, householdSize, peopleChange, isPersonId } from './place.js';
+import { freeSpot, clampXZ, householdSize, peopleChange, isPersonId, copySpot } from './place.js';
 import { summaryLines, designSummary } from './summary.js';
 import { FramePacer } from './pacing.js';
+import {
+  readWarnOff, ruleContext, checkThing, GUARDS, WATERING, guardTotal, money, hoseLengths,
+} from '../rules/rules.js';
+import { shortName, upperFirst } from '../rules/words.js';
+import { findClearSpot } from '../rules/move.js';
+import { WarningCard } from '../rules/card.js';
+import { footprintOf, planPush } from '../edit/geometry.js';
+import { Placer } from '../edit/place.js';
+import { septicSpot } from '../edit/septic.js';
+import { Pointer, riders, toLocal, fromLocal } from '../edit/pointer.js';
+import { Motions } from '../edit/motion.js';
+import { SystemsPane } from '../panels/systems.js';
+import { ShoppingList } from '../panels/shopping.js';
+import { MathPanel } from '../panels/math.js';
+import { fmtRange } from '../needs/ondrel.js';
 import { keyAction, isTextTarget, isMac, undoLabel, redoLabel, editHint } from './keys.js';
 
 export const KEYS = Object.freeze({
@@ -33,6 +49,15 @@ export const KEYS = Object.freeze({
 
 export const START_PRESET = 'zdop-stage5';
 const TIMES = [['Sunrise', 6.6], ['Noon', 12.5], ['Dusk', 17.6], ['Night', 22]];
+// The drawer's tabs; those not shown yet open nothing until their panes exist.
+const TABS = [
+  { id: 'systems', label: 'Systems', plan: false, shown: true },
+  { id: 'build', label: 'Build', plan: false, shown: false },
+  { id: 'roadmap', label: 'Roadmap', plan: true, shown: false },
+  { id: 'location', label: 'Location', plan: true, shown: false },
+  { id: 'plan', label: 'Plan', plan: true, shown: false },
+];
+const CHECK_AFTER_MS = 750;
 const ACRE_LABEL = { 0.25: '¼ acre', 1: '1 acre', 5: '5 acres', 10: '10 acres' };
 
 export function countyKey(county) {
@@ -51,7 +76,7 @@ export class SimulatorApp {
     this.selected = null;
     this.group = new Set();
     this.view = 'flow' === rawGet(KEYS.view) ? 'flow' : '3d';
-    this.warnOff = new Set(store.get(KEYS.warnOff, []) ?? []);
+    this.warnOff = readWarnOff(store.get(KEYS.warnOff, []));
     this.cfgs = new Map();
     this.cleanups = [];
     this.timers = new Set();
@@ -79,7 +104,16 @@ export class SimulatorApp {
     this.world = new SimWorld(this.stage, this.match.id, quality);
     this.world.setSeason(null, Number.isFinite(this.county?.lat) ? this.county.lat : 37);
     this.watchSize();
+    this.motions = new Motions();
+    this.placer = new Placer(this);
+    this.card = new WarningCard(this);
+    this.shopping = new ShoppingList(this);
+    this.skips = new Map();
+    this.checks = new Map();
+    this.buildDrawer();
     this.listen();
+    this.pointer = new Pointer(this);
+    this.root.append(this.placer.bar, this.pointer.marquee, this.card.el);
 
     // 4. The design.
     this.loadStart();
@@ -224,11 +258,12 @@ export class SimulatorApp {
         this.objects.set(p.uid, obj);
       }
       const host = p.mount ? this.objects.get(p.mount.on) : null;
-      obj.position.set(p.x, host ? p.mount.y : this.world.heightAt(p.x, p.z), p.z);
+      if (!this.motions?.busy(obj)) obj.position.set(p.x, host ? p.mount.y : this.world.heightAt(p.x, p.z), p.z);
       obj.rotation.y = (p.rot * Math.PI) / 180;
     }
     for (const uid of [...this.objects.keys()]) if (!live.has(uid)) this.removeObject(uid);
     if (this.selected && !live.has(this.selected)) this.selected = null;
+    if (this.card?.issue && !live.has(this.card.issue.uid)) this.card.hide();
     for (const uid of [...this.group]) if (!live.has(uid)) this.group.delete(uid);
     this.world.fitShadow(new THREE.Box3().setFromObject(this.world.items));
     this.updateRing();
@@ -238,6 +273,7 @@ export class SimulatorApp {
   removeObject(uid) {
     const obj = this.objects.get(uid);
     if (!obj) return;
+    this.motions?.forget(obj);
     obj.removeFromParent();
     disposeModel(obj);
     this.objects.delete(uid);
@@ -285,14 +321,20 @@ export class SimulatorApp {
     return freeSpot(r, others, this.world.half);
   }
 
-  addItem(id, x, z, rot = 0, exact = false, mount) {
+  addItem(id, x, z, rot = 0, exact = false, mount, push = false, pushTarget) {
     if (!byId.has(id) && !String(id).startsWith('pack:')) return null;
     const p = {
       uid: newUid(), id, x: exact ? x : Math.round(this.clampXZ(x) * 2) / 2, z: exact ? z : Math.round(this.clampXZ(z) * 2) / 2, rot,
     };
     if (mount) p.mount = mount;
-    this.mutate((s) => { s.items.push(p); });
+    const before = this.snapshot();
+    this.state.items.push(p);
+    const pushed = push && !mount ? this.applyPush([p.uid], pushTarget) : null;
+    this.syncKeepMotion();
+    this.commit(before);
+    this.afterPush(pushed);
     this.select(p.uid);
+    this.scheduleCheck(p.uid);
     return p.uid;
   }
 
@@ -304,6 +346,8 @@ export class SimulatorApp {
   select(uid, keepGroup = false) {
     this.selected = uid && this.objects.has(uid) ? uid : null;
     if (!keepGroup) this.group.clear();
+    if (this.selected) this.root.dataset.selected = this.selected;
+    else delete this.root.dataset.selected;
     this.updateRing();
     this.renderInspector();
     this.pacer.request();
@@ -313,8 +357,9 @@ export class SimulatorApp {
     const sel = this.selectedSet();
     if (!sel.size) return;
     this.mutate((s) => {
-      for (const p of s.items) if (sel.has(p.uid)) p.rot = (((p.rot + deg) % 360) + 360) % 360;
+      for (const p of s.items) if (sel.has(p.uid) && !(p.mount && sel.has(p.mount.on))) this.turnWithRiders(p, deg);
     });
+    for (const uid of sel) this.scheduleCheck(uid);
   }
 
   selectedSet() {
@@ -333,14 +378,15 @@ export class SimulatorApp {
     });
     this.selected = null;
     this.group.clear();
+    this.hideWarning();
     this.updateRing();
+    if (sel.size > 1) this.toast(`Removed ${sel.size} things`);
   }
 
   duplicateSelected() {
     const p = this.state.items.find((x) => x.uid === this.selected);
     if (!p) return;
-    const spot = this.freeSpot(byId.get(p.id));
-    const copy = { ...JSON.parse(JSON.stringify(p)), uid: newUid(), x: spot.x, z: spot.z };
+    const copy = { ...JSON.parse(JSON.stringify(p)), uid: newUid(), ...copySpot(p, this.footprint(p), this.world.half) };
     delete copy.mount;
     this.mutate((s) => { s.items.push(copy); });
     this.select(copy.uid);
@@ -400,6 +446,7 @@ export class SimulatorApp {
       else registerItem(item);
     };
     for (const item of customItems(deliveryContext(null, this.county))) upsert(item);
+    for (const item of septicItems()) upsert(item);
     for (const item of enclosedToilets(CATALOG)) upsert(item);
   }
 
@@ -457,6 +504,510 @@ export class SimulatorApp {
     this.pacer.request();
   }
 
+  // ---- drawer ----
+
+  buildDrawer() {
+    this.systems = new SystemsPane(this);
+    this.drawer = h('aside', { class: 'sim-drawer', 'aria-label': 'Systems' }, this.systems.el);
+    this.root.appendChild(this.drawer);
+    this.tab = 'systems';
+    this.mathPanel = new MathPanel(this);
+    this.root.append(this.mathPanel.el, this.mathPanel.reopen);
+  }
+
+  openTab(tab, toggle = true) {
+    const t = TABS.find((x) => x.id === tab && x.shown);
+    if (!t) return;
+    const open = !this.root.classList.contains('hide-left');
+    if (toggle && open && this.tab === tab) { this.togglePanel('left', false); return; }
+    this.tab = tab;
+    this.togglePanel('left', true);
+  }
+
+  togglePanel(side, open) {
+    const cls = side === 'right' ? 'hide-right' : 'hide-left';
+    const show = open ?? this.root.classList.contains(cls);
+    this.root.classList.toggle(cls, !show);
+    if (side !== 'right') {
+      for (const b of this.tabBar.children) b.setAttribute('aria-pressed', String(show && b.dataset.tab === this.tab));
+    }
+    this.world.resize();
+    this.pacer.request();
+  }
+
+  drawerWidth() {
+    return this.root.classList.contains('hide-left') ? 0 : this.drawer.offsetWidth;
+  }
+
+  topClear() {
+    const bar = this.root.querySelector('.sim-bar');
+    const rootTop = this.root.getBoundingClientRect().top;
+    return bar ? bar.getBoundingClientRect().bottom - rootTop + 8 : 12;
+  }
+
+  // ---- shapes and screen points ----
+
+  itemOf(uid) { return uid ? this.state.items.find((p) => p.uid === uid) ?? null : null; }
+
+  shapeOfId(id) {
+    const item = byId.get(id);
+    const box = modelTemplate(item?.builder ?? 'crate').box;
+    const k = item?.scale ?? 1;
+    return { minX: box.min.x * k, maxX: box.max.x * k, minZ: box.min.z * k, maxZ: box.max.z * k, maxY: box.max.y * k };
+  }
+
+  shapeOf(p) { return this.shapeOfId(p.id); }
+  polyOf(p, dx = 0, dz = 0) { return footprintOf(p, this.shapeOf(p), dx, dz); }
+  halfSize(p) { return this.footprint(p); }
+  restingHeight(x, z) { return this.world.heightAt(x, z); }
+
+  overStage(cx, cy) {
+    return document.elementFromPoint(cx, cy) === this.world.renderer.domElement;
+  }
+
+  rayAt(cx, cy) {
+    const rect = this.world.renderer.domElement.getBoundingClientRect();
+    const ndc = new THREE.Vector2(((cx - rect.left) / rect.width) * 2 - 1, -((cy - rect.top) / rect.height) * 2 + 1);
+    const ray = new THREE.Raycaster();
+    ray.setFromCamera(ndc, this.world.camera);
+    return ray;
+  }
+
+  groundAt(cx, cy) { return this.world.rayGround(this.rayAt(cx, cy).ray); }
+
+  // {handle}, {uid} or null for a screen point.
+  pickAt(cx, cy) {
+    const ray = this.rayAt(cx, cy);
+    if (this.handle?.visible && ray.intersectObject(this.handle, false).length) return { handle: true };
+    const hit = ray.intersectObjects(this.world.items.children, true)[0];
+    let o = hit?.object;
+    while (o && !o.userData?.uid) o = o.parent;
+    return o ? { uid: o.userData.uid } : null;
+  }
+
+  // The thing's box on the screen, relative to the root.
+  screenBox(uid) {
+    const obj = this.objects.get(uid);
+    if (!obj) return null;
+    const box = new THREE.Box3().setFromObject(obj);
+    if (box.isEmpty()) return null;
+    const rect = this.world.renderer.domElement.getBoundingClientRect();
+    const rootRect = this.root.getBoundingClientRect();
+    let left = Infinity, right = -Infinity, top = Infinity, bottom = -Infinity;
+    for (const x of [box.min.x, box.max.x]) for (const y of [box.min.y, box.max.y]) for (const z of [box.min.z, box.max.z]) {
+      const v = new THREE.Vector3(x, y, z).project(this.world.camera);
+      const sx = rect.left - rootRect.left + ((v.x + 1) / 2) * rect.width;
+      const sy = rect.top - rootRect.top + ((1 - v.y) / 2) * rect.height;
+      left = Math.min(left, sx); right = Math.max(right, sx); top = Math.min(top, sy); bottom = Math.max(bottom, sy);
+    }
+    return { left, right, top, bottom };
+  }
+
+  // ---- placing ----
+
+  startPlacing(id, fromDrag = false) {
+    this.hideWarning();
+    this.placer.start(id, fromDrag);
+  }
+
+  cancelPlacing() { return this.placer.cancel(); }
+  moveGhost(cx, cy) { this.placer.move(cx, cy); }
+
+  // Adds the thing at the spot exactly, pushing what is under it aside.
+  placeAt(id, spot) {
+    const uid = this.addItem(id, spot.x, spot.z, spot.rot ?? 0, true, spot.mount, true, spot.to);
+    if (!uid) return null;
+    const obj = this.objects.get(uid);
+    if (obj) this.motions.land(obj, this.footprint({ uid }));
+    if (id === 'flushtoilet') this.placeSeptic(uid);
+    return uid;
+  }
+
+  // A flush toilet brings its septic system, downhill of it, when none exists.
+  placeSeptic(fromUid) {
+    if (this.state.items.some((p) => byId.get(p.id)?.builder === 'septic')) return;
+    const from = this.itemOf(fromUid);
+    if (!from) return;
+    const shape = this.shapeOfId('septic');
+    const others = this.state.items.map((p) => this.polyOf(p));
+    const passes = (spot) => {
+      const ctx = this.ruleCtx();
+      const probe = { uid: '__septic', item: byId.get('septic'), ...spot, poly: footprintOf(spot, shape), height: shape.maxY };
+      const full = ruleContext({ ...ctx, things: [...ctx.things, probe] });
+      return !checkThing(full, '__septic', { off: this.warnOff }).some((i) => i.level === 'fail');
+    };
+    const spot = septicSpot({ x: from.x, z: from.z, half: this.footprint(from) }, shape, others, this.world.half,
+      { heightAt: (x, z) => this.world.heightAt(x, z), passes });
+    if (!spot) {
+      this.toast("A flush toilet needs a septic system, but there's no room on the lot for its drain field (about 72 × 15 ft)");
+      return;
+    }
+    this.mutate((s) => { s.items.push({ uid: newUid(), id: 'septic', x: spot.x, z: spot.z, rot: spot.rot }); });
+    this.toast('Added a septic system for the flush toilet: a 1,000 gal tank and drain field, downhill of the home · select it to see what\'s buried');
+  }
+
+  // ---- selection ----
+
+  toggleGroup(uid) {
+    if (uid === this.selected) {
+      const next = [...this.group][0] ?? null;
+      if (next) this.group.delete(next);
+      this.selected = next;
+    } else if (this.group.has(uid)) this.group.delete(uid);
+    else this.group.add(uid);
+    this.refreshRings();
+    this.renderInspector();
+  }
+
+  refreshRings() { this.updateRing(); this.pacer.request(); }
+
+  selectBox(x0, y0, x1, y1) {
+    if (Math.abs(x1 - x0) < 6 || Math.abs(y1 - y0) < 6) return;
+    const rect = this.world.renderer.domElement.getBoundingClientRect();
+    const [l, r] = [Math.min(x0, x1), Math.max(x0, x1)];
+    const [t, b] = [Math.min(y0, y1), Math.max(y0, y1)];
+    const found = [];
+    for (const p of this.state.items) {
+      const obj = this.objects.get(p.uid);
+      if (!obj) continue;
+      const v = new THREE.Vector3(p.x, obj.position.y + 0.5, p.z).project(this.world.camera);
+      if (v.z > 1 || v.z < -1) continue;
+      const sx = rect.left + ((v.x + 1) / 2) * rect.width;
+      const sy = rect.top + ((1 - v.y) / 2) * rect.height;
+      if (sx >= l && sx <= r && sy >= t && sy <= b) found.push(p.uid);
+    }
+    if (!found.length) { this.toast('Nothing in that box'); return; }
+    if (!this.selected) this.selected = found.shift();
+    for (const u of found) if (u !== this.selected) this.group.add(u);
+    this.refreshRings();
+    this.renderInspector();
+    this.toast(`${this.selectedSet().size} selected · drag one to move them together · Del removes them`);
+  }
+
+  // Every thing reachable through joins; joins come with the joining layer.
+  selectSystem(uid) {
+    const p = this.itemOf(uid);
+    if (!p) return;
+    this.select(uid);
+    this.toast(`${upperFirst(shortName(byId.get(p.id)?.name ?? p.id))} isn't joined to anything yet`);
+    this.frameSelected();
+  }
+
+  frameSelected() {
+    const p = this.itemOf(this.selected);
+    const obj = p && this.objects.get(p.uid);
+    if (!obj) return;
+    const controls = this.world.controls;
+    const cam = this.world.camera;
+    const dir = cam.position.clone().sub(controls.target).normalize();
+    controls.target.set(p.x, obj.position.y + 0.8, p.z);
+    cam.position.copy(controls.target).addScaledVector(dir, Math.max(6, 4 * this.footprint(p)));
+    controls.update();
+    this.pacer.request();
+  }
+
+  // ---- carrying ----
+
+  beginCarry(uid) {
+    const leader = this.itemOf(uid);
+    if (!leader) return;
+    this.hideWarning();
+    const carried = [uid, ...[...this.selectedSet()].filter((u) => u !== uid && !this.itemOf(u)?.mount)];
+    const followers = [...carried.slice(1), ...riders(this.state.items, carried)];
+    this.carry = {
+      uid,
+      followers: followers.map((f) => {
+        const p = this.itemOf(f);
+        return { uid: f, ...toLocal(leader, p.x, p.z), turn: p.rot - leader.rot };
+      }),
+    };
+    for (const u of [uid, ...followers]) {
+      const obj = this.objects.get(u);
+      const p = this.itemOf(u);
+      if (obj) this.motions.carry(obj, obj.position.x, obj.position.y - (this.motions.busy(obj) ? 0 : 0), obj.position.z);
+      if (obj && p) obj.userData.carryBase = p.mount ? p.mount.y : this.restingHeight(p.x, p.z);
+    }
+    this.root.classList.add('is-carrying');
+  }
+
+  carryTo(x, z) {
+    if (!this.carry) return;
+    const leader = this.itemOf(this.carry.uid);
+    if (!leader) return;
+    leader.x = this.clampXZ(Math.round(x * 2) / 2);
+    leader.z = this.clampXZ(Math.round(z * 2) / 2);
+    const move = (p) => {
+      const obj = this.objects.get(p.uid);
+      if (!obj) return;
+      const host = p.mount ? this.itemOf(p.mount.on) : null;
+      const y = host ? p.mount.y : this.restingHeight(p.x, p.z);
+      this.motions.carry(obj, p.x, y, p.z);
+    };
+    move(leader);
+    for (const f of this.carry.followers) {
+      const p = this.itemOf(f.uid);
+      if (!p) continue;
+      const at = fromLocal(leader, f);
+      p.x = this.clampXZ(at.x);
+      p.z = this.clampXZ(at.z);
+      move(p);
+    }
+    this.updateRing();
+    this.pacer.request();
+  }
+
+  endCarry(before) {
+    const carry = this.carry;
+    this.carry = null;
+    this.root.classList.remove('is-carrying');
+    if (!carry) return;
+    const moved = [carry.uid, ...carry.followers.map((f) => f.uid)];
+    for (const u of moved) {
+      const p = this.itemOf(u);
+      const obj = this.objects.get(u);
+      if (!p || !obj) continue;
+      const y = p.mount ? p.mount.y : this.restingHeight(p.x, p.z);
+      this.motions.drop(obj, p.x, y, p.z, this.footprint(p));
+    }
+    const unmountedMoved = moved.filter((u) => !this.itemOf(u)?.mount);
+    const pushed = this.applyPush(unmountedMoved);
+    if (this.state.unjoined) this.state.unjoined = this.state.unjoined.filter((k) => !moved.some((u) => k.includes(u)));
+    this.syncKeepMotion();
+    this.commit(before);
+    this.afterPush(pushed);
+    this.scheduleCheck(carry.uid);
+  }
+
+  turnLive(uid, deg) {
+    const p = this.itemOf(uid);
+    if (!p || p.rot === deg) return;
+    this.turnWithRiders(p, deg - p.rot);
+    this.syncKeepMotion();
+  }
+
+  endTurn(before) {
+    this.commit(before);
+    if (this.selected) this.scheduleCheck(this.selected);
+  }
+
+  // Turns a thing and carries what is mounted on it around it.
+  turnWithRiders(p, delta) {
+    const norm = (d) => ((Math.round(d) % 360) + 360) % 360;
+    const a = (delta * Math.PI) / 180;
+    for (const u of riders(this.state.items, [p.uid])) {
+      const r = this.itemOf(u);
+      const dx = r.x - p.x;
+      const dz = r.z - p.z;
+      r.x = p.x + dx * Math.cos(a) + dz * Math.sin(a);
+      r.z = p.z - dx * Math.sin(a) + dz * Math.cos(a);
+      r.rot = norm(r.rot + delta);
+    }
+    p.rot = norm(p.rot + delta);
+  }
+
+  // Moves what lies under the dropped things out of the way (or slides the
+  // dropped things off what they landed on), in the state; answers what moved
+  // for the animation and the toast.
+  applyPush(uids, ignore) {
+    const things = (list) => list.map((p) => ({ ...p, category: byId.get(p.id)?.category, builder: byId.get(p.id)?.builder }));
+    const moved = things(this.state.items.filter((p) => uids.includes(p.uid) && !p.mount));
+    if (!moved.length) return null;
+    const others = things(this.state.items.filter((p) => !uids.includes(p.uid) && !p.mount && p.uid !== ignore));
+    const plan = planPush(moved, others, (t) => this.shapeOf(t), this.world.half,
+      (uid) => riders(this.state.items, [uid]));
+    const out = { slid: null, pushed: [] };
+    if (plan.self) {
+      for (const u of [...uids, ...riders(this.state.items, uids)]) {
+        const p = this.itemOf(u);
+        p.x = this.clampXZ(p.x + plan.self.dx);
+        p.z = this.clampXZ(p.z + plan.self.dz);
+      }
+      out.slid = plan.self.onto;
+    }
+    for (const push of plan.pushes) {
+      const p = this.itemOf(push.uid);
+      if (!p) continue;
+      const dx = push.x - p.x;
+      const dz = push.z - p.z;
+      p.x = push.x;
+      p.z = push.z;
+      for (const u of riders(this.state.items, [p.uid])) {
+        const r = this.itemOf(u);
+        if (plan.pushes.some((q) => q.uid === u)) continue;
+        r.x += dx;
+        r.z += dz;
+      }
+      out.pushed.push(p.uid);
+    }
+    return out.slid || out.pushed.length ? out : null;
+  }
+
+  afterPush(out) {
+    if (!out) return;
+    const name = (u) => shortName(byId.get(this.itemOf(u)?.id)?.name ?? 'thing');
+    out.pushed.forEach((u, i) => {
+      const obj = this.objects.get(u);
+      const p = this.itemOf(u);
+      if (!obj || !p) return;
+      if (obj.userData.pushedFrom) obj.position.copy(obj.userData.pushedFrom);
+      delete obj.userData.pushedFrom;
+      this.motions.shove(obj, p.x, this.restingHeight(p.x, p.z), p.z, 0.12 + 0.07 * i, this.footprint(p));
+    });
+    const names = out.pushed.map(name);
+    const list = names.length > 2 ? `${names.length} things` : names.join(' and ');
+    if (out.slid) {
+      this.toast(`Slid off ${name(out.slid)} · ${this.undoKey()} undoes it${names.length ? `; moved out of the way: ${list}` : ''}`);
+    } else {
+      this.toast(`Moved out of the way: ${list} · ${this.undoKey()} puts ${names.length === 1 ? 'it' : 'them'} back`);
+    }
+  }
+
+  undoKey() { return this.mac ? '⌘Z' : 'Ctrl+Z'; }
+
+  // sync() while objects that are moving keep their animated heights.
+  syncKeepMotion() {
+    for (const [uid, obj] of this.objects) {
+      const p = this.itemOf(uid);
+      if (p && !this.motions.busy(obj) && (obj.position.x !== p.x || obj.position.z !== p.z)) obj.userData.pushedFrom = obj.position.clone();
+    }
+    this.sync();
+  }
+
+  // ---- warnings ----
+
+  ruleCtx() {
+    const things = this.state.items.map((p) => {
+      const item = byId.get(p.id) ?? { id: p.id, name: p.id, builder: 'crate' };
+      const shape = this.shapeOf(p);
+      return { uid: p.uid, item, x: p.x, z: p.z, rot: p.rot, mount: p.mount, poly: footprintOf(p, shape), height: shape.maxY };
+    });
+    return ruleContext({
+      things, lat: Number.isFinite(this.county?.lat) ? this.county.lat : 37, extras: this.state.extras, predators: this.predators ?? [],
+      land: this.world.context ? { inBuilding: (x, z) => this.world.inBuilding(x, z), outline: this.world.context.outline ?? null } : null,
+    });
+  }
+
+  scheduleCheck(uid) {
+    if (this.review || this.view !== '3d') return;
+    clearTimeout(this.checks.get(uid));
+    const t = setTimeout(() => { this.checks.delete(uid); if (!this.disposed) this.checkNow(uid); }, CHECK_AFTER_MS);
+    this.checks.set(uid, t);
+  }
+
+  checkNow(uid, clearSkips = true) {
+    if (!this.itemOf(uid)) return [];
+    if (clearSkips) this.skips.delete(uid);
+    const issues = checkThing(this.ruleCtx(), uid, { off: this.warnOff, skipped: this.skips.get(uid) ?? new Set() });
+    if (!issues.length) {
+      if (this.card.issue?.uid === uid) this.card.hide();
+      return issues;
+    }
+    this.card.show(issues);
+    return issues;
+  }
+
+  hideWarning() { this.card.hide(); }
+
+  // Actions whose work exists on this lot.
+  canAct(id) {
+    return ['keep', 'off', 'move', 'pump', 'privywood', 'privycanvas', 'coopdoor', 'hcloth', 'netting', 'cancel'].includes(id);
+  }
+
+  warningAction(id, issue) {
+    const p = this.itemOf(issue.uid);
+    const name = p ? upperFirst(shortName(byId.get(p.id)?.name ?? p.id)) : '';
+    switch (id) {
+      case 'keep': {
+        const set = this.skips.get(issue.uid) ?? new Set();
+        for (const i of this.card.all) if (i.uid === issue.uid) set.add(i.rule);
+        this.skips.set(issue.uid, set);
+        this.card.hide();
+        break;
+      }
+      case 'off': {
+        this.warnOff.add(issue.rule);
+        store.set(KEYS.warnOff, [...this.warnOff]);
+        this.card.hide();
+        this.toast('Won\'t warn about that again');
+        break;
+      }
+      case 'cancel': this.card.hide(); this.undo(); break;
+      case 'move': this.moveForMe(issue); break;
+      case 'pump': {
+        if (!p) break;
+        const n = issue.hose ?? 1;
+        const system = `Watering: ${byId.get(p.id)?.name ?? p.id}`;
+        const total = WATERING.pump.price + n * WATERING.hose.price;
+        this.mutate((s) => {
+          s.extras.push({ name: WATERING.pump.name, price: WATERING.pump.price, system, for: p.uid });
+          s.extras.push({ name: `${WATERING.hose.name} × ${n}`, price: n * WATERING.hose.price, system, for: p.uid });
+        });
+        this.card.hide();
+        this.toast(`Added a 12 V pump and ${n * 50} ft of hose · ${money(total)} · ${this.undoKey()} undoes it`);
+        break;
+      }
+      case 'coopdoor': case 'hcloth': case 'netting': {
+        if (!p) break;
+        const guard = GUARDS[id];
+        const system = `Predators: ${byId.get(p.id)?.name ?? p.id}`;
+        this.mutate((s) => {
+          for (const part of guard.parts) s.extras.push({ name: part.name, price: part.price, system, for: p.uid, guard: id });
+        });
+        this.card.hide();
+        this.toast(`Added ${guard.label.toLowerCase()} · ${money(guardTotal(id))} · ${this.undoKey()} undoes it`);
+        break;
+      }
+      case 'privywood': case 'privycanvas': {
+        if (!p) break;
+        const kind = id === 'privywood' ? 'wood' : 'canvas';
+        const variant = byId.get(`privy:${kind}:${p.id}`);
+        if (!variant) { this.toast("That toilet can't go in an enclosure"); break; }
+        const extra = variant.price - (byId.get(p.id)?.price ?? 0);
+        this.mutate((s) => { const q = s.items.find((x) => x.uid === p.uid); if (q) q.id = variant.id; });
+        this.card.hide();
+        this.toast(`${name} is in ${kind === 'wood' ? 'a wood outhouse' : 'a canvas privy'} now · +${money(extra)} · ${this.undoKey()} undoes it`);
+        this.scheduleCheck(p.uid);
+        break;
+      }
+      default: break;
+    }
+  }
+
+  moveForMe(issue) {
+    const p = this.itemOf(issue.uid);
+    if (!p) return;
+    const rules = this.card.all.filter((i) => i.uid === issue.uid && i.acts.some((a) => a.id === 'move')).map((i) => i.rule);
+    const spot = findClearSpot(this.ruleCtx(), p.uid, rules, { half: this.world.half, now: () => performance.now() });
+    if (!spot) { this.toast('No clear spot nearby passes: drag it yourself, or keep it here'); return; }
+    const dist = Math.hypot(spot.x - p.x, spot.z - p.z);
+    const from = this.objects.get(p.uid)?.position.clone();
+    const before = this.snapshot();
+    const dx = spot.x - p.x;
+    const dz = spot.z - p.z;
+    for (const u of [p.uid, ...riders(this.state.items, [p.uid])]) {
+      const q = this.itemOf(u);
+      q.x += dx;
+      q.z += dz;
+    }
+    this.card.hide();
+    this.sync();
+    this.commit(before);
+    const obj = this.objects.get(p.uid);
+    if (obj && from) {
+      obj.position.copy(from);
+      this.motions.shove(obj, p.x, this.restingHeight(p.x, p.z), p.z, 0, this.footprint(p));
+    }
+    this.toast(`Moved ${Math.round(dist / 0.3048)} ft (${dist.toFixed(1)} m) · ${this.undoKey()} puts it back`);
+    this.scheduleCheck(p.uid);
+  }
+
+  // ---- shopping list ----
+
+  openShopping() { this.shopping.open(); }
+  shoppingText() { return this.shopping.text(); }
+  copyShopping() { return this.shopping.copy(); }
+  saveCsv() { return this.shopping.saveCsv(); }
+
   // ---- maths and summary ----
 
   renderMath() {
@@ -474,6 +1025,20 @@ export class SimulatorApp {
     });
     store.set(KEYS.summary, summary);
     this.lastMath = math;
+    this.mathPanel?.render({
+      math, things: placed.length, extras, people, level: this.level(), county: this.county,
+      planTotal: this.state.preset ? PRESETS.find((x) => x.id === this.state.preset)?.total : null,
+    });
+  }
+
+  setLevel(level) {
+    if (!WATER_LEVELS[level] || level === this.state.level) return;
+    this.mutate((s) => { s.level = level; });
+  }
+
+  removeExtra(index) {
+    if (!this.state.extras[index]) return;
+    this.mutate((s) => { s.extras.splice(index, 1); });
   }
 
   renderInspector() {}
@@ -490,7 +1055,11 @@ export class SimulatorApp {
       onKeydown: (e) => { if (e.key === 'Enter' || e.key === 'Escape') e.target.blur(); },
     });
     this.countyLine = h('div', { class: 'sim-county' });
-    const head = h('header', { class: 'sim-head' }, h('div', { class: 'sim-title' }, this.nameField, this.countyLine));
+    this.tabBar = h('nav', { class: 'sim-tabs', 'aria-label': 'Panels' },
+      TABS.filter((t) => t.shown).map((t) => h('button', {
+        type: 'button', class: 'sim-tab', dataset: { tab: t.id }, 'aria-pressed': 'false', onClick: () => this.openTab(t.id),
+      }, t.label)));
+    const head = h('header', { class: 'sim-head' }, h('div', { class: 'sim-title' }, this.nameField, this.countyLine), this.tabBar);
 
     this.undoBtn = mk('Undo', undoLabel(this.mac), () => this.undo());
     this.redoBtn = mk('Redo', redoLabel(this.mac), () => this.redo());
@@ -501,7 +1070,8 @@ export class SimulatorApp {
       this.undoBtn, this.redoBtn,
       h('span', { class: 'sim-sep' }),
       h('span', { class: 'sim-pop-wrap' }, popBtn('Time of day', this.timePop), this.timePop),
-      h('span', { class: 'sim-pop-wrap' }, popBtn('Settings', this.settingsPop), this.settingsPop));
+      h('span', { class: 'sim-pop-wrap' }, popBtn('Settings', this.settingsPop), this.settingsPop),
+      mk('Shopping list', 'Shopping list', () => this.openShopping()));
     this.hint = h('div', { class: 'sim-hint' },
       h('span', null, 'Drag to orbit · right-drag to pan · scroll to zoom'), h('span', null, editHint(this.mac)));
     this.toastEl = h('div', { class: 'sim-toast', role: 'status', 'aria-live': 'polite', hidden: true });
@@ -650,20 +1220,48 @@ export class SimulatorApp {
   // ---- selection ring ----
 
   updateRing() {
+    const scene = this.world.scene;
+    const ringMat = (opacity) => new THREE.MeshBasicMaterial({ color: 0xe0863a, transparent: true, opacity, depthTest: false });
     if (!this.ring) {
-      const geo = new THREE.RingGeometry(0.92, 1, 48).rotateX(-Math.PI / 2);
-      this.ring = new THREE.Mesh(geo, new THREE.MeshBasicMaterial({ color: 0xe0863a, transparent: true, opacity: 0.95, depthTest: false }));
-      this.ring.renderOrder = 5;
-      this.world.scene.add(this.ring);
+      this.ring = new THREE.Mesh(new THREE.RingGeometry(0.92, 1, 48).rotateX(-Math.PI / 2), ringMat(0.95));
+      this.handle = new THREE.Mesh(new THREE.SphereGeometry(0.22, 16, 12), ringMat(0.95));
+      this.stem = new THREE.Mesh(new THREE.BoxGeometry(1, 0.04, 0.06), ringMat(0.8));
+      for (const m of [this.ring, this.handle, this.stem]) { m.renderOrder = 5; scene.add(m); }
+      this.groupRings = [];
     }
     const obj = this.selected ? this.objects.get(this.selected) : null;
-    const p = this.state.items.find((x) => x.uid === this.selected);
-    this.ring.visible = Boolean(obj && p);
-    if (obj && p) {
+    const p = this.itemOf(this.selected);
+    const show = Boolean(obj && p);
+    this.ring.visible = show;
+    this.handle.visible = show;
+    this.stem.visible = show;
+    if (show) {
       const r = this.footprint(p) + 0.35;
+      const y = obj.position.y + 0.03;
       this.ring.scale.setScalar(r);
-      this.ring.position.set(obj.position.x, obj.position.y + 0.03, obj.position.z);
+      this.ring.position.set(obj.position.x, y, obj.position.z);
+      const a = (p.rot * Math.PI) / 180;
+      const [ux, uz] = [Math.cos(a), -Math.sin(a)];
+      this.handle.position.set(obj.position.x + ux * (r + 0.5), y + 0.2, obj.position.z + uz * (r + 0.5));
+      this.stem.position.set(obj.position.x + ux * (r + 0.25), y + 0.1, obj.position.z + uz * (r + 0.25));
+      this.stem.scale.set(0.5, 1, 1);
+      this.stem.rotation.y = a;
     }
+    const members = [...this.group].filter((u) => u !== this.selected && this.objects.has(u));
+    while (this.groupRings.length < members.length) {
+      const m = new THREE.Mesh(new THREE.RingGeometry(0.9, 1, 48).rotateX(-Math.PI / 2), ringMat(0.8));
+      m.renderOrder = 5;
+      scene.add(m);
+      this.groupRings.push(m);
+    }
+    this.groupRings.forEach((m, i) => {
+      const u = members[i];
+      m.visible = Boolean(u);
+      if (!u) return;
+      const o = this.objects.get(u);
+      m.scale.setScalar(this.footprint({ uid: u }) + 0.3);
+      m.position.set(o.position.x, o.position.y + 0.03, o.position.z);
+    });
   }
 
   // ---- input, loop, teardown ----
@@ -686,26 +1284,11 @@ export class SimulatorApp {
     };
     const stageInput = () => this.pacer.input(performance.now());
     for (const type of ['pointermove', 'pointerdown', 'wheel']) on(this.stage, type, stageInput, { passive: true });
-    let down = null;
-    on(this.stage, 'pointerdown', (e) => { down = { x: e.clientX, y: e.clientY }; });
-    on(this.stage, 'pointerup', (e) => {
-      if (!down || Math.hypot(e.clientX - down.x, e.clientY - down.y) > 4 || e.button !== 0) return;
-      this.select(this.pick(e.clientX, e.clientY));
-    });
     on(document, 'pointerdown', (e) => { if (!e.target?.closest?.('.sim-pop-wrap')) this.closePops(); });
     on(window, 'keydown', (e) => this.onKey(e));
   }
 
-  pick(cx, cy) {
-    const rect = this.world.renderer.domElement.getBoundingClientRect();
-    const ndc = new THREE.Vector2(((cx - rect.left) / rect.width) * 2 - 1, -((cy - rect.top) / rect.height) * 2 + 1);
-    const ray = new THREE.Raycaster();
-    ray.setFromCamera(ndc, this.world.camera);
-    const hit = ray.intersectObjects(this.world.items.children, true)[0];
-    let o = hit?.object;
-    while (o && !o.userData?.uid) o = o.parent;
-    return o?.userData.uid ?? null;
-  }
+  pick(cx, cy) { return this.pickAt(cx, cy); }
 
   onKey(e) {
     if (this.disposed || !this.root.isConnected || this.root.offsetParent === null && this.root.getClientRects().length === 0) return;
@@ -726,15 +1309,16 @@ export class SimulatorApp {
       case 'undo': this.undo(); break;
       case 'redo': this.redo(); break;
       case 'duplicate': this.duplicateSelected(); break;
-      case 'escape': this.closePops(); this.select(null); break;
+      case 'escape':
+        this.closePops();
+        if (this.cancelPlacing()) break;
+        if (this.card.open) { this.hideWarning(); break; }
+        this.select(null);
+        break;
       case 'rotate': this.rotateSelected(45); break;
       case 'rotateBack': this.rotateSelected(-45); break;
       case 'delete': this.deleteSelected(); break;
-      case 'frame': {
-        const obj = this.objects.get(this.selected);
-        if (obj) this.frameSphere(obj.position, Math.max(1.5, this.footprint({ uid: this.selected })), true);
-        break;
-      }
+      case 'frame': this.frameSelected(); break;
       default: break;
     }
   }
@@ -749,9 +1333,15 @@ export class SimulatorApp {
       last = now;
       const orbited = this.world.controls.update();
       const moved = this.world.keepCameraAboveGround() || orbited;
-      const wanted = this.pacer.redraw || this.world.changed || moved;
-      const step = this.pacer.frame(dt, now, { moved: moved || this.world.changed, focused: document.hasFocus() });
+      const wanted = this.pacer.redraw || this.world.changed || moved || this.motions.list.size > 0 || this.card.open;
+      const step = this.pacer.frame(dt, now, { moved: moved || this.world.changed, effects: this.motions.list.size > 0, focused: document.hasFocus() });
       if (step === 0) return;
+      this.clock = (this.clock ?? 0) + step;
+      const animating = this.motions.tick(step);
+      const pulsing = this.card.tick(this.clock);
+      if (animating) { this.updateRing(); this.world.changed = true; }
+      if (this.card.open && (animating || moved)) this.card.follow();
+      if (animating || pulsing) this.pacer.request();
       this.world.updateLamps(this.world.items.children);
       if (this.view === '3d' && (wanted || this.forceDraw)) {
         this.world.render();
@@ -774,9 +1364,16 @@ export class SimulatorApp {
     for (const fn of this.cleanups.splice(0)) {
       try { fn(); } catch (err) { console.error('[sim] cleanup failed', err); }
     }
+    for (const t of this.checks.values()) clearTimeout(t);
+    this.placer.dispose();
+    this.systems.dispose();
+    this.card.dispose();
+    this.motions.stopAll();
     for (const uid of [...this.objects.keys()]) this.removeObject(uid);
-    this.ring?.geometry.dispose();
-    this.ring?.material.dispose();
+    for (const m of [this.ring, this.handle, this.stem, ...(this.groupRings ?? [])]) {
+      m?.geometry.dispose();
+      m?.material.dispose();
+    }
     this.world.dispose();
     this.root.remove();
   }

@@ -60,6 +60,8 @@ export function extraFrom(raw) {
   if (isText(raw.affiliate_url)) line.affiliate_url = raw.affiliate_url;
   line.system = isText(raw.system) ? raw.system : 'Other';
   if (isText(raw.for)) line.for = raw.for;
+  // a predator guard's lines carry the guard they came with
+  if (isText(raw.guard)) line.guard = raw.guard;
   return line;
 }
 

@@ -45,3 +45,11 @@ export function peopleChange(state, step) {
   const remove = figures.length >= state.people ? figures[figures.length - 1].uid : null;
   return { remove, people: state.people - 1 };
 }
+
+// Where a copy goes: beside the original, snapped and held on the lot.
+export function copySpot(p, r, half) {
+  return {
+    x: clampXZ(Math.round((p.x + 1.4 * r + 0.5) * 2) / 2, half),
+    z: clampXZ(Math.round((p.z + 0.5) * 2) / 2, half),
+  };
+}

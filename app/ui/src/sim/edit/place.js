@@ -1,0 +1,158 @@
+// Placing a catalogue thing: a translucent ghost follows the pointer over the
+// lot, snapped to the half-metre grid, and a click (or the end of a drag)
+// puts the thing there.
+import * as THREE from 'three';
+import { h } from '../../kit/dom.js';
+import { byId } from '../catalog/catalog.js';
+import { buildModel } from '../models/model.js';
+import { footprintOf, satOverlap } from './geometry.js';
+
+export const GHOST_LIFT = 0.18;
+export const CLICK_PX = 4;
+export const DOUBLE_GUARD_MS = 600;
+
+const snap = (v) => Math.round(v * 2) / 2;
+
+// The ghost's spot for a ground point: snapped and held on the lot.
+export function ghostSpot(point, half) {
+  const lim = Math.max(0, half - 0.5);
+  const clamp = (v) => Math.min(lim, Math.max(-lim, v));
+  return { x: clamp(snap(point.x)), z: clamp(snap(point.z)) };
+}
+
+export function placingText(name, fromDrag) {
+  return fromDrag ? `Placing ${name} · click the lot` : `Placing ${name} · click the lot · Shift-click to place more · Esc to stop`;
+}
+
+export class Placer {
+  constructor(app) {
+    this.app = app;
+    this.placing = null;
+    this.ghost = null;
+    this.spot = null;
+    this.lastPlaced = -Infinity;
+    this.bar = h('div', { class: 'sim-placing', hidden: true, role: 'status' });
+    const mat = new THREE.MeshBasicMaterial({ color: 0xffffff, transparent: true, opacity: 0.22, depthWrite: false });
+    this.pad = new THREE.Mesh(new THREE.PlaneGeometry(1, 1).rotateX(-Math.PI / 2), mat);
+    this.pad.renderOrder = 4;
+    this.pad.visible = false;
+    app.world.scene.add(this.pad);
+    // Software renderers take seconds to build a new shader: build the ghost's
+    // and the pad's while nothing is being placed, not on the first move.
+    this.warm = setTimeout(() => {
+      const probe = new THREE.Group();
+      probe.add(new THREE.Mesh(new THREE.BoxGeometry(), app.world.ghostMaterial), new THREE.Mesh(this.pad.geometry, mat));
+      app.world.renderer.compileAsync(probe, app.world.camera, app.world.scene)
+        .catch((err) => console.warn('[sim] ghost shaders', err))
+        .finally(() => probe.children[0].geometry.dispose());
+    }, 2500);
+  }
+
+  start(id, fromDrag = false) {
+    const item = byId.get(id);
+    if (!item) return;
+    this.cancel();
+    this.placing = { id, fromDrag: Boolean(fromDrag) };
+    this.ghost = buildModel(item.builder ?? 'crate', { shadows: false });
+    this.ghost.scale.setScalar(item.scale ?? 1);
+    this.ghost.traverse((o) => { if (o.isMesh) { o.material = this.app.world.ghostMaterial; o.castShadow = false; o.receiveShadow = false; } });
+    this.ghost.visible = false;
+    this.app.world.scene.add(this.ghost);
+    this.bar.textContent = placingText(item.name ?? id, fromDrag);
+    this.bar.hidden = false;
+    this.app.root.classList.toggle('is-dragging', this.placing.fromDrag);
+    this.app.root.classList.add('is-placing');
+    this.app.systems?.markArmed();
+    this.app.pacer.request();
+  }
+
+  cancel() {
+    if (!this.placing) return false;
+    this.placing = null;
+    this.spot = null;
+    if (this.ghost) this.ghost.removeFromParent();
+    this.ghost = null;
+    this.pad.visible = false;
+    this.bar.hidden = true;
+    this.app.root.classList.remove('is-dragging', 'is-placing');
+    this.app.systems?.markArmed();
+    this.app.pacer.request();
+    return true;
+  }
+
+  // Pointer moves come faster than frames: the ghost follows the last one,
+  // once a frame.
+  move(cx, cy) {
+    this.pending = [cx, cy];
+    if (this.frame) return;
+    this.frame = requestAnimationFrame(() => {
+      this.frame = 0;
+      if (this.pending) this.moveNow(...this.pending);
+    });
+  }
+
+  // The ghost follows the ground point under the pointer when it is over the
+  // canvas itself.
+  moveNow(cx, cy) {
+    this.pending = null;
+    if (!this.placing || !this.ghost) return;
+    const point = this.app.overStage(cx, cy) ? this.app.groundAt(cx, cy) : null;
+    if (!point) {
+      this.ghost.visible = false;
+      this.pad.visible = false;
+      this.spot = null;
+      this.app.pacer.request();
+      return;
+    }
+    const { x, z } = ghostSpot(point, this.app.world.half);
+    this.spot = { x, z, rot: 0 };
+    const y = this.app.restingHeight(x, z);
+    this.ghost.position.set(x, y + GHOST_LIFT, z);
+    this.ghost.rotation.y = 0;
+    this.ghost.visible = true;
+    const shape = this.app.shapeOfId(this.placing.id);
+    const poly = footprintOf(this.spot, shape);
+    const onOthers = this.app.state.items.some((p) => !p.mount && satOverlap(poly, this.app.polyOf(p))?.depth > 0.06);
+    this.pad.scale.set(shape.maxX - shape.minX + 0.2, 1, shape.maxZ - shape.minZ + 0.2);
+    this.pad.position.set(x + (shape.maxX + shape.minX) / 2, y + 0.03, z + (shape.maxZ + shape.minZ) / 2);
+    this.pad.material.color.set(onOthers ? 0xe0503a : 0xffffff);
+    this.pad.visible = true;
+    this.app.pacer.request();
+  }
+
+  // A click on the lot places it; with Shift placing goes on.
+  click(cx, cy, shift) {
+    if (!this.placing) return;
+    this.moveNow(cx, cy);
+    if (!this.spot) return;
+    const { id } = this.placing;
+    this.app.placeAt(id, this.spot);
+    this.lastPlaced = performance.now();
+    if (!shift) this.cancel();
+  }
+
+  dropDragged(cx, cy) {
+    this.moveNow(cx, cy);
+    const spot = this.spot;
+    const id = this.placing?.id;
+    this.cancel();
+    if (id && spot) {
+      this.app.placeAt(id, spot);
+      this.lastPlaced = performance.now();
+    }
+  }
+
+  // A click just after placing is not half of a double-click.
+  recentlyPlaced(now = performance.now()) {
+    return now - this.lastPlaced < DOUBLE_GUARD_MS;
+  }
+
+  dispose() {
+    clearTimeout(this.warm);
+    cancelAnimationFrame(this.frame);
+    this.cancel();
+    this.pad.removeFromParent();
+    this.pad.geometry.dispose();
+    this.pad.material.dispose();
+  }
+}

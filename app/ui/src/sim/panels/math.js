@@ -1,0 +1,104 @@
+// The "Ondrel Math" panel: what the design costs and what it covers, from
+// the needs maths' result.
+import { h, clearChildren } from '../../kit/dom.js';
+import { fmtRange, fmtInt, fmtWh, WATER_LEVELS } from '../needs/ondrel.js';
+
+const STATUS_WORD = { pass: 'OK', warn: 'Tight', fail: 'Missing', na: '—' };
+const plural = (n, one, many = `${one}s`) => `${fmtInt(n)} ${n === 1 ? one : many}`;
+const oneDecimal = (n) => (Number.isFinite(n) ? n.toFixed(1) : '—');
+
+export const MATH_DISCLAIMER = 'Prices, sizes, codes and rules change and vary by place. Get real quotes from licensed contractors, and confirm with your building department, an engineer or a surveyor before you buy or build.';
+
+// The county checks' summary word.
+export function checksWord(checks) {
+  const fails = checks.filter((c) => c.status === 'fail').length;
+  const warns = checks.filter((c) => c.status === 'warn').length;
+  if (fails) return plural(fails, 'problem');
+  if (warns) return `${fmtInt(warns)} to check`;
+  return 'all fine';
+}
+
+// The total line beneath the cost.
+export function totalLine({ things, extras, planTotal }) {
+  let s = plural(things, 'thing') + ' on the lot';
+  if (extras) s += ` · ${plural(extras, 'other line item')}`;
+  if (planTotal) s += ` · plan ${planTotal}`;
+  return s;
+}
+
+function bar(share) {
+  const pct = Math.max(0, Math.min(1, Number.isFinite(share) ? share : 0)) * 100;
+  return h('div', { class: 'sim-bar-track' }, h('div', { class: 'sim-bar-fill', style: { width: `${pct.toFixed(0)}%` } }));
+}
+
+export class MathPanel {
+  constructor(app) {
+    this.app = app;
+    this.open = new Set(['County checks']);
+    this.body = h('div', { class: 'sim-math-body' });
+    this.el = h('aside', { class: 'sim-math', 'aria-label': 'Ondrel Math' },
+      h('div', { class: 'sim-math-head' }, h('strong', null, 'Ondrel Math'),
+        h('button', { type: 'button', class: 'sim-math-close', 'aria-label': 'Close Ondrel Math', onClick: () => app.togglePanel('right', false) }, '×')),
+      this.body);
+    this.reopen = h('button', { type: 'button', class: 'sim-btn sim-math-reopen', onClick: () => app.togglePanel('right', true) }, 'Ondrel Math');
+  }
+
+  section(title, word, ...content) {
+    const d = h('details', { class: 'sim-math-sec', open: this.open.has(title) },
+      h('summary', null, h('span', null, title), word ? h('span', { class: 'sim-math-word' }, word) : null), ...content);
+    d.addEventListener('toggle', () => { if (d.open) this.open.add(title); else this.open.delete(title); });
+    return d;
+  }
+
+  render({ math, things, extras, people, level, county, planTotal }) {
+    const app = this.app;
+    clearChildren(this.body);
+    if (!math) return;
+    this.body.append(
+      h('div', { class: 'sim-math-total' }, h('div', { class: 'sim-math-label' }, 'Total cost'),
+        h('div', { class: 'sim-math-big' }, fmtRange(math.costLow, math.costHigh)),
+        h('div', { class: 'sim-math-sub' }, totalLine({ things, extras: extras.length, planTotal }))));
+
+    const checks = math.checks ?? [];
+    const chips = h('div', { class: 'sim-chips' }, checks.map((c) => h('span', { class: `sim-chip is-${c.status}`, title: c.detail }, `${c.label} `, h('b', null, STATUS_WORD[c.status] ?? '—'))));
+    const lv = WATER_LEVELS[level];
+    const peopleRow = h('div', { class: 'sim-math-row' }, h('span', null, 'People in the home'),
+      h('span', { class: 'sim-stepper' },
+        h('button', { type: 'button', class: 'sim-btn', 'aria-label': 'One person fewer', onClick: () => app.changePeople(-1) }, '−'),
+        h('b', null, String(people)),
+        h('button', { type: 'button', class: 'sim-btn', 'aria-label': 'One person more', onClick: () => app.changePeople(1) }, '+')));
+    const levels = h('div', { class: 'sim-pop-row' }, Object.values(WATER_LEVELS).map((w) => h('button', {
+      type: 'button', class: `sim-choice${w.id === level ? ' is-on' : ''}`, onClick: () => app.setLevel(w.id),
+    }, `${w.label} · ${w.gal} gal`)));
+    const e = math.energy;
+    const energyRows = [bar(e.loadWh > 0 ? e.genWh / e.loadWh : e.genWh > 0 ? 1 : 0),
+      h('div', null, `Solar in ${fmtInt(e.panelW)} W × ${oneDecimal(e.psh)} h × 0.75 = ${fmtWh(e.genWh)}`),
+      h('div', null, `Loads ${fmtWh(e.loadWh)} / day`),
+      h('div', null, `Storage ${fmtWh(e.storageWh)}${e.loadWh > 0 ? ` · ${oneDecimal(e.autonomyDays)} days` : ''}`),
+      h('p', { class: 'sim-fine' }, `${e.pshAssumed ? 'Peak sun hours assumed 4.5 (no county data).' : `Peak sun ${oneDecimal(e.psh)} h for ${county?.name ?? 'the county'}.`} Loads here are appliances; people's devices are in the needs above.`)];
+    const w = math.water;
+    const days = w.storageDays;
+    const waterRows = [bar(w.source ? 1 : w.needGalYr > 0 ? w.catchGalYr / w.needGalYr : 0),
+      h('div', null, `Stored ${fmtInt(w.storageGal)} gal · ${days < 1 ? 'under a day' : `${Math.floor(days)} days`}`),
+      h('div', null, w.roofM2 > 0 ? `Rain catch ${fmtInt(w.roofM2)} m² roof × ${fmtInt(w.rainfall)} in = ${fmtInt(w.catchGalYr)} gal/yr` : 'Set a rain tote or barrel against a roof: it joins the gutter'),
+      h('div', null, `Need ${fmtInt(w.needGalYr)} gal/yr (${fmtInt(w.galPerPersonDay)} gal × ${people} × 365)`),
+      h('p', { class: 'sim-fine' }, w.source ? 'Well on site covers daily need.' : w.rainAssumed ? 'Rainfall assumed 30 in/yr (no county data).' : `${county?.name ?? 'The county'} gets ~${fmtInt(w.rainfall)} in of rain a year.`)];
+    const t = math.heat;
+    const heatRows = [t.needBtu > 0 ? bar(t.haveBtu / t.needBtu) : null,
+      h('div', null, t.needBtu === 0 ? `Winter lows near ${fmtInt(t.tmin)}°F — little heat needed.`
+        : `Winter lows near ${fmtInt(t.tmin)}°F${t.tAssumed ? ' (assumed)' : ''}: plan ~${fmtInt(t.needBtu)} BTU/h. You have ${fmtInt(t.haveBtu)}.`)];
+    const extraRows = extras.map((x, i) => h('div', { class: 'sim-math-row' }, h('span', null, x.name),
+      h('span', null, fmtRange(x.price, x.priceHigh ?? x.price),
+        h('button', { type: 'button', class: 'sim-link', 'aria-label': `Remove ${x.name}`, onClick: () => app.removeExtra(i) }, ' remove'))));
+
+    this.body.append(h('div', { class: 'sim-math-label' }, 'More detail'),
+      this.section('County checks', checksWord(checks), chips),
+      this.section('People', `${people} · ${lv?.label ?? level} water`, peopleRow, levels,
+        h('p', { class: 'sim-fine' }, `Water ${(lv?.note ?? '').replace(/^[^—]*—\s*/, '')}. Food: USDA moderately active adult. Heat: share of a ${fmtInt(t.needBtu)} BTU/h winter load.`)),
+      this.section('Daily energy', STATUS_WORD[e.status], ...energyRows),
+      this.section('Water', STATUS_WORD[w.status], ...waterRows),
+      this.section('Heating', STATUS_WORD[t.status], ...heatRows),
+      extras.length ? this.section('Other line items', plural(extras.length, 'line'), ...extraRows) : null,
+      h('p', { class: 'sim-fine' }, h('b', null, 'Estimates and advice, not a guarantee. '), MATH_DISCLAIMER));
+  }
+}
