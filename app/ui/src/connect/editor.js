@@ -34,7 +34,7 @@ export async function cardEditor(el, ctx) {
   const p = me.profile ?? {};
   // The card shows the account's avatar (one avatar, top right and on the
   // card), so the editor starts from it and saving keeps it.
-  const account = currentAccount() ?? await loadAccount().catch(() => null);
+  const account = await loadAccount().catch(() => currentAccount());
   const draft = {
     name: currentSession()?.user?.name ?? '',
     avatar_key: account?.avatar_key ?? p.avatar_key ?? catalog.avatars?.[0]?.key ?? null,
