@@ -28,7 +28,7 @@ export async function chatsTab(el, ctx) {
     onClick: () => circleModal(null),
   }, 'Start a circle');
   add(el, h('div', { class: 'cx-line-row' },
-    h('p', { class: 'cx-line' }, "One-on-one chats with people you've connected with, and circles: small invited group chats of 3 to 12."), start));
+    h('p', { class: 'cx-line' }, "One-on-one chats with people you've connected with, and circles: small invited group chats of up to 12."), start));
   const invites = conversations.filter((c) => c.kind === 'circle' && c.my_status === 'invited');
   for (const c of invites) {
     const host = c.members?.find((m) => m.role === 'starter');
