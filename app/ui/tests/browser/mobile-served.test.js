@@ -144,7 +144,7 @@ test('the tab bar switches views; the map page is kept between visits; pages sli
   await page.tap('.m-row[data-row="theme"]');
   assert.deepEqual(await theme(), ['dark', '#18231c', '"dark"']);
   assert.equal(await page.textContent('.m-row[data-row="theme"] .m-row-label'), 'Ivory paper');
-  assert.equal(await page.textContent('.m-row[data-row="pack"] .m-row-sub'), 'No pack installed');
+  assert.equal(await page.textContent('.m-row[data-row="pack"] .m-row-sub'), 'Free 2026 data');
   // The feedback chat's row comes alive once the chat has loaded.
   await page.waitForSelector('.m-row[data-row="feedback"]:not([disabled])');
   assert.deepEqual(errors, []);
