@@ -273,7 +273,7 @@ async function editListing(page, id) {
   const kept = (Array.isArray(l.photos) ? l.photos : []).filter((p) => typeof p === 'string' && !p.startsWith('fig:'));
   const keep = new Set(kept);
   const thumbs = h('div', { class: 'ls-thumbs ls-edit-thumbs' });
-  const paintThumbs = () => thumbs.replaceChildren(...kept.map((p, i) => h('figure', { class: keep.has(p) ? 'ls-edit-thumb' : 'ls-edit-thumb off' },
+  const paintThumbs = () => thumbs.replaceChildren(...(kept.length ? [] : [h('span', { class: 'muted' }, 'No pictures yet.')]), ...kept.map((p, i) => h('figure', { class: keep.has(p) ? 'ls-edit-thumb' : 'ls-edit-thumb off' },
     picture(p, l.kind).el,
     h('button', {
       class: 'btn btn-small', type: 'button', 'aria-pressed': String(!keep.has(p)), 'aria-label': `${keep.has(p) ? 'Remove' : 'Keep'} picture ${i + 1}`,

@@ -167,6 +167,7 @@ test('More reaches every page the desktop has; the pack reads as on the desktop;
     await page.evaluate(() => { location.hash = '#/account'; });
     await page.waitForSelector('.m-page[data-view=Account]:not([hidden]) .account-page');
     assert.equal(await page.textContent('.m-title'), 'Account');
+    await screenshot(page, 'mobile-account');
 
     // Feedback: the sheet spans the screen, its close button is on top, the words fit a phone.
     await page.tap('.m-tab[data-tab=more]');
