@@ -73,9 +73,11 @@ export class SimulatorApp {
     this.buildScreen();
     let quality = rawGet(QUALITY_KEY);
     if (!QUALITY[quality]) {
-      // A guess, kept once the first seconds of drawing have shown it holds.
+      // A guess, kept once the first seconds of drawing have shown it holds
+      // (Low has no step below it, so it is kept at once).
       quality = detectQuality();
-      this.firstFrames = new FirstFrames();
+      if (lowerLevel(quality)) this.firstFrames = new FirstFrames();
+      else rawSet(QUALITY_KEY, quality);
     }
     this.world = new SimWorld(this.stage, this.match.id, quality);
     this.world.setSeason(null, Number.isFinite(this.county?.lat) ? this.county.lat : 37);
