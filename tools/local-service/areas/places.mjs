@@ -214,6 +214,55 @@ export default function places(service) {
     return { body: listingView(listings.update(params.id, user.id, { status }), user) };
   }
 
+  // The owner's edit of title, price, acres, text and pictures (form data:
+  // keep_photos lists, as JSON, the current picture addresses to keep, in
+  // order; photos adds new ones). New words or pictures go back to review.
+  function editListing({ params, body, user }) {
+    const item = listings.update(params.id, user.id, {}); // refuses anyone but the owner
+    const { fields, files } = body;
+    const errors = {};
+    const title = limited(fields.title, 120, errors, 'title', { required: true });
+    const description = limited(fields.description, 4000, errors, 'description', { required: true });
+    const price = amount(fields.price_usd, errors, 'price_usd');
+    const acres = amount(fields.acres, errors, 'acres');
+    let keep = [];
+    try {
+      const asked = JSON.parse(fields.keep_photos ?? '[]');
+      if (!Array.isArray(asked)) throw new Error('not a list');
+      keep = [...new Set(asked)].map((url) => item.photos.indexOf(url)).filter((i) => i >= 0);
+    } catch {
+      errors.keep_photos = ['must be a list of the listing\'s picture addresses'];
+    }
+    const added = files.filter((f) => f.field === 'photos' || f.field === 'photos[]');
+    if (keep.length + added.length > PHOTO_MAX) errors.photos = [`at most ${PHOTO_MAX} pictures`];
+    for (const f of added) {
+      if (f.bytes.length > PHOTO_BYTES) errors.photos = ['each picture must be 5 MB or less'];
+      else if (!pictureType(f.bytes)) errors.photos = ['must be PNG, JPEG or WebP pictures'];
+    }
+    if (Object.keys(errors).length) throw invalid(errors);
+    // The edit is counted against the owner's storage like a new listing.
+    const keptBytes = keep.reduce((sum, i) => sum + (pictures.get(item.photo_keys[i])?.bytes.length ?? 0), 0);
+    const storedBytes = sizeOf({ title, place: item.place, water: item.water, description, website: item.website })
+      + keptBytes + added.reduce((sum, f) => sum + f.bytes.length, 0);
+    const before = item.stored_bytes ?? 0;
+    if (storedBytes > before) service.storage.charge(owner(user), storedBytes - before);
+    else service.storage.release(owner(user), before - storedBytes);
+    const newKeys = added.map((f) => {
+      const key = randomBytes(12).toString('hex');
+      pictures.set(key, { bytes: f.bytes, type: pictureType(f.bytes), listing: item.id });
+      return key;
+    });
+    const keys = [...keep.map((i) => item.photo_keys[i]), ...newKeys];
+    for (const key of item.photo_keys ?? []) if (!keys.includes(key)) pictures.delete(key);
+    const reworded = title !== item.title || description !== item.description || newKeys.length > 0;
+    const changed = listings.update(params.id, user.id, {
+      title, description, price_usd: price === null ? null : Math.round(price), acres,
+      photos: keys.map((k) => `${service.url}/api/v1/listing-photos/${k}`), photo_keys: keys, stored_bytes: storedBytes,
+      status: reworded && !service.approve && item.status !== 'pending' ? 'pending' : item.status,
+    });
+    return { body: listingView(changed, user) };
+  }
+
   function deleteListing({ params, user }) {
     const item = listings.get(params.id);
     listings.remove(params.id, user.id);
@@ -378,6 +427,7 @@ export default function places(service) {
     { method: 'GET', path: '/listing-photos/:key', handler: photo },
     { method: 'GET', path: '/listings/:id', handler: ({ params, user }) => ({ body: listingView(visibleListing(params.id, user), user) }) },
     { method: 'PATCH', path: '/listings/:id', auth: true, handler: changeListing },
+    { method: 'PUT', path: '/listings/:id', auth: true, multipart: true, maxBody: PHOTO_MAX * PHOTO_BYTES + 64 * 1024, handler: editListing },
     { method: 'DELETE', path: '/listings/:id', auth: true, handler: deleteListing },
     {
       method: 'POST', path: '/listings/:id/inquire', auth: true,

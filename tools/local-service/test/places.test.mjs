@@ -229,3 +229,52 @@ test('an accepted note opens one direct chat that only the two members see and w
   assert.deepEqual(await chats(cy), []);
   assert.deepEqual((await chats(ada)).map((c) => c.id), [conv]);
 }));
+
+test('the owner edits a listing: words, price, acres and pictures; new words go back to review; nobody else may', () => withService(async (svc) => {
+  const ada = await member(svc, 'Ada');
+  const bo = await member(svc, 'Bo');
+  const first = listingForm();
+  first.append('photos', new Blob([PNG], { type: 'image/png' }), 'a.png');
+  first.append('photos', new Blob([PNG], { type: 'image/png' }), 'b.png');
+  const l = (await call(svc, 'POST', '/listings', { token: ada, form: first })).body;
+  review(svc.service, 'listings', l.id);
+  const edit = (fields, files = 0) => {
+    const f = new FormData();
+    for (const [k, v] of Object.entries({ title: l.title, description: l.description, price_usd: '42000', acres: '10', keep_photos: JSON.stringify(l.photos), ...fields })) f.append(k, v);
+    for (let i = 0; i < files; i += 1) f.append('photos', new Blob([PNG], { type: 'image/png' }), `n${i}.png`);
+    return f;
+  };
+
+  assert.equal((await call(svc, 'PUT', `/listings/${l.id}`, { token: bo, form: edit({ price_usd: '1' }) })).status, 403);
+  assert.equal((await call(svc, 'PUT', `/listings/${l.id}`, { form: edit({ price_usd: '1' }) })).status, 401);
+  assert.equal((await call(svc, 'PUT', '/listings/999', { token: ada, form: edit({}) })).status, 404);
+  const bad = await call(svc, 'PUT', `/listings/${l.id}`, { token: ada, form: edit({ title: ' ', price_usd: '-3' }, 7) });
+  assert.equal(bad.status, 422);
+  assert.deepEqual(Object.keys(bad.body.errors).sort(), ['photos', 'price_usd', 'title']);
+
+  // Price and acres alone keep it live; an address not among its pictures is ignored.
+  const priced = await call(svc, 'PUT', `/listings/${l.id}`, { token: ada, form: edit({ price_usd: '39500', acres: '', keep_photos: JSON.stringify([l.photos[1], 'https://elsewhere.example/x.png']) }) });
+  assert.equal(priced.status, 200);
+  assert.equal(priced.body.status, 'active');
+  assert.equal(priced.body.price_usd, 39500);
+  assert.equal(priced.body.acres, null);
+  assert.deepEqual(priced.body.photos, [l.photos[1]]);
+  assert.equal((await fetch(l.photos[0])).status, 404);
+  assert.equal((await call(svc, 'GET', `/listings/${l.id}`, { token: bo })).body.price_usd, 39500);
+
+  // New words or a new picture wait for review again, hidden from others meanwhile.
+  const reworded = await call(svc, 'PUT', `/listings/${l.id}`, { token: ada, form: edit({ title: 'Ten acres, spring and cabin site', keep_photos: JSON.stringify(priced.body.photos) }, 1) });
+  assert.equal(reworded.body.status, 'pending');
+  assert.equal(reworded.body.title, 'Ten acres, spring and cabin site');
+  assert.equal(reworded.body.photos.length, 2);
+  assert.equal(reworded.body.photos[0], l.photos[1]);
+  assert.equal((await call(svc, 'GET', `/listings/${l.id}`, { token: bo })).status, 404);
+  // The added picture is served to its owner, and storage follows the edit.
+  const added = await fetch(reworded.body.photos[1], { headers: { authorization: `Bearer ${ada}` } });
+  assert.equal(added.status, 200);
+  const account = `account ${svc.service.records('listings').get(l.id).owner_id}`;
+  const used = svc.service.storage.used(account);
+  const trimmed = await call(svc, 'PUT', `/listings/${l.id}`, { token: ada, form: edit({ title: reworded.body.title, keep_photos: '[]' }) });
+  assert.equal(trimmed.status, 200);
+  assert.ok(svc.service.storage.used(account) < used);
+}));

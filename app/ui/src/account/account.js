@@ -55,7 +55,7 @@ export function Account(el) {
     const since = memberSinceText(record.member_since);
     const nameInput = h('input', {
       class: 'acct-input', type: 'text', maxLength: DISPLAY_NAME_MAX, placeholder: 'The name other members see',
-      value: record.display_name ?? '', 'aria-label': 'Display name',
+      value: record.display_name ?? record.name ?? '', 'aria-label': 'Display name',
     });
     const picker = avatarPicker(record);
     const error = h('p', { class: 'acct-error', role: 'alert' });

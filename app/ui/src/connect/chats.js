@@ -28,7 +28,7 @@ export async function chatsTab(el, ctx) {
     onClick: () => circleModal(null),
   }, 'Start a circle');
   add(el, h('div', { class: 'cx-line-row' },
-    h('p', { class: 'cx-line' }, "One-on-one chats with people you've connected with, and circles: small invited group chats of 3 to 8."), start));
+    h('p', { class: 'cx-line' }, "One-on-one chats with people you've connected with, and circles: small invited group chats of up to 12."), start));
   const invites = conversations.filter((c) => c.kind === 'circle' && c.my_status === 'invited');
   for (const c of invites) {
     const host = c.members?.find((m) => m.role === 'starter');
@@ -247,6 +247,7 @@ export async function chatPage(el, id, ctx) {
   add(el, h('div', { class: 'cx-chat' }, head, earlier, scroller, foot));
   if (!addMessages(data.messages ?? [])) add(list, greeting());
   toEnd();
+  ctx.refreshCounts?.();
 
   // Polling while the page is visible; a failed poll waits for the next one.
   let polling = false;
@@ -258,7 +259,10 @@ export async function chatPage(el, id, ctx) {
       if (!ctx.alive()) return;
       const nearEnd = scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight <= NEAR_END;
       conv = { ...conv, ...data.conversation };
-      if (addMessages(data.messages ?? []) && nearEnd) toEnd();
+      const fresh = addMessages(data.messages ?? []);
+      if (fresh && nearEnd) toEnd();
+      // Messages that arrive while the chat is open are read here.
+      if (fresh) ctx.refreshCounts?.();
       if (!conv.open && foot.contains(composer)) add(clearChildren(foot), closedLine());
     } catch { /* the next poll tries again */ }
     polling = false;

@@ -40,7 +40,8 @@ export function Connect(element, { params = [] } = {}) {
     for (const stop of subStops) { try { stop(); } catch { /* already gone */ } }
     subStops = [];
   };
-  const page = h('div', { class: 'connect-page' });
+  // An open chat takes the phone's screen (the intro and tabs step aside there).
+  const page = h('div', { class: tab === 'chat' ? 'connect-page cx-chat-open' : 'connect-page' });
   element.appendChild(page);
   const head = h('header', { class: 'cx-head' },
     fig(7, 'Connect'),
@@ -86,20 +87,36 @@ export function Connect(element, { params = [] } = {}) {
     if (!current()) return;
     clearChildren(body);
     const shownTab = OWNER[tab] ?? tab;
+    const countOf = (key, counts) => (key === 'chats' ? counts?.unread : key === 'requests' ? counts?.requests : 0);
+    const badges = new Map();
     add(body, h('nav', { class: 'cx-tabs', 'aria-label': 'Connect' }, TABS.map(([key, label, icon]) => {
-      const count = key === 'chats' ? me.counts?.unread : key === 'requests' ? me.counts?.requests : 0;
+      const count = countOf(key, me.counts);
+      const badge = h('span', { class: 'cx-count', hidden: !count }, count ? String(count) : '');
+      badges.set(key, badge);
       return h('button', {
         class: key === shownTab ? 'cx-tab on' : 'cx-tab', type: 'button', 'aria-current': key === shownTab ? 'page' : null,
         onClick: () => navigate(`/connect/${key}`),
-      }, iconElement(icon, 16), h('span', null, label), count ? h('span', { class: 'cx-count' }, String(count)) : null);
+      }, iconElement(icon, 16), h('span', null, label), badge);
     })));
+    // Reading a chat marks it read at the service: the tab counts follow.
+    const refreshCounts = async () => {
+      try {
+        const fresh = await loadMe();
+        if (!current()) return;
+        for (const [key, badge] of badges) {
+          const count = countOf(key, fresh.counts);
+          badge.hidden = !count;
+          badge.textContent = count ? String(count) : '';
+        }
+      } catch { /* the counts stay until the next visit */ }
+    };
     if (me.paused) add(body, h('p', { class: 'cx-notice' }, 'Connecting is paused on your account while we look at a report. You can still read your chats.'));
     else if (me.new_account) {
       add(body, h('p', { class: 'cx-notice' }, `Welcome! For your first two weeks you can send ${me.limits?.requests_per_day ?? 5} requests a day, links wait, and circles open up after that.`));
     }
     const sub = h('div', { class: 'cx-sub' });
     add(body, sub);
-    const ctx = { alive: current, onStop: (fn) => { if (current()) subStops.push(fn); else fn(); }, redraw: draw };
+    const ctx = { alive: current, onStop: (fn) => { if (current()) subStops.push(fn); else fn(); }, redraw: draw, refreshCounts };
     try {
       await subPage(sub, ctx);
     } catch (err) {

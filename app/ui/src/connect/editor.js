@@ -6,6 +6,7 @@ import { navigate } from '../kit/bus.js';
 import { STATE_FIPS } from '../county/geo.js';
 import { apiRequest } from '../online/client.js';
 import { currentSession } from '../online/session.js';
+import { currentAccount, loadAccount } from '../online/account.js';
 import { ABOUT_MAX, hasLink } from './rules.js';
 import { personCard } from './people.js';
 import { chooseSetup } from './setups.js';
@@ -31,9 +32,12 @@ export async function cardEditor(el, ctx) {
   const { catalog, me } = cxState();
   const first = !me.profile;
   const p = me.profile ?? {};
+  // The card shows the account's avatar (one avatar, top right and on the
+  // card), so the editor starts from it and saving keeps it.
+  const account = await loadAccount().catch(() => currentAccount());
   const draft = {
     name: currentSession()?.user?.name ?? '',
-    avatar_key: p.avatar_key ?? catalog.avatars?.[0]?.key ?? null,
+    avatar_key: account?.avatar_key ?? p.avatar_key ?? catalog.avatars?.[0]?.key ?? null,
     stage: p.stage ?? null,
     about: p.about ?? '',
     home_country: p.home_country ?? 'US',

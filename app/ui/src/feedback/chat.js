@@ -118,8 +118,11 @@ export function openFeedback({ kind, page, thread } = {}) {
   const captureBtn = captureOffered()
     ? h('button', { class: 'btn btn-quiet fb-capture', type: 'button', onClick: () => capture() }, iconElement('device', 14), 'Capture my screen')
     : null;
-  const hint = h('span', { class: 'fb-hint', title: screenshotHint() },
-    `${finePointer() && !isPhoneLayout() ? 'Enter sends · Shift+Enter for a new line · ' : ''}Paste a screenshot with ${MAC ? '⌘V' : 'Ctrl+V'}`);
+  // A phone has no keys to paste with: it attaches a screenshot from its photos.
+  const hint = isPhoneLayout()
+    ? h('span', { class: 'fb-hint' }, 'Take a screenshot with your phone, then attach it.')
+    : h('span', { class: 'fb-hint', title: screenshotHint() },
+      `${finePointer() ? 'Enter sends · Shift+Enter for a new line · ' : ''}Paste a screenshot with ${MAC ? '⌘V' : 'Ctrl+V'}`);
   const preview = h('div', { class: 'fb-shot', hidden: true });
   const error = h('p', { class: 'fb-error', role: 'alert' });
   const fine = h('p', { class: 'fb-fine' });
@@ -230,7 +233,9 @@ export function openFeedback({ kind, page, thread } = {}) {
     }
     emailRow.hidden = Boolean(thread) || Boolean(currentSession());
     fine.hidden = Boolean(thread);
-    fine.textContent = `We also send the screen you were on (${state.page}), your app version and whether you're on Mac, Windows or the web. Nothing else.`;
+    fine.textContent = isPhoneLayout()
+      ? `We also send the screen you were on (${state.page}), your app version and the kind of device you're on. Nothing else.`
+      : `We also send the screen you were on (${state.page}), your app version and whether you're on Mac, Windows or the web. Nothing else.`;
     text.placeholder = thread ? 'Write a reply…' : KINDS[state.kind].placeholder;
     sendBtn.textContent = thread ? 'Send' : KINDS[state.kind].send;
     error.textContent = '';

@@ -46,11 +46,11 @@ function startTheme() {
   });
 }
 
-// Signed in: a round badge with the name's first letter, to the Library;
-// signed out: the user icon, to the sign-in dialog.
+// Signed in: a round badge with the name's first letter, to the Account page
+// (which links the Library); signed out: the user icon, to the sign-in dialog.
 function accountButton() {
   const btn = h('button', { class: 'm-icon-btn m-account', type: 'button', 'aria-label': 'Account',
-    onClick: () => (currentSession() ? navigate('/library') : openSignIn()) });
+    onClick: () => (currentSession() ? navigate('/account') : openSignIn()) });
   const draw = () => {
     const session = currentSession();
     const letter = session ? initialOf(currentAccount()?.name ?? session.user?.name) : '';

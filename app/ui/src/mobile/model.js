@@ -1,6 +1,7 @@
 // The phone layout's route table, tabs, transitions, the sheet gesture's
 // arithmetic and the More page's wording. Pure: no DOM, so it is tested in Node.
 import { parseHash, ROUTE_TABLE } from '../app/routes.js';
+import { pillState } from '../app/pill.js';
 
 const ID = '[A-Za-z0-9_-]+';
 
@@ -28,6 +29,10 @@ export const MOBILE_ROUTES = Object.freeze([
   entry(/^\/sim$/, 'Simulator', 'more', 'Simulator', { full: true }),
   entry(/^\/guides$/, 'Guides', 'more', 'Guides'),
   entry(/^\/library$/, 'Library', 'more', 'Library'),
+  // The frame's own pages on the desktop (account, help, Wren) live under More.
+  entry(/^\/account$/, 'Account', 'more', 'Account'),
+  entry(/^\/help$/, 'Help', 'more', 'Help'),
+  entry(/^\/(?:wren|orrin)$/, 'Orrin', 'more', 'Ask Wren', { full: true }),
   entry(/^\/more$/, 'More', 'more', 'More', { keep: true }),
 ]);
 
@@ -111,6 +116,8 @@ export function packLine(status, desktop) {
   const packs = Array.isArray(status.packs) ? status.packs : [];
   const active = packs.find((p) => p.year === status.active_year && p.installed === true);
   if (active) return `${active.year} pack active · works offline`;
+  // The free pack in use reads as the top bar's pill says it on the desktop.
+  if (status.free === true) return pillState(status, desktop).label;
   return desktop ? 'No pack installed' : 'Sample data preview';
 }
 

@@ -2,7 +2,8 @@
 // account, the theme and the feedback chat.
 import { accent, clearChildren, fig, h } from '../kit/dom.js';
 import { bus, navigate } from '../kit/bus.js';
-import { BRAIN_TRUST_DRAWING, iconElement, svgMarkup } from '../kit/icons.js';
+import { BRAIN_TRUST_DRAWING, HELP_DRAWING, iconElement, svgMarkup } from '../kit/icons.js';
+import { readFeatures } from '../app/features.js';
 import { libraryStatus } from '../data/commands.js';
 import { isDesktop } from '../data/mode.js';
 import { onProvide, slot } from '../app/slots.js';
@@ -19,6 +20,8 @@ const LINKS = [
   { label: 'Simulator', sub: 'Design your shelter and systems in 3D', path: '/sim', icon: 'sim' },
   { label: 'Guides', sub: 'State and county PDF guides, the yearly data pack', path: '/guides', icon: 'guides' },
   { label: 'Library', sub: 'Data packs on this device and updates', path: '/library', icon: 'library' },
+  { label: 'Ask Wren', sub: 'Your AI guide to land, rules and off-grid systems', path: '/wren', icon: 'thread', feature: 'orrin' },
+  { label: 'Help', sub: 'How-tos, the glossary and your conversations with us', path: '/help', drawing: HELP_DRAWING },
 ];
 
 function glyph(row) {
@@ -41,8 +44,9 @@ export function More(el) {
   let packText = 'Checking…';
   let asked = 0;
 
+  const features = readFeatures();
   const links = h('div', { class: 'm-group' },
-    LINKS.map((l) => row({ ...l, dataset: { path: l.path }, onTap: () => navigate(l.path) })));
+    LINKS.filter((l) => !l.feature || features[l.feature]).map((l) => row({ ...l, dataset: { path: l.path }, onTap: () => navigate(l.path) })));
   const settings = h('div', { class: 'm-group' });
   const feedback = h('div', { class: 'm-group' });
 

@@ -11,10 +11,12 @@ export const UNREACHABLE = "Can't reach Quorvel right now. Check your connection
 export const SIGN_IN_AGAIN = 'Please sign in again.';
 
 export class ApiError extends Error {
-  constructor(message, status) {
+  // fields: the answer's per-field errors ({email: ["is taken"]}) when it had them.
+  constructor(message, status, fields = null) {
     super(message);
     this.name = 'ApiError';
     this.status = status;
+    this.fields = fields;
   }
 }
 
@@ -75,6 +77,16 @@ export function errorFromBody(text) {
   return body.slice(0, 300);
 }
 
+// The per-field errors of a failed answer's body, or null.
+export function fieldErrorsFromBody(text) {
+  try {
+    const errors = JSON.parse(text)?.errors;
+    return errors && typeof errors === 'object' && !Array.isArray(errors) ? errors : null;
+  } catch {
+    return null;
+  }
+}
+
 function requestInit(method, body, session) {
   const headers = { Accept: 'application/json' };
   if (session) headers.Authorization = `Bearer ${session.token}`;
@@ -125,7 +137,7 @@ export async function apiRequest(method, path, body) {
     throw new ApiError(SIGN_IN_AGAIN, 401);
   }
   if (res.status < 200 || res.status > 299) {
-    throw new ApiError(errorFromBody(text) || `Request failed (${res.status})`, res.status);
+    throw new ApiError(errorFromBody(text) || `Request failed (${res.status})`, res.status, fieldErrorsFromBody(text));
   }
   return text ? JSON.parse(text) : undefined;
 }

@@ -5,6 +5,7 @@ import { modal, toast } from '../kit/layers.js';
 import { isDesktop } from '../data/mode.js';
 import { errorText } from '../data/call.js';
 import { register, requestPasswordReset, signIn } from './account.js';
+import { signupProblems } from './signup-words.js';
 import { currentSession } from './session.js';
 import './online.css';
 
@@ -18,8 +19,8 @@ const DEFAULT_LEDE = isDesktop
   ? 'Listings and Connect need a free Quorvel account. Your data packs and guides work without one.'
   : 'A free account lets you post in Listings and Connect, and keeps your Plan and Journey in sync across devices.';
 
-function field(label, input) {
-  return h('label', { class: 'si-field' }, h('span', { class: 'si-label' }, label), input);
+function field(label, input, problem) {
+  return h('label', { class: 'si-field' }, h('span', { class: 'si-label' }, label), input, problem);
 }
 
 // Answers true once the user has signed in or registered, false when the
@@ -54,11 +55,25 @@ export function openSignIn(message, form = 'signin') {
           : { placeholder: 'Password', autocomplete: 'current-password' }),
       });
       const error = h('p', { class: 'si-error', role: 'alert' });
+      // Registration problems show beside the field they are about.
+      const inputs = { name: nameInput, email: emailInput, password: passwordInput };
+      const problems = {};
+      for (const key of Object.keys(inputs)) {
+        problems[key] = h('span', { class: 'si-field-error', id: `si-${name}-${key}-error`, role: 'alert' });
+        inputs[key]?.setAttribute('aria-describedby', problems[key].id);
+      }
+      const showProblems = (found) => {
+        for (const key of Object.keys(inputs)) {
+          problems[key].textContent = found?.[key] ?? '';
+          if (found?.[key]) inputs[key]?.setAttribute('aria-invalid', 'true');
+          else inputs[key]?.removeAttribute('aria-invalid');
+        }
+      };
       const button = h('button', { class: 'btn btn-primary si-submit', type: 'submit' }, spec.button);
       const formEl = h('form', { class: 'si-form' },
-        name === 'signup' ? field('Name', nameInput) : null,
-        field('Email', emailInput),
-        passwordInput ? field('Password', passwordInput) : null,
+        name === 'signup' ? field('Name', nameInput, problems.name) : null,
+        field('Email', emailInput, problems.email),
+        passwordInput ? field('Password', passwordInput, problems.password) : null,
         error,
         button);
 
@@ -80,6 +95,7 @@ export function openSignIn(message, form = 'signin') {
       formEl.addEventListener('submit', async (e) => {
         e.preventDefault();
         error.textContent = '';
+        showProblems(null);
         button.disabled = true;
         button.textContent = spec.sending;
         const address = emailInput.value.trim();
@@ -104,7 +120,14 @@ export function openSignIn(message, form = 'signin') {
           done = true;
           close();
         } catch (err) {
-          error.textContent = errorText(err);
+          const found = name === 'signup' ? signupProblems(err?.fields) : null;
+          if (found && (found.name || found.email || found.password)) {
+            showProblems(found);
+            error.textContent = found.other.join('. ');
+            (found.name ? nameInput : found.email ? emailInput : passwordInput).focus();
+          } else {
+            error.textContent = errorText(err);
+          }
           button.disabled = false;
           button.textContent = spec.button;
         }

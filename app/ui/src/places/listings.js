@@ -11,7 +11,7 @@ import { formatAgo, formatMoney } from '../county/format.js';
 import { apiRequest, pathPart } from '../online/client.js';
 import { currentSession, onSessionChange } from '../online/session.js';
 import { requireSignIn } from '../online/signin.js';
-import { KINDS, NOTE_MAX, NOTE_SHORT, POWER_LABELS, bareTitle, kindSingular, noteTooShort, priceText } from './shared.js';
+import { KINDS, NOTE_MAX, NOTE_SHORT, POWER_LABELS, bareTitle, kindSingular, noteTooShort, placeWithState, priceText } from './shared.js';
 import { picture, secureLink, statesList, underThisPin } from './pieces.js';
 import './places.css';
 
@@ -58,6 +58,16 @@ async function stateSelect(first = 'Any state', { preselect = false, ...attrs } 
   if (home && states.some((s) => s.abbr === home)) el.value = home;
   return { el, states };
 }
+
+// The fields the new-listing form and the owner's edit share.
+const LISTING_INPUTS = {
+  title: () => h('input', { name: 'title', required: true, maxLength: 120, placeholder: 'e.g. 10 wooded acres with a spring' }),
+  price: () => h('input', { type: 'number', name: 'price_usd', min: '0', step: '100' }),
+  acres: () => h('input', { type: 'number', name: 'acres', min: '0', step: '0.1' }),
+  description: () => h('textarea', { name: 'description', required: true, rows: 5, maxLength: 4000, placeholder: 'Road access, soil, what\'s built, what the neighbours are like… (no phone numbers or emails: buyers reach you with a private note)' }),
+};
+const PRICE_LABEL = 'Price (USD, monthly if renting)';
+const PHOTO_MAX = 8;
 
 // Element.append would write a left-out (null) piece as the text "null".
 const add = (el, ...children) => appendChildren(el, children);
@@ -157,8 +167,13 @@ async function listingPage(page, id) {
     ['Road', l.road ?? null], ['Zoning (seller)', l.zoning ?? null], ['Dwelling', dwelling],
   ].filter(([, v]) => v !== null && v !== undefined && v !== '');
   const price = priceText(l, { month: true });
+  const stateName = l.state ? (await statesList()).find((s) => s.abbr === l.state)?.name : null;
   let action;
-  if (l.mine) action = h('section', { class: 'ls-note' }, h('b', null, 'This is your listing'), h('a', { class: 'btn', href: '#/listings/mine' }, 'Manage it and read notes'));
+  if (l.mine) {
+    action = h('section', { class: 'ls-note' }, h('b', null, 'This is your listing'),
+      h('div', { class: 'ls-row-actions' }, h('a', { class: 'btn', href: '#/listings/mine' }, 'Manage it and read notes'),
+        h('a', { class: 'btn', href: `#/listings/${pathPart(l.id)}/edit` }, 'Edit listing')));
+  }
   else if (sample) action = h('p', { class: 'ls-sample' }, 'Notes to sellers work on live listings.');
   else action = noteBox({ title: 'Ask the seller', placeholder: 'Introduce yourself: who you are, what you\'d like to do with the land, and when you could visit.', path: `/listings/${pathPart(l.id)}/inquire`, mine: l.my_inquiry });
   add(page, backLink('Homes and land', '/places/homes'),
@@ -166,14 +181,14 @@ async function listingPage(page, id) {
     h('div', { class: 'ls-two' },
       h('div', null,
         h('div', { class: 'plc-art' }, first.el),
-        first.figure ? h('div', { class: 'muted' }, `${String(l.id).toUpperCase()} · ${first.caption}`) : h('div', { class: 'muted' }, String(l.id).toUpperCase()),
+        first.figure ? h('div', { class: 'muted' }, first.caption) : null,
         h('div', { class: 'ls-thumbs' }, photos.slice(1, 8).map((p) => picture(p, l.kind).el)),
         h('p', { class: 'ls-desc' }, l.description ?? '')),
       h('div', null,
         h('span', { class: `chip chip-${l.status === 'pending' ? 'sometimes' : 'soft'}` }, status),
         h('h2', { class: 'view-title' }, bareTitle(l.title)),
         h('div', { class: 'plc-price' }, price),
-        h('div', { class: 'plc-place' }, l.place ?? ''),
+        h('div', { class: 'plc-place' }, placeWithState(l.place, l.state, stateName)),
         memberLine('Listed by', l.seller),
         h('dl', { class: 'plc-facts' }, facts.map(([k, v]) => [h('dt', null, k), h('dd', null, String(v))])),
         h('div', { class: 'ls-row-actions' },
@@ -194,17 +209,17 @@ async function newListing(page) {
   const submit = h('button', { class: 'btn btn-primary', type: 'submit' }, 'Submit for review');
   const website = h('input', { type: 'url', name: 'website', placeholder: 'https://' });
   const form = h('form', { class: 'ls-form' },
-    field('Title', h('input', { name: 'title', required: true, maxLength: 120, placeholder: 'e.g. 10 wooded acres with a spring' })),
+    field('Title', LISTING_INPUTS.title()),
     field('Type', selectOf(KINDS.filter((k) => k.id).map((k) => [k.id, kindSingular(k.id)]), 'land', { name: 'kind' })),
     field('Offer', selectOf([['sale', 'For sale'], ['rent', 'For rent']], 'sale', { name: 'offer' })),
-    field('Price (USD, monthly if renting)', h('input', { type: 'number', name: 'price_usd', min: '0', step: '100' })),
-    field('Acres', h('input', { type: 'number', name: 'acres', min: '0', step: '0.1' })),
+    field(PRICE_LABEL, LISTING_INPUTS.price()),
+    field('Acres', LISTING_INPUTS.acres()),
     field('State', state),
     field('Town or county', h('input', { name: 'place', required: true, maxLength: 120 })),
     // Sent as power and water, the names the listing record reads.
     field('Power', selectOf(Object.entries(POWER_LABELS), 'off_grid', { name: 'power' })),
     field('Water', h('input', { name: 'water', maxLength: 120, placeholder: 'Well, spring, creek, catchment…' })),
-    field('Description', h('textarea', { name: 'description', required: true, rows: 5, maxLength: 4000, placeholder: 'Road access, soil, what\'s built, what the neighbours are like… (no phone numbers or emails: buyers reach you with a private note)' })),
+    field('Description', LISTING_INPUTS.description()),
     field('Website (optional; only https:// addresses are taken)', website),
     error,
     h('div', { class: 'ls-row-actions' }, h('a', { class: 'btn', href: '#/listings/homes' }, 'Cancel'), submit));
@@ -219,8 +234,8 @@ async function newListing(page) {
     requireSignIn('Sign in to list your property.', async () => {
       submit.disabled = true;
       try {
-        await apiRequest('POST', '/listings', new FormData(form));
-        toast('Thanks! Your listing is in review.', 'ok');
+        const made = await apiRequest('POST', '/listings', new FormData(form));
+        toast(made?.status === 'pending' ? 'Thanks! Your listing is in review.' : 'Thanks! Your listing is live.', 'ok');
         navigate('/listings/mine');
       } catch (err) {
         error.textContent = errorText(err);
@@ -231,6 +246,77 @@ async function newListing(page) {
   add(page, backLink('Homes and land', '/places/homes'),
     h('header', { class: 'view-head' }, fig('6b', 'New listing'), h('h2', { class: 'view-title' }, accent('List your *place.*')),
       h('p', { class: 'lede' }, 'A person reviews every listing before it goes live, usually within a day. Buyers reach you with a private note; your email stays hidden.')),
+    form);
+}
+
+// ---- the owner's edit ----
+
+async function editListing(page, id) {
+  let l;
+  try {
+    l = await apiRequest('GET', `/listings/${pathPart(id)}`);
+  } catch (err) {
+    add(page, h('div', { class: 'empty-state' }, h('h2', null, 'Listing not found'), h('p', null, errorText(err))));
+    return;
+  }
+  const back = `/listings/${pathPart(l.id)}`;
+  if (!l.mine) {
+    add(page, backLink(bareTitle(l.title), back), h('div', { class: 'empty-state' }, h('h2', null, 'Only its owner can edit this listing')));
+    return;
+  }
+  const inputs = { title: LISTING_INPUTS.title(), price: LISTING_INPUTS.price(), acres: LISTING_INPUTS.acres(), description: LISTING_INPUTS.description() };
+  inputs.title.value = String(l.title ?? '');
+  inputs.price.value = typeof l.price_usd === 'number' ? String(l.price_usd) : '';
+  inputs.acres.value = typeof l.acres === 'number' ? String(l.acres) : '';
+  inputs.description.value = String(l.description ?? '');
+  // Uploaded pictures can be kept or removed; drawn figures stay as they are.
+  const kept = (Array.isArray(l.photos) ? l.photos : []).filter((p) => typeof p === 'string' && !p.startsWith('fig:'));
+  const keep = new Set(kept);
+  const thumbs = h('div', { class: 'ls-thumbs ls-edit-thumbs' });
+  const paintThumbs = () => thumbs.replaceChildren(...(kept.length ? [] : [h('span', { class: 'muted' }, 'No pictures yet.')]), ...kept.map((p, i) => h('figure', { class: keep.has(p) ? 'ls-edit-thumb' : 'ls-edit-thumb off' },
+    picture(p, l.kind).el,
+    h('button', {
+      class: 'btn btn-small', type: 'button', 'aria-pressed': String(!keep.has(p)), 'aria-label': `${keep.has(p) ? 'Remove' : 'Keep'} picture ${i + 1}`,
+      onClick: () => { if (keep.has(p)) keep.delete(p); else keep.add(p); paintThumbs(); },
+    }, keep.has(p) ? 'Remove' : 'Keep'))));
+  paintThumbs();
+  const files = h('input', { type: 'file', name: 'photos', multiple: true, accept: 'image/png,image/jpeg,image/webp' });
+  const error = h('p', { class: 'ls-error', role: 'alert' });
+  const submit = h('button', { class: 'btn btn-primary', type: 'submit' }, 'Save changes');
+  const form = h('form', { class: 'ls-form' },
+    field('Title', inputs.title), field(PRICE_LABEL, inputs.price), field('Acres', inputs.acres), field('Description', inputs.description),
+    h('div', null, h('span', { class: 'ls-label' }, 'Pictures'), thumbs),
+    field('Add pictures', files, `Up to ${PHOTO_MAX} pictures in all: PNG, JPEG or WebP, 5 MB each.`),
+    error,
+    h('div', { class: 'ls-row-actions' }, h('a', { class: 'btn', href: '#/listings/mine' }, 'Cancel'), submit));
+  form.addEventListener('submit', async (e) => {
+    e.preventDefault();
+    error.textContent = '';
+    const chosen = kept.filter((p) => keep.has(p));
+    if (chosen.length + files.files.length > PHOTO_MAX) {
+      error.textContent = `A listing holds at most ${PHOTO_MAX} pictures.`;
+      return;
+    }
+    const body = new FormData();
+    body.append('title', inputs.title.value);
+    body.append('price_usd', inputs.price.value);
+    body.append('acres', inputs.acres.value);
+    body.append('description', inputs.description.value);
+    body.append('keep_photos', JSON.stringify(chosen));
+    for (const file of files.files) body.append('photos', file, file.name);
+    submit.disabled = true;
+    try {
+      const saved = await apiRequest('PUT', `/listings/${pathPart(l.id)}`, body);
+      toast(saved?.status === 'pending' ? 'Saved. Your changes are in review.' : 'Saved.', 'ok');
+      navigate(back);
+    } catch (err) {
+      error.textContent = errorText(err);
+      submit.disabled = false;
+    }
+  });
+  add(page, backLink(bareTitle(l.title), back),
+    h('header', { class: 'view-head' }, fig('6b', 'Edit listing'), h('h2', { class: 'view-title' }, accent('Edit your *listing.*')),
+      h('p', { class: 'lede' }, 'A change of price or acres shows at once. New words or pictures are reviewed by a person before they go live.')),
     form);
 }
 
@@ -350,11 +436,11 @@ async function newPost(page) {
     error.textContent = '';
     submit.disabled = true;
     try {
-      await apiRequest('POST', '/wanted', {
+      const made = await apiRequest('POST', '/wanted', {
         title: title.value.trim(), description: more.value.trim(), seeking: seeking.value, timeline: timeline.value,
         kinds: [...kinds], states: [...chosenStates], place_note: area.value.trim(), budget_max: num(budget), min_acres: num(acres),
       });
-      toast('Thanks! Your post is in review and usually goes live within a day.', 'ok');
+      toast(made?.status === 'pending' ? 'Thanks! Your post is in review and usually goes live within a day.' : 'Thanks! Your post is live.', 'ok');
       navigate('/listings/mine');
     } catch (err) {
       error.textContent = errorText(err);
@@ -387,11 +473,22 @@ async function minePage(page) {
   const mineListings = Array.isArray(listings?.listings) ? listings.listings : [];
   const minePosts = Array.isArray(posts?.posts) ? posts.posts : [];
   // empty: the words when the list is empty, or a function making them (with links).
+  const repaints = [];
   const section = (title, items, empty, row) => {
     const box = h('section', { class: 'ls-section' });
     const paint = () => box.replaceChildren(h('h3', null, title, items.length ? ` ${items.length}` : ''), ...(items.length ? items.map((it) => row(it, paint, items)) : [h('p', { class: 'muted' }, typeof empty === 'function' ? empty() : empty)]));
     paint();
+    repaints.push(paint);
     return box;
+  };
+  // A deleted listing takes the notes about it along, as the service does.
+  const dropNotesAbout = (listingId) => {
+    for (const list of [received, sent]) {
+      for (let i = list.length - 1; i >= 0; i -= 1) {
+        if (list[i].subject_kind === 'listing' && String(list[i].subject_id) === String(listingId)) list.splice(i, 1);
+      }
+    }
+    for (const paint of repaints) paint();
   };
   const subjectHref = (n) => (n.subject_kind === 'wanted' ? `#/listings/wanted/${pathPart(n.subject_id)}` : `#/listings/${pathPart(n.subject_id)}`);
   const act = async (fn, after) => {
@@ -422,6 +519,7 @@ async function minePage(page) {
     const actions = h('div', { class: 'ls-row-actions' });
     if (l.status === 'active') actions.append(h('button', { class: 'btn', type: 'button', onClick: () => patch(l.offer === 'rent' ? 'rented' : 'sold') }, l.offer === 'rent' ? 'Mark rented' : 'Mark sold'));
     if (l.status === 'sold' || l.status === 'rented') actions.append(h('button', { class: 'btn', type: 'button', onClick: () => patch('active') }, 'Relist'));
+    actions.append(h('a', { class: 'btn', href: `#/listings/${pathPart(l.id)}/edit` }, 'Edit'));
     actions.append(h('button', {
       class: 'btn btn-quiet', type: 'button',
       onClick: () => {
@@ -430,7 +528,7 @@ async function minePage(page) {
           h('div', { class: 'ls-row-actions' }, yes, h('button', { class: 'btn', type: 'button', onClick: () => close() }, 'Cancel'))), { label: 'Delete listing' });
         yes.addEventListener('click', () => {
           close();
-          act(() => apiRequest('DELETE', `/listings/${pathPart(l.id)}`), () => { items.splice(items.indexOf(l), 1); paint(); toast('Deleted.', 'ok'); });
+          act(() => apiRequest('DELETE', `/listings/${pathPart(l.id)}`), () => { items.splice(items.indexOf(l), 1); dropNotesAbout(l.id); toast('Deleted.', 'ok'); });
         });
       },
     }, 'Delete'));
@@ -480,6 +578,14 @@ export async function Listings(el, route) {
       if (b === 'new') return newPost(page);
       if (b) return postPage(page, b);
       return wantedList(page);
+    }
+    if (b === 'edit') {
+      if (!signedIn()) {
+        add(page, tabsRow(), h('div', { class: 'ls-gate' }, h('h2', null, 'Edit your listing'),
+          h('button', { class: 'btn btn-primary', type: 'button', onClick: () => requireSignIn('Sign in to edit your listing.', () => {}) }, 'Sign in')));
+        return undefined;
+      }
+      return editListing(page, a);
     }
     return listingPage(page, a);
   }

@@ -13,7 +13,7 @@ import { geoReady } from '../county/geo.js';
 import { apiRequest, pathPart } from '../online/client.js';
 import { requireSignIn } from '../online/signin.js';
 import {
-  DWELLINGS, OFFERS, PAGE_SIZE, POWER_LABELS, communityCard, dwellingLabel, filterCards, filtersFromQuery,
+  DWELLINGS, OFFERS, PAGE_SIZE, POWER_LABELS, communityCard, dwellingLabel, filterCards, filtersFromQuery, filtersSet,
   homeFiltersApply, homesQuery, listingCard, modeOf, placesHash, planFit, sortCards, sourceCards, stateFromSearch,
 } from './shared.js';
 import {
@@ -61,13 +61,14 @@ function cardArt(card) {
 
 export function placeCard(card, grades, { onSaved } = {}) {
   const grade = card.state ? gradeOf(grades[card.state]) : null;
-  return h('a', { class: 'plc-card', href: `#${card.href}`, dataset: { key: card.key } },
+  return h('a', { class: card.closed ? 'plc-card plc-closed' : 'plc-card', href: `#${card.href}`, dataset: { key: card.key } },
     cardArt(card),
     saveButton(card, onSaved),
     h('div', { class: 'plc-body' },
       h('div', { class: 'plc-kicker' }, h('span', null, card.kindLabel, card.source.sample === true ? ' · Sample' : ''),
         card.fit.length ? h('span', { class: 'plc-fits', title: card.fit.join(' · ') }, 'Fits your plan') : null),
-      h('div', { class: 'plc-price' }, card.priceMain, card.type === 'home' && card.priceSub ? h('small', null, ` ${card.priceSub}`) : null),
+      h('div', { class: 'plc-price' }, card.closed ? h('span', { class: 'chip chip-soft plc-closed-mark' }, card.closed) : null,
+        card.priceMain, card.type === 'home' && card.priceSub ? h('small', null, ` ${card.priceSub}`) : null),
       h('h3', { class: 'plc-title' }, card.title),
       h('div', { class: 'plc-place' }, card.place),
       card.facts.length ? h('div', { class: 'plc-facts-line' }, card.facts.join(' · ')) : null,
@@ -307,12 +308,16 @@ export async function Places(el, route) {
     clearChildren(list);
     clearChildren(more);
     if (!cards.length) {
+      // With no filter set there is nothing to clear: the list is simply empty.
+      const filtered = filtersSet(f);
       const text = state.mode === 'saved' ? 'Tap the heart on any place to keep it here. Saved places stay on this device.'
-        : state.mode === 'homes' ? 'Members are only starting to list homes and land. Post what you\'re looking for and sellers can reach you, or list your own.'
+        : state.mode === 'homes' || !filtered ? 'Members are only starting to list homes and land. Post what you\'re looking for and sellers can reach you, or list your own.'
           : 'Try another state, fewer filters or a broader search.';
-      list.append(h('div', { class: 'empty-state' }, h('h3', null, 'Nothing matches yet'), h('p', null, text),
-        h('button', { class: 'btn', type: 'button', onClick: () => { Object.assign(f, { q: '', state: '', how: '', type: '', power: '', max: null, acres: null }); state.shown = PAGE_SIZE; refresh(); } }, 'Clear filters'),
-        h('a', { class: 'btn', href: '#/listings/wanted/new' }, 'Post what you\'re looking for')));
+      list.append(h('div', { class: 'empty-state' },
+        h('h3', null, filtered || state.mode === 'saved' ? 'Nothing matches yet' : 'Nothing listed yet'), h('p', null, text),
+        filtered ? h('button', { class: 'btn', type: 'button', onClick: () => { Object.assign(f, { q: '', state: '', how: '', type: '', power: '', max: null, acres: null }); state.shown = PAGE_SIZE; refresh(); } }, 'Clear filters') : null,
+        h('a', { class: 'btn', href: '#/listings/wanted/new' }, 'Post what you\'re looking for'),
+        !filtered && state.mode !== 'saved' ? h('button', { class: 'btn btn-primary', type: 'button', onClick: () => requireSignIn('Sign in to list your property.', () => navigate('/listings/new')) }, 'List your place') : null));
     }
     for (const card of cards.slice(0, state.shown)) {
       const node = placeCard(card, grades, { onSaved: () => { if (state.mode === 'saved') draw(); } });

@@ -57,6 +57,22 @@ export const bareTitle = (title) => {
   return t.startsWith(SAMPLE_LISTING) ? t.slice(SAMPLE_LISTING.length) : t;
 };
 
+// The mark of a listing that is no longer on offer ("Sold", "Rented"), else null.
+export function closedMark(listing) {
+  return { sold: 'Sold', rented: 'Rented' }[listing?.status] ?? null;
+}
+
+// A listing's place with its state's name, unless the place already names it.
+export function placeWithState(place, state, stateName) {
+  const p = String(place ?? '').trim();
+  const name = String(stateName ?? '').trim() || String(state ?? '').trim();
+  if (!name) return p;
+  if (!p) return name;
+  const tail = normalizeText(p.split(',').at(-1));
+  if (tail === normalizeText(name) || (state && tail === normalizeText(state))) return p;
+  return `${p}, ${name}`;
+}
+
 // ---- grades ----
 
 export function gradeOf(score) {
@@ -155,6 +171,7 @@ export function communityCard(c, fit) {
     priceMain: c.kind === 'stay' ? 'Book a stay'
       : offered.length ? offered.slice(0, 2).map((o) => o.short).join(' · ') : 'Ask about joining',
     priceSub: c.price_note ?? null,
+    closed: null,
     kindLabel: c.kind_label ?? c.kind ?? '',
     facts,
     how: communityWays(c),
@@ -180,6 +197,7 @@ export function listingCard(l, fit) {
     lat: isNum(l.lat) ? l.lat : null, lng: isNum(l.lng) ? l.lng : null,
     price: isNum(l.price_usd) ? l.price_usd : null,
     priceMain: priceText(l),
+    closed: closedMark(l),
     priceSub: l.offer === 'rent' && isNum(l.price_usd) ? '/ month' : null,
     kindLabel: Object.hasOwn(CARD_KIND_LABELS, l.kind) ? CARD_KIND_LABELS[l.kind] : String(l.kind ?? ''),
     facts,
@@ -272,6 +290,11 @@ export function filtersFromQuery(query) {
     acres: num('acres'),
     sort: query.get('sort') ?? '',
   };
+}
+
+// Whether any filter or search narrows the list (the sort does not).
+export function filtersSet(f) {
+  return Boolean(f.q || f.state || f.how || f.type || f.power) || isNum(f.max) || isNum(f.acres);
 }
 
 export function placesHash(mode, f) {

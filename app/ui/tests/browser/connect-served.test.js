@@ -168,8 +168,11 @@ test('a long chat: earlier messages on demand, and a poll that leaves a reader w
   };
   for (let i = 1; i <= 40; i += 1) await say(i % 2 ? ivy : jon, `Message ${i}`);
   const j = await open(jon, `/connect/chat/${conv}`);
+  const chatsCount = () => j.page.locator('.cx-tab', { hasText: 'Chats' }).locator('.cx-count');
   try {
     await j.page.waitForSelector('.cx-msg');
+    // Reading the chat clears its count on the Chats tab.
+    await chatsCount().waitFor({ state: 'hidden' });
     assert.equal(await j.page.locator('.cx-msg').count(), 30);
     await j.page.getByRole('button', { name: 'Earlier messages' }).click();
     await j.page.waitForFunction(() => document.querySelectorAll('.cx-msg').length === 40);
@@ -181,18 +184,55 @@ test('a long chat: earlier messages on demand, and a poll that leaves a reader w
     await j.page.waitForFunction(() => document.querySelectorAll('.cx-msg').length === 41, null, { timeout: 12000 });
     assert.equal(await j.page.evaluate(() => document.querySelector('.cx-scroll').scrollTop), 0);
     assert.equal(await j.page.locator('.cx-msg-text').last().textContent(), 'Message 41');
+    await j.page.waitForTimeout(300);
+    assert.equal(await chatsCount().isHidden(), true);
     assert.deepEqual(j.errors, []);
   } finally {
     await j.ctx.close();
   }
 });
 
+test('on a phone an open circle chat takes the screen: the intro and tabs step aside', { skip: NOT_BUILT }, async () => {
+  const host = await person('Hana', { settled: true });
+  const made = await client.api('POST', '/connect/circles', { token: host.token, body: { name: 'Bee circle', about: 'Bees near Asheville' } });
+  assert.equal(made.status, 201, JSON.stringify(made.body));
+  const conv = made.body.conversation.id;
+  const ctx = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  try {
+    const u = new URL(served.url);
+    const base = `${u.origin}/mobile.html?token=${u.searchParams.get('token')}`;
+    await page.goto(`${base}#/more`);
+    await page.evaluate((sess) => localStorage.setItem('quorvel.session', JSON.stringify(sess)), host.session);
+    await page.goto(`${base}#/connect/chat/${conv}`);
+    await page.reload();
+    await page.waitForSelector('.cx-chat .cx-composer');
+    assert.equal(await page.locator('.cx-head').isHidden(), true);
+    assert.equal(await page.locator('.cx-tabs').isHidden(), true);
+    const chat = await page.locator('.cx-chat').boundingBox();
+    const tabs = await page.locator('.m-tabs').boundingBox();
+    assert.ok(chat.height > 600 && chat.y + chat.height <= tabs.y + 1, JSON.stringify([chat, tabs]));
+    await screenshot(page, 'mobile-circle-chat');
+    // Back on the chat list, the tabs return.
+    await page.evaluate(() => { location.hash = '#/connect/chats'; });
+    await page.waitForSelector('.cx-tabs:visible');
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
 test('a first card: region, county, interests and the preview, then suggestions', { skip: NOT_BUILT }, async () => {
   const neighbour = await person('Neighbour');
   const eli = await client.person('Eli New');
+  // The avatar chosen on the account is the card's.
+  assert.equal((await client.api('PATCH', '/account', { token: eli.token, body: { avatar_key: 'fox' } })).status, 200);
   const e = await open(eli, '/connect');
   try {
     await e.page.waitForSelector('.cx-welcome');
+    assert.equal(await e.page.getAttribute('.cx-avatar-btn[aria-checked=true]', 'title'), 'fox');
     assert.equal(await e.page.textContent('.cx-welcome h2'), 'First, your card.');
     const save = e.page.getByRole('button', { name: 'Save my card and see people' });
     assert.equal(await save.isDisabled(), true);
@@ -216,6 +256,14 @@ test('a first card: region, county, interests and the preview, then suggestions'
     assert.deepEqual(await e.page.locator(`${card} .cx-chip.shared`).allTextContents(), ['🐝 Bees', '☀️ Solar power']);
     const saved = svc.service.connect.profiles.get(eli.session.user.id);
     assert.deepEqual([saved.home_region, saved.home_county, saved.interest_keys], ['appalachia', '37021', ['bees', 'solar', 'gardening']]);
+    assert.equal(svc.service.users.get(eli.id).avatar_key, 'fox');
+    // Changed on the account later, the avatar is the one the card editor starts from and keeps.
+    assert.equal((await client.api('PATCH', '/account', { token: eli.token, body: { avatar_key: 'owl' } })).status, 200);
+    await e.page.goto(e.page.url().split('#')[0] + '#/connect/profile');
+    await e.page.waitForSelector('.cx-avatar-btn[aria-checked=true][title=owl]');
+    await e.page.getByRole('button', { name: 'Save my card' }).click();
+    await toastText(e.page, 'Your card is saved.');
+    assert.equal(svc.service.users.get(eli.id).avatar_key, 'owl');
     assert.deepEqual(e.errors, []);
   } finally {
     await e.ctx.close();

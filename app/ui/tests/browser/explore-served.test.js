@@ -306,6 +306,14 @@ test('free pack: Explore lists every county with few rows in the page; a click o
   assert.ok(await page.locator('.tr').count() < 100);
   assert.equal(await page.locator('.tr').last().getAttribute('style').then((s) => /top:\s*(\d+)px/.exec(s)[1]), String(3234 * 44));
   assert.equal(await page.locator('.tr').last().getAttribute('aria-rowindex'), '3236');
+  // Four ticked: the tray's button stays clear of the help dock.
+  const checks = page.locator('.tr .cmp-check');
+  for (let i = 0; i < 4; i += 1) await checks.nth(i).click();
+  const button = await page.locator('.compare-tray .btn-primary').boundingBox();
+  const dock = await page.locator('.help-dock').boundingBox();
+  assert.ok(button.y + button.height <= dock.y || button.x + button.width <= dock.x, JSON.stringify({ button, dock }));
+  assert.equal(await page.evaluate(([x, y]) => Boolean(document.elementFromPoint(x, y)?.closest('.compare-tray')), [button.x + button.width / 2, button.y + button.height / 2]), true);
+  await screenshot(page, 'explore-tray-dock');
   await page.fill('.ex-search', 'travis');
   await page.waitForFunction(() => document.querySelector('.ex-count').textContent === '1 of 3,235 counties');
 

@@ -144,11 +144,49 @@ test('the tab bar switches views; the map page is kept between visits; pages sli
   await page.tap('.m-row[data-row="theme"]');
   assert.deepEqual(await theme(), ['dark', '#18231c', '"dark"']);
   assert.equal(await page.textContent('.m-row[data-row="theme"] .m-row-label'), 'Ivory paper');
-  assert.equal(await page.textContent('.m-row[data-row="pack"] .m-row-sub'), 'No pack installed');
+  assert.equal(await page.textContent('.m-row[data-row="pack"] .m-row-sub'), 'Free 2026 data');
   // The feedback chat's row comes alive once the chat has loaded.
   await page.waitForSelector('.m-row[data-row="feedback"]:not([disabled])');
   assert.deepEqual(errors, []);
   await ctx.close();
+});
+
+test('More reaches every page the desktop has; the pack reads as on the desktop; feedback is a full-width sheet in phone words', { skip }, async () => {
+  const { ctx, page, errors } = await phonePage('#/more');
+  try {
+    await page.waitForFunction(() => document.querySelector('[data-row=pack] .m-row-sub')?.textContent !== 'Checking…');
+    assert.equal(await page.textContent('[data-row=pack] .m-row-sub'), 'Free 2026 data');
+    for (const [path, view, title] of [['/wren', 'Orrin', 'Ask Wren'], ['/help', 'Help', 'Help']]) {
+      await page.tap(`.m-row[data-path="${path}"]`);
+      await page.waitForFunction((v) => [...document.querySelectorAll('.m-page')].some((p) => !p.hidden && p.dataset.view === v && p.querySelector('.view-inner').children.length), view);
+      assert.equal(await page.textContent('.m-title'), title);
+      await screenshot(page, `mobile-${view.toLowerCase()}`);
+      await page.tap('.m-tab[data-tab=more]');
+      await page.waitForSelector('.m-page[data-view=More]:not([hidden])');
+    }
+    await page.evaluate(() => { location.hash = '#/account'; });
+    await page.waitForSelector('.m-page[data-view=Account]:not([hidden]) .account-page');
+    assert.equal(await page.textContent('.m-title'), 'Account');
+    await screenshot(page, 'mobile-account');
+
+    // Feedback: the sheet spans the screen, its close button is on top, the words fit a phone.
+    await page.tap('.m-tab[data-tab=more]');
+    await page.tap('.m-row[data-row=feedback]');
+    await page.waitForSelector('.modal-backdrop.in .fb-modal .fb-hint');
+    await page.waitForTimeout(350);
+    const box = await page.locator('.fb-modal').boundingBox();
+    assert.equal(Math.round(box.width), 390);
+    const close = await page.locator('.fb-modal .modal-close').boundingBox();
+    assert.equal(await page.evaluate(([x, y]) => Boolean(document.elementFromPoint(x, y)?.closest('.modal-close')), [close.x + close.width / 2, close.y + close.height / 2]), true);
+    assert.equal(await page.textContent('.fb-hint'), 'Take a screenshot with your phone, then attach it.');
+    assert.doesNotMatch(await page.textContent('.fb-modal'), /Ctrl\+V|⌘V|Mac, Windows or the web/);
+    await screenshot(page, 'mobile-feedback');
+    await page.tap('.fb-modal .modal-close');
+    await page.waitForSelector('.modal-backdrop', { state: 'detached' });
+    assert.deepEqual(errors, []);
+  } finally {
+    await ctx.close();
+  }
 });
 
 test('sheets: the county drawer from a tap on the map, dragged or flicked down; the layer menu; a dialog; the palette', { skip }, async () => {

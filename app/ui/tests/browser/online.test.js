@@ -303,10 +303,22 @@ test('served: register, a wrong password, sign in, rename, and a 401 signs out',
     await page.click('.account-btn');
     await page.getByRole('button', { name: 'Create one' }).click();
     assert.equal(await page.textContent('.si-title'), 'Join Quorvel.');
+    // The service's refusals read as the dialog's own sentences, each beside its field.
+    const taken = await person('Taken');
+    const refused = await fillSignIn(page, { name: '   ', email: taken.email, password: PASSWORD });
+    await refused.locator('.si-field-error', { hasText: 'Enter your name.' }).waitFor();
+    assert.deepEqual(await refused.locator('.si-field-error').allTextContents(), [
+      'Enter your name.', 'This email already has an account. Sign in instead, or reset the password.', '']);
+    assert.equal(await refused.locator('input[name=email]').getAttribute('aria-invalid'), 'true');
+    assert.equal(await refused.locator('.si-error').textContent(), '');
+    assert.doesNotMatch(await refused.textContent(), /is taken|can't be blank/);
+    await screenshot(page, 'online-signup-refused');
     await fillSignIn(page, { name: ' Ada Brook ', email, password: PASSWORD });
     await toastText(page, 'Welcome, Ada Brook');
     await page.waitForSelector('.acct-name');
     assert.equal(await page.textContent('.acct-name'), 'Ada Brook');
+    // A new account's display name is the name it shows.
+    assert.equal(await page.inputValue('.acct-input'), 'Ada Brook');
     assert.equal(await page.textContent('.acct-email'), email);
     assert.match(await page.textContent('.acct-since'), /^Member since \w+ \d+, \d{4}$/);
     assert.equal(await page.getAttribute('.account-btn', 'title'), 'Ada Brook: your account');

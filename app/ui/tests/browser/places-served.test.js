@@ -199,16 +199,92 @@ test('listings: the owner lists and relists; another account is refused; a 19-ch
     assert.doesNotMatch(await b.textContent('.ls-page'), /null|undefined/);
     await screenshot(b, 'listing-accepted');
 
-    // The owner deletes it after the question; its notes go with it.
+    // The owner deletes it after the question; its notes go with it, on the page too.
+    assert.match(await page.textContent('.ls-section'), /We are a family of four/);
     await page.locator('.ls-row[data-listing]').getByRole('button', { name: 'Delete' }).click();
     await page.locator('[role=dialog][aria-label="Delete listing"]').getByRole('button', { name: 'Delete' }).click();
     await page.waitForSelector('text=List your property');
+    await page.waitForSelector('text=No notes yet.');
+    assert.doesNotMatch(await page.textContent('.ls-page'), /We are a family of four/);
     assert.equal(svc.service.records('listings').get(made.id), null);
     assert.equal(svc.service.records('inquiries').list((n) => n.subject_id === made.id).length, 0);
     assert.deepEqual([...owner.errors, ...other.errors], []);
   } finally {
     await owner.ctx.close();
     await other.ctx.close();
+  }
+});
+
+const PNG = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000' + '1f15c4890000000d4944415478da63f8ffff3f0005fe02fea7d6a4ba0000000049454e44ae426082', 'hex');
+
+test('listings: nothing listed yet; a listing going live says so; the owner edits it; Saved marks it sold; its page names the state', { skip: NOT_BUILT }, async () => {
+  const ada = await person('Owner');
+  const bo = await person('Saver');
+  const owner = await openPage('/places/homes', ada.session);
+  const saver = await openPage('/places', bo.session);
+  try {
+    const { page } = owner;
+    // No listings and no filter: nothing to clear.
+    await page.waitForSelector('.plc-list .empty-state');
+    assert.equal(await page.textContent('.plc-list .empty-state h3'), 'Nothing listed yet');
+    assert.equal(await page.getByRole('button', { name: 'Clear filters' }).count(), 0);
+
+    // With review switched off, the listing is live and the thanks say so.
+    svc.service.approve = true;
+    await page.goto(page.url().split('#')[0] + '#/listings/new');
+    await page.waitForSelector('form.ls-form');
+    await page.fill('input[name=title]', 'Hill pasture with a spring');
+    await page.fill('input[name=price_usd]', '48000');
+    await page.fill('input[name=acres]', '12');
+    await page.selectOption('select[name=state]', 'VT');
+    await page.fill('input[name=place]', 'Craftsbury, Orleans County');
+    await page.fill('textarea[name=description]', 'Open pasture, a spring-fed pond.');
+    await page.getByRole('button', { name: 'Submit for review' }).click();
+    await page.waitForSelector('.toast-text >> text="Thanks! Your listing is live."');
+    svc.service.approve = false;
+    const [made] = svc.service.records('listings').list((l) => l.title === 'Hill pasture with a spring');
+    assert.equal(made.status, 'active');
+
+    // The price alone changes at once, from Your listings.
+    await page.locator('.ls-row[data-listing]').getByRole('link', { name: 'Edit' }).click();
+    await page.waitForSelector('form.ls-form input[name=price_usd]');
+    assert.equal(await page.inputValue('input[name=title]'), 'Hill pasture with a spring');
+    assert.equal(await page.inputValue('input[name=acres]'), '12');
+    await page.fill('input[name=price_usd]', '45500');
+    await page.getByRole('button', { name: 'Save changes' }).click();
+    await page.waitForSelector('.toast-text >> text="Saved."');
+    await page.waitForFunction((id) => location.hash === `#/listings/${id}`, made.id);
+    await page.waitForSelector('.plc-price');
+    assert.equal(await page.textContent('.plc-price'), '$45,500');
+    assert.equal(made.status, 'active');
+    // The listing page names the state and shows no internal number.
+    assert.equal(await page.textContent('.ls-two .plc-place'), 'Craftsbury, Orleans County, Vermont');
+    assert.equal(await page.locator('.ls-two .muted', { hasText: new RegExp(`^${made.id}\\b`) }).count(), 0);
+
+    // From the listing page: new words and a picture go back to review.
+    await page.getByRole('link', { name: 'Edit listing' }).click();
+    await page.waitForSelector('form.ls-form input[name=title]');
+    await page.fill('textarea[name=description]', 'Open pasture, a spring-fed pond and a sugarbush.');
+    await page.setInputFiles('input[type=file][name=photos]', { name: 'pond.png', mimeType: 'image/png', buffer: PNG });
+    await page.getByRole('button', { name: 'Save changes' }).click();
+    await page.waitForSelector('.toast-text >> text="Saved. Your changes are in review."');
+    assert.equal(made.status, 'pending');
+    assert.equal(made.photos.length, 1);
+    assert.match(made.description, /sugarbush/);
+    await screenshot(page, 'listing-edited');
+
+    // Reviewed, saved by another member, then sold: Saved marks it.
+    review(svc.service, 'listings', made.id);
+    await saver.page.evaluate((key) => localStorage.setItem('quorvel.places.saved', JSON.stringify([key])), `l-${made.id}`);
+    assert.equal((await api('PATCH', `/listings/${made.id}`, { token: ada.token, body: { status: 'sold' } })).status, 200);
+    await saver.page.goto(saver.page.url().split('#')[0] + '#/places/saved');
+    await saver.page.waitForSelector('.plc-list .plc-card');
+    assert.equal(await saver.page.textContent('.plc-list .plc-card .plc-closed-mark'), 'Sold');
+    assert.deepEqual([...owner.errors, ...saver.errors], []);
+  } finally {
+    svc.service.approve = false;
+    await owner.ctx.close();
+    await saver.ctx.close();
   }
 });
 

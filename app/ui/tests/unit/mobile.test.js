@@ -4,6 +4,7 @@ import {
   activeTabTap, backTarget, decideGesture, dismisses, initialOf, matchMobile, packLine, sheetOffset, showsBack,
   TABS, transitionDirection,
 } from '../../src/mobile/model.js';
+import { ROUTE_TABLE, matchRoute } from '../../src/app/routes.js';
 
 test('phone routes pick the view, tab, title, keep and full of an address', () => {
   const cases = [
@@ -29,15 +30,26 @@ test('phone routes pick the view, tab, title, keep and full of an address', () =
     ['#/guides?sku=guide:county:47001', 'Guides', 'more', 'Guides', false, false, []],
     ['#/library', 'Library', 'more', 'Library', false, false, []],
     ['#/more', 'More', 'more', 'More', true, false, []],
-    // Desktop-only pages fall back to the first entry.
-    ['#/account', 'Plan', 'plan', 'Plan', false, false, []],
-    ['#/wren', 'Plan', 'plan', 'Plan', false, false, []],
+    ['#/account', 'Account', 'more', 'Account', false, false, []],
+    ['#/help', 'Help', 'more', 'Help', false, false, []],
+    ['#/wren', 'Orrin', 'more', 'Ask Wren', false, true, []],
   ];
   for (const [hash, view, tab, title, keep, full, params] of cases) {
     const m = matchMobile(hash);
     assert.deepEqual([m.route.view, m.route.tab, m.route.title, m.route.keep, m.route.full, m.params],
       [view, tab, title, keep, full, params], hash);
   }
+});
+
+test('every page the desktop routes to opens the same view on the phone', () => {
+  const paths = ['/plan', '/thinkers', '/journey', '/brain-trust/x', '/map', '/explore', '/state/VT', '/sim', '/places/homes',
+    '/places/c/x', '/listings/7/edit', '/connect/chats', '/community/x', '/guides', '/library', '/account', '/help', '/wren', '/orrin'];
+  const views = new Set(ROUTE_TABLE.map((r) => r.view));
+  for (const path of paths) {
+    assert.equal(matchMobile(`#${path}`).route.view, matchRoute(ROUTE_TABLE, `#${path}`).route.view, path);
+  }
+  // Each desktop view is among the paths tried.
+  assert.deepEqual([...views].filter((v) => !paths.some((p) => matchRoute(ROUTE_TABLE, `#${p}`).route.view === v)), []);
 });
 
 test('a kept page is remembered by its path and query', () => {
@@ -101,7 +113,8 @@ test('the sheet follows the finger with resistance at first and closes far or fa
 test('the More page\'s pack line and the account badge\'s letter', () => {
   const packs = [{ year: 2026, installed: true }, { year: 2025, installed: false }];
   assert.equal(packLine({ packs, active_year: 2026, free: false }, true), '2026 pack active · works offline');
-  assert.equal(packLine({ packs, active_year: 2025, free: true }, true), 'No pack installed');
+  assert.equal(packLine({ packs, active_year: 2025, free: true }, true), 'Free 2026 data');
+  assert.equal(packLine({ packs, active_year: 2025, free: false }, true), 'No pack installed');
   assert.equal(packLine({ packs: [], active_year: null }, false), 'Sample data preview');
   assert.equal(packLine(null, true), 'Offline');
   assert.equal(initialOf(' ada lovelace'), 'A');

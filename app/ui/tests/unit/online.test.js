@@ -25,6 +25,7 @@ const { conflictNotice, decidePull, isPlanRoute, mergeCopies } = await import('.
 const { defaultPlan, journeyFor } = await import('../../src/plan/model.js');
 const { matchTerms, unreadText, TERMS } = await import('../../src/help/content.js');
 const { memberSinceText } = await import('../../src/account/format.js');
+const { signupProblems } = await import('../../src/online/signup-words.js');
 
 const { apiRequest, designsRequest, errorFromBody, SIGN_IN_AGAIN, UNREACHABLE } = client;
 const json = (status, body) => new Response(typeof body === 'string' ? body : JSON.stringify(body), { status });
@@ -72,7 +73,7 @@ test('failures: unreachable, HTML pages, the service\'s words, non-JSON success'
   reply = () => json(500, '<html><body>oops</body></html>');
   await assert.rejects(apiRequest('GET', '/account'), { message: 'Request failed (500)', status: 500 });
   reply = () => json(422, { errors: { display_name: ['is too long'] } });
-  await assert.rejects(apiRequest('PATCH', '/account', {}), { message: 'display name is too long' });
+  await assert.rejects(apiRequest('PATCH', '/account', {}), { message: 'display name is too long', fields: { display_name: ['is too long'] } });
   reply = () => json(400, 'x'.repeat(400));
   await assert.rejects(apiRequest('GET', '/account'), { message: 'x'.repeat(300) });
   reply = () => json(200, 'not json');
@@ -242,4 +243,18 @@ test('preview names, glossary search, unread replies and member-since dates', ()
   assert.equal(memberSinceText('2026-10-21', 'en-US'), 'Member since October 21, 2026');
   assert.equal(memberSinceText('', 'en-US'), null);
   assert.equal(memberSinceText('soon', 'en-US'), null);
+});
+
+test('sign-up errors become the form\'s own sentences, each for its field; unknown words stay for the form line', () => {
+  const found = signupProblems({
+    name: ["can't be blank"], email: ['is taken'], password: ['is too short (minimum is 8 characters)'], captcha: ['failed'],
+  });
+  assert.equal(found.name, 'Enter your name.');
+  assert.equal(found.email, 'This email already has an account. Sign in instead, or reset the password.');
+  assert.equal(found.password, 'Use a password of 8 or more characters.');
+  assert.deepEqual(found.other, ['captcha failed']);
+  const more = signupProblems({ name: ['is too long (maximum is 80 characters)'], email: ['is invalid'], password: ['is strange'] });
+  assert.deepEqual([more.name, more.email, more.password, more.other], [
+    'Use a name of 80 characters or fewer.', 'Enter your email address, like you@example.com.', null, ['password is strange']]);
+  assert.deepEqual(signupProblems(null), { name: null, email: null, password: null, other: [] });
 });

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   communityCard, filterCards, filtersFromQuery, gradeOf, homesQuery, listingCard, noteTooShort, placesHash, planFit,
-  priceText, sortCards, sourceCards, stateFromSearch, stateMedians, savedSet, kindSingular,
+  priceText, sortCards, sourceCards, stateFromSearch, stateMedians, savedSet, kindSingular, placeWithState, filtersSet,
 } from '../../src/places/shared.js';
 
 const noFit = planFit(null);
@@ -67,4 +67,25 @@ test('sorting, the address, the homes query and searches that name a state', () 
 test('a note needs 20 characters after trimming', () => {
   assert.equal(noteTooShort(`  ${'x'.repeat(19)}  `), true);
   assert.equal(noteTooShort('x'.repeat(20)), false);
+});
+
+test('a sold or rented listing is marked on its card; a listing is placed in its state once', () => {
+  assert.deepEqual(['sold', 'rented', 'active', 'pending'].map((status) => listingCard(listing({ status }), noFit).closed), ['Sold', 'Rented', null, null]);
+  assert.equal(communityCard(community(), noFit).closed, null);
+  const cases = [
+    ['Craftsbury, Orleans County', 'VT', 'Vermont', 'Craftsbury, Orleans County, Vermont'],
+    ['Knox County, TN', 'TN', 'Tennessee', 'Knox County, TN'],
+    ['Burlington, vermont', 'VT', 'Vermont', 'Burlington, vermont'],
+    ['', 'VT', 'Vermont', 'Vermont'],
+    ['Grundy County', 'TN', null, 'Grundy County, TN'],
+    ['Grundy County', null, null, 'Grundy County'],
+  ];
+  for (const [place, state, name, want] of cases) assert.equal(placeWithState(place, state, name), want, place);
+});
+
+test('filters count as set for a search or any filter, never for the sort alone', () => {
+  assert.equal(filtersSet(filtersFromQuery(new URLSearchParams('sort=price_asc'))), false);
+  for (const q of ['q=creek', 'state=TN', 'how=rent', 'type=h:land', 'power=hybrid', 'max=0', 'acres=2']) {
+    assert.equal(filtersSet(filtersFromQuery(new URLSearchParams(q))), true, q);
+  }
 });

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { matchBiome, coastKm, COASTS } from '../../src/sim/world/match.js';
 import { BIOMES, REGIONS, FLORA_KINDS, BACKDROP_KINDS, biomeOf, biomeSeed } from '../../src/sim/world/biomes.js';
 import { sunPosition, lightAt } from '../../src/sim/world/sun.js';
-import { levelForRenderer, detectQuality } from '../../src/sim/world/quality.js';
+import { levelForRenderer, detectQuality, FirstFrames, lowerLevel, steppedDownText } from '../../src/sim/world/quality.js';
 import { lotGrid } from '../../src/sim/world/lot.js';
 
 test('landscapes: 19 entries with the bound figures, flora and backdrops from the known kinds', () => {
@@ -143,4 +143,33 @@ test('Low shades Lambert surfaces per vertex with this three.js, only where it k
   m.map = new THREE.Texture();
   assert.equal(setVertexShaded(m, true), true, 'a map sends it back to per-pixel light');
   assert.ok(!isVertexShaded(m) && m.customProgramCacheKey() !== 'vertex-shaded');
+});
+
+test('a guessed graphics level is judged on the median of the first seconds\' frames, after the warm-up', () => {
+  // Frames every `ms` from t=0 for `seconds`; answers the first verdict and when it came.
+  const run = (ms, { seconds = 20, drawnEvery = 1, spike = null } = {}) => {
+    const check = new FirstFrames();
+    let prevDrawn = null;
+    for (let i = 0, t = 0; t <= seconds * 1000; i += 1, t += ms) {
+      if (i % drawnEvery) continue;
+      const interval = prevDrawn !== null && drawnEvery === 1 ? (spike && i < 5 ? spike : ms) : null;
+      prevDrawn = t;
+      const v = check.frame(t, interval);
+      if (v) return [v, t];
+    }
+    return [null, null];
+  };
+  const [slow, at] = run(50);
+  assert.equal(slow, 'slow');
+  assert.ok(at >= 3600 && at < 4000, String(at));
+  assert.equal(run(20)[0], 'fine');
+  assert.equal(run(34)[0], 'slow');
+  assert.equal(run(33)[0], 'fine');
+  // Slow first frames while shaders compile are not counted.
+  assert.equal(run(20, { spike: 400 })[0], 'fine');
+  // A still scene (no two frames drawn in a row) keeps its level, after a while.
+  const [still, when] = run(16, { drawnEvery: 2 });
+  assert.deepEqual([still, when >= 12000], ['fine', true]);
+  assert.deepEqual(['high', 'medium', 'low', 'odd'].map(lowerLevel), ['medium', 'low', null, null]);
+  assert.equal(steppedDownText('low'), 'Graphics set to Low to keep the view smooth · Settings → Graphics');
 });

@@ -11,7 +11,7 @@ import { pictureName, outsideAddress } from './files.js';
 import { computeOndrel, WATER_LEVELS } from '../needs/ondrel.js';
 import { BIOMES, REGIONS, isBiome, biomeOf } from '../world/biomes.js';
 import { matchBiome } from '../world/match.js';
-import { QUALITY, QUALITY_KEY, detectQuality } from '../world/quality.js';
+import { FirstFrames, QUALITY, QUALITY_KEY, detectQuality, lowerLevel, steppedDownText } from '../world/quality.js';
 import { SimWorld } from '../world/world.js';
 import { buildModel, disposeModel, modelSize, modelTemplate } from '../models/model.js';
 import { DETAILED, attachDetailed } from '../models/detailed.js';
@@ -98,8 +98,11 @@ export class SimulatorApp {
     this.buildScreen();
     let quality = rawGet(QUALITY_KEY);
     if (!QUALITY[quality]) {
+      // A guess, kept once the first seconds of drawing have shown it holds
+      // (Low has no step below it, so it is kept at once).
       quality = detectQuality();
-      rawSet(QUALITY_KEY, quality);
+      if (lowerLevel(quality)) this.firstFrames = new FirstFrames();
+      else rawSet(QUALITY_KEY, quality);
     }
     this.world = new SimWorld(this.stage, this.match.id, quality);
     this.world.setSeason(null, Number.isFinite(this.county?.lat) ? this.county.lat : 37);
@@ -433,6 +436,7 @@ export class SimulatorApp {
 
   setQuality(level) {
     if (!QUALITY[level]) return;
+    this.firstFrames = null;
     rawSet(QUALITY_KEY, level);
     this.world.setQuality(level);
     const note = QUALITY[level].antialias && !this.world.antialias ? ' (smooth edges after a reload)' : '';
@@ -1325,11 +1329,14 @@ export class SimulatorApp {
 
   startLoop() {
     let last = performance.now();
+    let lastTick = null;
+    let drawnAt = -1;
     this.frames = 0;
     const tick = (now) => {
       if (this.disposed) return;
       this.raf = requestAnimationFrame(tick);
       const dt = (now - last) / 1000;
+      lastTick = last;
       last = now;
       const orbited = this.world.controls.update();
       const moved = this.world.keepCameraAboveGround() || orbited;
@@ -1346,6 +1353,8 @@ export class SimulatorApp {
       if (this.view === '3d' && (wanted || this.forceDraw)) {
         this.world.render();
         this.frames++;
+        if (this.firstFrames) this.judgeFirstFrames(now, drawnAt === lastTick ? now - drawnAt : null);
+        drawnAt = now;
         if (!this.firstFrameAt) {
           this.firstFrameAt = performance.now();
           this.root.dataset.ready = '1';
@@ -1353,6 +1362,20 @@ export class SimulatorApp {
       }
     };
     this.raf = requestAnimationFrame(tick);
+  }
+
+  // A guessed level whose first seconds run over the frame budget steps down
+  // once and is stored; a level the user chose is never changed.
+  judgeFirstFrames(now, interval) {
+    const verdict = this.firstFrames.frame(now, interval);
+    if (!verdict) return;
+    this.firstFrames = null;
+    if (QUALITY[rawGet(QUALITY_KEY)]) return;
+    const lower = verdict === 'slow' ? lowerLevel(this.world.quality) : null;
+    rawSet(QUALITY_KEY, lower ?? this.world.quality);
+    if (!lower) return;
+    this.world.setQuality(lower);
+    this.toast(steppedDownText(lower));
   }
 
   dispose() {

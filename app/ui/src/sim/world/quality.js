@@ -51,3 +51,43 @@ export function detectQuality(doc = globalThis.document, platform = globalThis.n
     return 'medium';
   }
 }
+
+// ---- the first seconds on a guessed level ----
+
+// A frame slower than this (30 frames a second) makes orbiting feel rough.
+export const FRAME_BUDGET_MS = 33;
+
+// The level one step down, or null below Low.
+export function lowerLevel(level) {
+  return { high: 'medium', medium: 'low' }[level] ?? null;
+}
+
+// Watches the frames drawn over the first seconds on a level that was only
+// guessed (renderer names say little: WebKit calls every one "Apple GPU").
+// frame(now, interval) takes each drawn frame's time and the milliseconds
+// since the frame before it when that one was drawn too (else null); it
+// answers null while measuring, then once 'slow' or 'fine' from the median.
+// The first moments (shaders compiling, pictures arriving) are not counted.
+export class FirstFrames {
+  constructor({ warmMs = 600, spanMs = 3000, giveUpMs = 12000, need = 12 } = {}) {
+    Object.assign(this, { warmMs, spanMs, giveUpMs, need });
+    this.start = null;
+    this.samples = [];
+  }
+
+  frame(now, interval) {
+    if (this.start === null) this.start = now;
+    const age = now - this.start;
+    if (age >= this.warmMs && Number.isFinite(interval) && interval > 0) this.samples.push(interval);
+    const enough = this.samples.length >= this.need && age >= this.warmMs + this.spanMs;
+    if (!enough && age < this.giveUpMs) return null;
+    // A scene left still draws too few frames to judge: keep the level.
+    if (this.samples.length < 4) return 'fine';
+    const sorted = [...this.samples].sort((a, b) => a - b);
+    const mid = sorted.length >> 1;
+    const median = sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+    return median > FRAME_BUDGET_MS ? 'slow' : 'fine';
+  }
+}
+
+export const steppedDownText = (level) => `Graphics set to ${QUALITY[level].label} to keep the view smooth · Settings → Graphics`;
