@@ -136,6 +136,8 @@ Result<void> setup_app(shell::App& app, const SetupOptions& options) {
         }
         if (!registered) std::cerr << "updater unavailable: " << registered.error().message << std::endl;
     }
+    // Without one the page's check gets "no updates configured" as an answer.
+    if (app.plugin("updater") == nullptr) app.add_plugin(make_no_updates_plugin());
 
     // 2. The application-data folder.
     fs::path data_dir;

@@ -117,6 +117,11 @@ std::string guide_file_name(std::string_view name) {
     return out.empty() || out == "." || out == ".." ? "guide.pdf" : out;
 }
 
+bool exported_file_type(std::string_view file_name) {
+    constexpr std::string_view kPdf = ".pdf";
+    return file_name.size() >= kPdf.size() && iequals(file_name.substr(file_name.size() - kPdf.size()), kPdf);
+}
+
 CommandReply save_bytes(AppState& state, const CommandRequest& request) {
     const Bytes* body = std::get_if<Bytes>(&request.body);
     if (body == nullptr) return CommandReply::error("expected raw bytes");
@@ -143,8 +148,12 @@ Result<Json> export_path(AppState& state, AppHandle* app, const std::string& nam
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return fail(ec.message());
-    const std::string path = utf8_lossy((folder / guide_file_name(name)).string());
-    grant_path(state, path);
+    const std::string file = guide_file_name(name);
+    const std::string path = utf8_lossy((folder / file).string());
+    // The path is answered as asked, but only a file of a type the program
+    // exports there may be written, so the page cannot drop a launcher or a
+    // script into the user's Documents.
+    if (exported_file_type(file)) grant_path(state, path);
     return Json(path);
 }
 

@@ -153,7 +153,27 @@ private:
     std::vector<std::thread> workers_;
 };
 
+// A build without an update feed (no key, or a plugin that could not be
+// made): a check is an ordinary answer the page understands and stops on,
+// not an unknown command.
+class NoUpdatesPlugin : public shell::Plugin {
+public:
+    std::string name() const override { return "updater"; }
+    bool call(shell::App&, const shell::PluginCall& call, ReplyFn reply) override {
+        if (call.command == "check") {
+            reply(CommandReply::success(Json{{"configured", false}, {"message", kNoUpdatesConfigured}}));
+        } else if (call.command == "download_and_install") {
+            reply(CommandReply::error(kNoUpdatesConfigured));
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
+
 }  // namespace
+
+std::unique_ptr<shell::Plugin> make_no_updates_plugin() { return std::make_unique<NoUpdatesPlugin>(); }
 
 bool version_newer(std::string_view candidate, std::string_view current) {
     auto a = parse_version(candidate);

@@ -554,3 +554,40 @@ TEST_F(BadRequests, ThroughTheDevelopmentServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The token cookie goes with requests from any page on 127.0.0.1, whatever
+// its port: such a page must not choose where the program's next save goes.
+TEST_F(BadRequests, AnotherLocalPortCannotChooseWhereTheNextSaveGoes) {
+    const fs::path home = root / "home";
+    fs::create_directories(home);
+    const fs::path target = home / ".bashrc";
+    write_bytes(target, qv::Bytes{'k', 'e', 'e', 'p'});
+    ServeChild serve(data, free_pack, {{"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / ".config").string()}});
+    const std::string cookie = "qv_token=" + serve.token();
+    const std::string other = "http://127.0.0.1:" + std::to_string(serve.port() == 3000 ? 3001 : 3000);
+    const std::vector<std::map<std::string, std::string>> attempts = {
+        {{"Cookie", cookie}, {"Origin", other}},
+        {{"Cookie", cookie}, {"Origin", serve.origin()}},
+        {{"X-Qv-Token", serve.token()}, {"Origin", other}},
+        {{"X-Qv-Token", serve.token()}},
+    };
+    for (const auto& headers : attempts) {
+        EXPECT_EQ(qv::shell::testing::http(serve.port(), "POST", "/__serve/dialog", headers, Json(target.string()).dump())
+                      .status,
+                  403);
+        EXPECT_EQ(qv::shell::testing::http(serve.port(), "POST", "/__events?page=p", headers).status, 403);
+    }
+    // The next save dialog answers as cancelled, and the file stays closed.
+    const Json save_options = {{"options", {{"defaultPath", "guide.pdf"}}}};
+    EXPECT_EQ(serve.call("plugin:dialog|save", save_options), nullptr);
+    auto saved = serve.ipc("save_bytes", "owned", {{"Content-Type", "application/octet-stream"}, {"x-path", target.string()}});
+    EXPECT_EQ(saved.status, 400);
+    EXPECT_EQ(read_bytes(target), (qv::Bytes{'k', 'e', 'e', 'p'}));
+    // With the header and the server's origin, as the bridge sends them, an answer is queued.
+    ASSERT_TRUE(serve.queue_dialog_answer((home / "guide.pdf").string()));
+    EXPECT_EQ(serve.call("plugin:dialog|save", save_options), (home / "guide.pdf").string());
+}
+
+}  // namespace

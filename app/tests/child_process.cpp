@@ -158,7 +158,8 @@ Json ServeChild::call(const std::string& command, const Json& args) const {
 }
 
 bool ServeChild::queue_dialog_answer(const Json& answer) const {
-    auto r = qv::shell::testing::http(port_, "POST", "/__serve/dialog", {{"X-Qv-Token", token_}}, answer.dump());
+    auto r = qv::shell::testing::http(port_, "POST", "/__serve/dialog", {{"X-Qv-Token", token_}, {"Origin", origin()}},
+                                      answer.dump());
     return r.status == 200;
 }
 

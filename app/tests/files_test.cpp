@@ -132,6 +132,24 @@ TEST_F(FileCommands, ExportPathProposesAGrantedFileInDocuments) {
     EXPECT_EQ(text(save({{"x-path", b.string()}}, bytes_of("%PDF"))), "null");
 }
 
+// A page asking for a launcher, a script or any other type than the PDFs the
+// program exports gets its path answered but may not have it written.
+TEST_F(FileCommands, ExportPathGrantsOnlyPdfFiles) {
+    const fs::path guides = desktop.documents / "Guides";
+    for (const char* name : {"run.desktop", "x.sh", "guide.pdf.desktop", "notes.txt", "noext", ".bashrc"}) {
+        const auto answer = run({"export_path", Json{{"name", name}}, {}});
+        ASSERT_TRUE(answer.ok) << name;
+        const std::string path = answer.value.get<std::string>();
+        EXPECT_EQ(path, (guides / name).string());
+        EXPECT_EQ(text(save({{"x-path", path}}, bytes_of("[Desktop Entry]\nExec=sh\n"))),
+                  "error: refusing to write " + path + ": the path was not chosen in a save dialog")
+            << name;
+        EXPECT_FALSE(fs::exists(path)) << name;
+    }
+    const auto upper = run({"export_path", Json{{"name", "Ohio.PDF"}}, {}});
+    EXPECT_EQ(text(save({{"x-path", upper.value.get<std::string>()}}, bytes_of("%PDF"))), "null");
+}
+
 TEST_F(FileCommands, OpenExportedPlan) {
     EXPECT_EQ(text(run({"open_exported_plan", Json::object(), {}})), "error: No master plan exported yet");
     app.state->last_plan_path = app.dir.path() / "plan.pdf";

@@ -2,9 +2,11 @@
 // The local service: a stand-in for the maker's online service on this
 // machine, for development and tests. State lives in memory and starts empty.
 //
-//   node tools/local-service/server.mjs [--port PORT] [--approve]
+//   node tools/local-service/server.mjs [--port PORT] [--approve] [--origin ADDRESS]...
 //
 //   --approve   new listings and posts go live at once (no one reviews them here)
+//   --origin    a page address that may call it besides the program's window,
+//               such as that of `quorvel --serve`
 //
 // Each area (accounts, plan, ...) is one module under areas/ answering its
 // routes; add an area by adding its module to AREAS.
@@ -19,7 +21,7 @@ import places from './areas/places.mjs';
 import { createSessions } from './lib/auth.mjs';
 import {
   API_PREFIX, bearerToken, compilePath, corsHeaders, fail, hostAllowed, HttpError, matchRoutes, MAX_BODY,
-  originAllowed, parseJsonBody, PREFLIGHT_HEADERS, readBody, send, sendBytes,
+  originAllowed, pageOrigin, parseJsonBody, PREFLIGHT_HEADERS, readBody, send, sendBytes,
 } from './lib/http.mjs';
 import { parseMultipart } from './lib/multipart.mjs';
 import { createLimiter, DEFAULT_LIMITS } from './lib/limits.mjs';
@@ -69,6 +71,7 @@ export async function startLocalService({
   };
   const routes = areas.flatMap((area) => area(service)).map((r) => ({ ...r, compiled: compilePath(r.path) }));
   const requests = [];
+  const admitted = new Set();
   let boundPort = port;
 
   function remember(entry) {
@@ -84,7 +87,7 @@ export async function startLocalService({
     let headers = {};
     try {
       if (!hostAllowed(req.headers.host, boundPort)) throw fail(403, 'Unknown host');
-      if (!originAllowed(origin)) throw fail(403, 'This page may not use the local service.');
+      if (!originAllowed(origin, admitted)) throw fail(403, 'This page may not use the local service.');
       headers = corsHeaders(origin);
       const url = new URL(req.url, 'http://local');
       entry.path = url.pathname;
@@ -163,6 +166,13 @@ export async function startLocalService({
     service,
     // Every request's method, path, status and account, oldest first.
     requests,
+    // Lets the page at this address (its exact origin) call the service too.
+    admitOrigin(address) {
+      const origin = pageOrigin(address);
+      if (!origin) throw new Error(`not a page address: ${address}`);
+      admitted.add(origin);
+      return origin;
+    },
     close() {
       clearInterval(sweeper);
       server.closeAllConnections();
@@ -172,13 +182,17 @@ export async function startLocalService({
 }
 
 function parseArgs(argv) {
-  const opts = { port: DEFAULT_PORT };
+  const opts = { port: DEFAULT_PORT, origins: [] };
   for (let i = 0; i < argv.length; i += 1) {
     const arg = argv[i];
     if (arg === '--port') {
       const n = Number(argv[++i]);
       if (!Number.isInteger(n) || n < 0 || n > 65535) throw new Error('--port needs a number from 0 to 65535');
       opts.port = n;
+    } else if (arg === '--origin') {
+      const address = argv[++i];
+      if (!address || !pageOrigin(address)) throw new Error('--origin needs a page address such as http://127.0.0.1:5173');
+      opts.origins.push(address);
     } else if (arg === '--approve') {
       opts.approve = true;
     } else if (arg === '--help' || arg === '-h') {
@@ -195,11 +209,11 @@ async function main() {
   try {
     opts = parseArgs(process.argv.slice(2));
   } catch (err) {
-    console.error(`local service: ${err.message}\nusage: node tools/local-service/server.mjs [--port PORT] [--approve]`);
+    console.error(`local service: ${err.message}\nusage: node tools/local-service/server.mjs [--port PORT] [--approve] [--origin ADDRESS]...`);
     process.exit(2);
   }
   if (opts.help) {
-    console.log('usage: node tools/local-service/server.mjs [--port PORT] [--approve]   (port 0 picks a free one)');
+    console.log('usage: node tools/local-service/server.mjs [--port PORT] [--approve] [--origin ADDRESS]...   (port 0 picks a free one)');
     return;
   }
   const stamp = () => new Date().toISOString().slice(11, 19);
@@ -210,6 +224,7 @@ async function main() {
     console.error(`local service: cannot listen on port ${opts.port}: ${err.message}`);
     process.exit(1);
   }
+  for (const address of opts.origins) running.admitOrigin(address);
   console.log(`local service on ${running.url} (state in memory, empty at start)`);
   console.log(`point the program at it: QUORVEL_API=${running.url} scripts/run`);
   const stop = () => running.close().then(() => process.exit(0));

@@ -82,6 +82,7 @@ std::filesystem::path App::documents_dir() const {
 }
 
 Result<void> App::open_with_default_app(const std::filesystem::path& file) {
+    if (auto ok = check_not_launchable(file); !ok) return ok;
     gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
     if (!uri) return fail("cannot open " + file.string(), "not an absolute path");
     std::string u = uri;

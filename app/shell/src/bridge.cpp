@@ -122,7 +122,12 @@ std::string http_bridge_script() {
   const SIGNAL_READY = async () => {
     for (;;) {
       try {
-        const res = await fetch("/__events?page=" + DOC, { headers: new Headers(HEADERS()), cache: "no-store" });
+        // A POST: the browser sends the page's Origin, which the server checks.
+        const res = await fetch("/__events?page=" + DOC, {
+          method: "POST",
+          headers: new Headers(HEADERS()),
+          cache: "no-store",
+        });
         if (res.status === 403) return;
         for (const e of await res.json()) window.__QUORVEL_DELIVER__(e.event, e.payload, e.handlers);
       } catch (err) {

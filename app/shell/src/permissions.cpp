@@ -1,7 +1,12 @@
 #include "qv/shell/permissions.hpp"
 
+#include <gio/gio.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <fstream>
 #include <system_error>
 
 namespace qv::shell {
@@ -155,6 +160,66 @@ Result<void> PermissionSet::check_path(const std::filesystem::path& path, const 
         if (under(base, normal) && under(real_base, real)) return {};
     }
     return refuse();
+}
+
+namespace {
+
+std::string lower_extension(const std::filesystem::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+bool launchable_name(const std::filesystem::path& p) {
+    static constexpr std::array<std::string_view, 22> kNames = {
+        ".desktop", ".sh",  ".bash", ".zsh", ".csh", ".ksh",  ".fish",    ".command", ".run", ".bin",      ".appimage",
+        ".py",      ".pl",  ".rb",   ".php", ".jar", ".exe",  ".msi",     ".bat",     ".cmd", ".com",      ".so"};
+    const std::string ext = lower_extension(p);
+    return std::find(kNames.begin(), kNames.end(), ext) != kNames.end();
+}
+
+bool launchable_type(const std::filesystem::path& p, const std::string& head) {
+    static constexpr std::array<const char*, 6> kTypes = {
+        "application/x-desktop",  "application/x-executable", "application/x-sharedlib",
+        "application/x-shellscript", "application/x-ms-dos-executable", "application/x-java-archive"};
+    gboolean uncertain = FALSE;
+    gchar* type = g_content_type_guess(p.filename().c_str(), reinterpret_cast<const guchar*>(head.data()),
+                                       head.size(), &uncertain);
+    bool found = false;
+    for (const char* t : kTypes) found = found || g_content_type_is_a(type, t);
+    g_free(type);
+    return found;
+}
+
+}  // namespace
+
+Result<void> check_not_launchable(const std::filesystem::path& path) {
+    auto refuse = [&] {
+        return fail("not allowed to open the path " + path.string() + ": programs, scripts and launchers are not opened");
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        // Nothing there to run; the launcher reports the missing file. A
+        // dangling link's name still counts.
+        return launchable_name(path) ? refuse() : Result<void>{};
+    }
+    if (S_ISDIR(st.st_mode)) return {};
+    if (!S_ISREG(st.st_mode)) return refuse();
+    std::error_code ec;
+    const auto real = std::filesystem::canonical(path, ec);
+    if (launchable_name(path) || (!ec && launchable_name(real))) return refuse();
+    std::string head(4096, '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    if (head.starts_with("#!") || head.starts_with("\x7f" "ELF")) return refuse();
+    // A launcher by its content, whatever its name (comments may come first).
+    if (head.starts_with("[Desktop Entry]") || head.find("\n[Desktop Entry]") != std::string::npos) return refuse();
+    // Some file systems (NTFS, for one) mark every file executable: a PDF
+    // there is still only a document.
+    if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && !head.starts_with("%PDF-")) return refuse();
+    if (launchable_type(path, head) || (!ec && launchable_type(real, head))) return refuse();
+    return {};
 }
 
 std::string not_allowed_message(std::string_view name, std::string_view window) {

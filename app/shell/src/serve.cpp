@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <deque>
 #include <map>
 #include <utility>
@@ -109,7 +110,10 @@ struct HttpServer::Impl {
         return h == "127.0.0.1:" + std::to_string(port) || h == "localhost:" + std::to_string(port);
     }
 
-    // The token from the address, the bridge's header, or the cookie set with the first page.
+    // The token from the address, the bridge's header, or the cookie set with
+    // the first page. The cookie goes with every page on 127.0.0.1 whatever
+    // its port: it fetches assets, IPC also needs the exact Origin
+    // (App::handle_ipc), and events and test endpoints refuse it (may_act).
     bool token_ok(SoupServerMessage* msg, GHashTable* query, bool& from_query) const {
         from_query = false;
         if (query) {
@@ -123,8 +127,34 @@ struct HttpServer::Impl {
         return same_secret(cookie_value(soup_message_headers_get_one(headers, "Cookie"), kCookie), token);
     }
 
+    // Events and the test endpoints act for the page: they need the bridge's
+    // token header and this server's exact origin, which a page on another
+    // port of this machine can send neither of.
+    bool may_act(SoupServerMessage* msg) {
+        auto* headers = soup_server_message_get_request_headers(msg);
+        const char* t = soup_message_headers_get_one(headers, "X-Qv-Token");
+        if (!t || !same_secret(t, token)) {
+            respond_text(msg, 403, "a valid X-Qv-Token header is required");
+            return false;
+        }
+        const char* o = soup_message_headers_get_one(headers, "Origin");
+        if (!o || o != origin()) {
+            respond_text(msg, 403, "requests from " + (o ? std::string(o) : std::string("an unknown origin")) +
+                                       " are refused");
+            return false;
+        }
+        return true;
+    }
+
     void handle(SoupServerMessage* msg, const char* path, GHashTable* query) {
         if (!host_ok(msg)) return respond_text(msg, 403, "unknown host");
+        const std::string_view p = path ? path : "/";
+        if (p == "/__events" || (p.starts_with("/__serve/") && p != kBridgePath)) {
+            if (!may_act(msg)) return;
+            if (p == "/__events") return events(msg, query);
+            if (p == "/__serve/dialog") return dialog_answer(msg);
+            return respond_text(msg, 404, "not found");
+        }
         bool from_query = false;
         if (!token_ok(msg, query, from_query)) return respond_text(msg, 403, "a valid token is required");
         if (from_query) {
@@ -132,10 +162,7 @@ struct HttpServer::Impl {
             soup_message_headers_append(soup_server_message_get_response_headers(msg), "Set-Cookie", cookie.c_str());
         }
         const std::string method = soup_server_message_get_method(msg);
-        const std::string_view p = path ? path : "/";
         if (p.starts_with("/__ipc/")) return ipc(msg, p.substr(7));
-        if (p == "/__events") return events(msg, query);
-        if (p == "/__serve/dialog") return dialog_answer(msg);
         if (method != "GET" && method != "HEAD") return respond_text(msg, 405, "method not allowed");
         if (p == kBridgePath) {
             auto js = http_bridge_script();
@@ -190,19 +217,66 @@ struct HttpServer::Impl {
 
     // Events by long polling: a page's first poll makes it ready; a poll
     // answers at once with what waits, else when the next event comes (or
-    // with nothing after a while, so that no request hangs forever).
+    // with nothing after a while, so that no request hangs forever). A page
+    // that stops polling (closed, reloaded, or an id nobody polls again) is
+    // forgotten after a while with everything queued for it.
     struct Poller {
         std::deque<Json> outbox;
         SoupServerMessage* parked = nullptr;
         guint timeout = 0;
+        guint idle = 0;
     };
     std::map<std::string, Poller> pollers;
     static constexpr std::size_t kMaxOutbox = 1000;
-    static constexpr guint kPollSeconds = 25;
+    guint poll_ms = 25000;
+    guint idle_ms = 60000;
+
+    struct PollerRef {
+        Impl* self;
+        std::string id;
+    };
+    // Calls fn(self, id) once after ms on the main loop.
+    guint after(guint ms, const std::string& id, void (*fn)(Impl*, const std::string&)) {
+        struct Call {
+            Impl* self;
+            std::string id;
+            void (*fn)(Impl*, const std::string&);
+        };
+        return g_timeout_add_full(
+            G_PRIORITY_DEFAULT, ms,
+            [](gpointer data) -> gboolean {
+                auto* c = static_cast<Call*>(data);
+                c->fn(c->self, c->id);
+                return G_SOURCE_REMOVE;
+            },
+            new Call{this, id, fn}, [](gpointer data) { delete static_cast<Call*>(data); });
+    }
+
+    // No poll waits for the page any more: it has idle_ms to ask again.
+    void unparked(const std::string& id) {
+        auto it = pollers.find(id);
+        if (it == pollers.end() || it->second.parked || it->second.idle) return;
+        it->second.idle = after(idle_ms, id, [](Impl* self, const std::string& page) {
+            auto found = self->pollers.find(page);
+            if (found == self->pollers.end()) return;
+            found->second.idle = 0;
+            if (!found->second.parked) self->forget(page);
+        });
+    }
+
+    void forget(const std::string& id) {
+        auto it = pollers.find(id);
+        if (it == pollers.end()) return;
+        app->events().detach_page(id);
+        if (it->second.timeout) g_source_remove(it->second.timeout);
+        if (it->second.idle) g_source_remove(it->second.idle);
+        pollers.erase(it);
+    }
 
     void answer_poll(const std::string& id) {
-        auto& p = pollers[id];
-        if (!p.parked) return;
+        auto it = pollers.find(id);
+        if (it == pollers.end() || !it->second.parked) return;
+        auto& p = it->second;
         Json list = Json::array();
         for (auto& e : p.outbox) list.push_back(std::move(e));
         p.outbox.clear();
@@ -212,58 +286,62 @@ struct HttpServer::Impl {
         respond(msg, 200, "application/json", text.data(), text.size());
         soup_server_message_unpause(msg);
         g_object_unref(msg);
+        unparked(id);
+    }
+
+    // The bridge names its document with a random UUID.
+    static bool page_id_ok(std::string_view id) {
+        if (id.empty() || id.size() > 64) return false;
+        return std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '-'; });
     }
 
     void events(SoupServerMessage* msg, GHashTable* query) {
+        // A POST, so that the browser sends the page's Origin.
+        if (std::string_view(soup_server_message_get_method(msg)) != "POST") {
+            return respond_text(msg, 405, "method not allowed");
+        }
         const char* page = query ? static_cast<const char*>(g_hash_table_lookup(query, "page")) : nullptr;
-        if (!page || !*page) return respond_text(msg, 400, "page is required");
+        if (!page || !page_id_ok(page)) return respond_text(msg, 400, "page is required");
         const std::string id = page;
         soup_message_headers_append(soup_server_message_get_response_headers(msg), "Cache-Control", "no-store");
         const bool first = !pollers.contains(id);
         auto& p = pollers[id];
         if (p.parked) answer_poll(id);  // an older poll of the same page gives way
+        if (p.idle) g_source_remove(std::exchange(p.idle, 0));
         g_object_ref(msg);
         soup_server_message_pause(msg);
         p.parked = msg;
-        struct Closing {
-            Impl* self;
-            std::string id;
-        };
         g_signal_connect_data(msg, "finished", G_CALLBACK(+[](SoupServerMessage* m, gpointer data) {
-                                  auto* c = static_cast<Closing*>(data);
+                                  auto* c = static_cast<PollerRef*>(data);
                                   auto it = c->self->pollers.find(c->id);
                                   if (it != c->self->pollers.end() && it->second.parked == m) {
                                       if (it->second.timeout) g_source_remove(std::exchange(it->second.timeout, 0));
                                       it->second.parked = nullptr;
                                       g_object_unref(m);
+                                      c->self->unparked(c->id);
                                   }
                               }),
-                              new Closing{this, id}, [](gpointer data, GClosure*) { delete static_cast<Closing*>(data); },
-                              GConnectFlags{});
+                              new PollerRef{this, id},
+                              [](gpointer data, GClosure*) { delete static_cast<PollerRef*>(data); }, GConnectFlags{});
         if (first) {
             app->events().attach_page(id, "main", [this, id](std::string_view event, const Json& payload,
                                                              const std::vector<std::int64_t>& handlers) {
-                auto& q = pollers[id];
-                if (q.outbox.size() >= kMaxOutbox) q.outbox.pop_front();
-                q.outbox.push_back(Json{{"event", event}, {"payload", payload}, {"handlers", handlers}});
+                auto it = pollers.find(id);
+                if (it == pollers.end()) return;
+                auto& q = it->second.outbox;
+                if (q.size() >= kMaxOutbox) q.pop_front();
+                q.push_back(Json{{"event", event}, {"payload", payload}, {"handlers", handlers}});
                 answer_poll(id);
             });
             app->events().page_ready(id, id);
         }
         if (!p.outbox.empty()) return answer_poll(id);
-        struct Wait {
-            Impl* self;
-            std::string id;
-        };
-        p.timeout = g_timeout_add_seconds_full(
-            G_PRIORITY_DEFAULT, kPollSeconds,
-            [](gpointer data) -> gboolean {
-                auto* w = static_cast<Wait*>(data);
-                w->self->pollers[w->id].timeout = 0;
-                w->self->answer_poll(w->id);
-                return G_SOURCE_REMOVE;
-            },
-            new Wait{this, id}, [](gpointer data) { delete static_cast<Wait*>(data); });
+        p.timeout = after(poll_ms, id, [](Impl* self, const std::string& waiting) {
+            auto it = self->pollers.find(waiting);
+            if (it == self->pollers.end()) return;
+            it->second.timeout = 0;
+            self->answer_poll(waiting);
+        });
     }
 
     // A test's answer for the next dialog.
@@ -336,12 +414,20 @@ HttpServer::~HttpServer() {
         for (auto& [id, p] : impl_->pollers) {
             impl_->app->events().detach_page(id);
             if (p.timeout) g_source_remove(p.timeout);
+            if (p.idle) g_source_remove(p.idle);
             if (p.parked) g_object_unref(p.parked);
         }
         soup_server_disconnect(impl_->server);
         g_object_unref(impl_->server);
     }
 }
+
+void HttpServer::set_poll_times(std::chrono::milliseconds poll, std::chrono::milliseconds idle) {
+    impl_->poll_ms = static_cast<guint>(poll.count());
+    impl_->idle_ms = static_cast<guint>(idle.count());
+}
+
+std::size_t HttpServer::polled_pages() const { return impl_->pollers.size(); }
 
 std::string HttpServer::address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_; }
 

@@ -227,6 +227,46 @@ TEST_F(Ipc, OpenPathAlsoOpensAFileThisRunSavedWhereTheUserChose) {
     EXPECT_EQ(launched, (std::vector<std::string>{"file://" + chosen}));
 }
 
+// A path the page may open (the guides folder, or one the user chose) still
+// never reaches the default handler when it is something that runs.
+TEST_F(Ipc, OpenerRefusesProgramsScriptsAndLaunchersEvenWhereAllowed) {
+    const fs::path guides = data / "guides";
+    const auto make = [](const fs::path& p, const std::string& body, fs::perms perms = fs::perms(0644)) {
+        std::ofstream(p) << body;
+        fs::permissions(p, perms);
+    };
+    const std::string entry = "[Desktop Entry]\nType=Application\nName=x\nExec=sh -c 'touch /tmp/owned'\n";
+    make(guides / "run.desktop", entry);
+    make(guides / "RUN.DESKTOP", entry);
+    make(guides / "launcher", entry);                 // a launcher by content alone
+    make(guides / "x.sh", "echo owned\n");
+    make(guides / "tool", "#!/bin/sh\necho owned\n");
+    make(guides / "prog", "\x7f" "ELF\x02\x01\x01");
+    make(guides / "notes.txt", "echo owned\n", fs::perms(0755));
+    fs::create_symlink(guides / "x.sh", guides / "link.pdf");
+    const fs::path chosen = data / "chosen.desktop";  // granted by the save dialog
+    make(chosen, entry);
+    dialogs->push(chosen.string());
+    ASSERT_EQ(json(call("plugin:dialog|save", R"({"options":{"defaultPath":"x.pdf"}})")), chosen.string());
+
+    for (const fs::path& p : {guides / "run.desktop", guides / "RUN.DESKTOP", guides / "launcher", guides / "x.sh",
+                              guides / "tool", guides / "prog", guides / "notes.txt", guides / "link.pdf", chosen}) {
+        EXPECT_EQ(json(call("plugin:opener|open_path", Json{{"path", p.string()}}.dump())),
+                  "not allowed to open the path " + p.string() + ": programs, scripts and launchers are not opened")
+            << p;
+    }
+    EXPECT_TRUE(launched.empty());
+
+    // Documents and folders still open, a PDF marked executable by its file
+    // system too.
+    make(guides / "exec.pdf", "%PDF-1.7\n", fs::perms(0755));
+    fs::create_directories(guides / "sub");
+    for (const fs::path& p : {guides / "a.pdf", guides / "exec.pdf", guides / "sub"}) {
+        EXPECT_EQ(call("plugin:opener|open_path", Json{{"path", p.string()}}.dump()).status, 200) << p;
+    }
+    EXPECT_EQ(launched.size(), 3u);
+}
+
 TEST_F(Ipc, DialogsWithoutAWindowAnswerCancelledUnlessAnAnswerWaits) {
     EXPECT_EQ(json(call("plugin:dialog|save", R"({"options":{"defaultPath":"guide.pdf"}})")), nullptr);
     dialogs->push("/tmp/chosen.pdf");

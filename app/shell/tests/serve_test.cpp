@@ -67,6 +67,8 @@ protected:
         extra.emplace("Content-Type", "application/json");
         return request("POST", "/__ipc/" + command, extra, body);
     }
+    // What the bridge sends with a poll or a test's dialog answer.
+    std::map<std::string, std::string> acting() const { return {{"X-Qv-Token", server->token()}, {"Origin", origin}}; }
 
     qv::app::Runtime runtime{1, 1};
     std::unique_ptr<qv::shell::App> app;
@@ -116,7 +118,7 @@ TEST_F(Serve, TheCommandTableAndPluginsAnswerOverHttp) {
     EXPECT_EQ(foreign.status, 403);
     // Dialogs answer as cancelled unless a test queued an answer.
     EXPECT_EQ(Json::parse(ipc("plugin:dialog|save").body), nullptr);
-    EXPECT_EQ(request("POST", "/__serve/dialog", {{"X-Qv-Token", server->token()}}, "\"/tmp/guide.pdf\"").status, 200);
+    EXPECT_EQ(request("POST", "/__serve/dialog", acting(), "\"/tmp/guide.pdf\"").status, 200);
     EXPECT_EQ(Json::parse(ipc("plugin:dialog|save").body), "/tmp/guide.pdf");
     EXPECT_EQ(Json::parse(ipc("plugin:dialog|save").body), nullptr);
 }
@@ -161,9 +163,8 @@ TEST_F(Serve, ConnectionsMadeWhileTheLoopIsBusyAreAnswered) {
 TEST_F(Serve, EventsReachAPageThroughItsPolls) {
     EXPECT_EQ(Json::parse(ipc("plugin:event|listen", R"({"event":"deep-link","handler":3})", {{"X-Qv-Page", "p1"}}).body), 3);
     // The first poll waits until an event comes.
-    auto poll = std::async(std::launch::async, [port = port, token = server->token()] {
-        return http(port, "GET", "/__events?page=p1", {{"X-Qv-Token", token}});
-    });
+    auto poll = std::async(std::launch::async,
+                           [port = port, headers = acting()] { return http(port, "POST", "/__events?page=p1", headers); });
     for (int i = 0; poll.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i) {
         g_main_context_iteration(nullptr, FALSE);
         if (i == 100) app->emit("deep-link", "quorvel://x");
@@ -176,9 +177,67 @@ TEST_F(Serve, EventsReachAPageThroughItsPolls) {
     // Between polls events wait for the next one, which answers at once.
     app->emit("deep-link", "quorvel://y");
     app->emit("other", 1);  // nobody listens
-    auto second = request("GET", "/__events?page=p1", {{"X-Qv-Token", server->token()}});
+    auto second = request("POST", "/__events?page=p1", acting());
     EXPECT_EQ(Json::parse(second.body),
               Json::array({{{"event", "deep-link"}, {"handlers", {3}}, {"payload", "quorvel://y"}}}));
+}
+
+// A page on another port of this machine gets the token cookie with its
+// requests; neither it nor anything else without the bridge's header and
+// this server's exact origin may queue a dialog answer or take events.
+TEST_F(Serve, EventsAndDialogAnswersNeedTheTokenHeaderAndTheExactOrigin) {
+    const std::string cookie = "qv_token=" + server->token();
+    const std::string token = server->token();
+    const std::string other_port = "http://127.0.0.1:" + std::to_string(port == 3000 ? 3001 : 3000);
+    const std::vector<std::pair<std::string, std::map<std::string, std::string>>> refused = {
+        {"the cookie from another port", {{"Cookie", cookie}, {"Origin", other_port}}},
+        {"the cookie with this origin", {{"Cookie", cookie}, {"Origin", origin}}},
+        {"the header from another port", {{"X-Qv-Token", token}, {"Origin", other_port}}},
+        {"the header without an origin", {{"X-Qv-Token", token}}},
+        {"the header from this port under another name", {{"X-Qv-Token", token}, {"Origin", "http://localhost:" + std::to_string(port)}}},
+        {"the header from the null origin", {{"X-Qv-Token", token}, {"Origin", "null"}}},
+        {"the header with a user in the origin", {{"X-Qv-Token", token}, {"Origin", "http://evil@127.0.0.1:" + std::to_string(port)}}},
+        {"a wrong header", {{"X-Qv-Token", std::string(64, '0')}, {"Origin", origin}}},
+    };
+    for (const auto& [what, headers] : refused) {
+        EXPECT_EQ(request("POST", "/__serve/dialog", headers, "\"/home/me/.bashrc\"").status, 403) << what;
+        EXPECT_EQ(request("POST", "/__events?page=p2", headers).status, 403) << what;
+    }
+    EXPECT_EQ(request("POST", "/__serve/dialog?token=" + token, {{"Origin", origin}}, "\"/home/me/.bashrc\"").status, 403);
+    EXPECT_EQ(request("POST", "/__serve/other", acting()).status, 404);
+    EXPECT_EQ(request("GET", "/__events?page=p2", acting()).status, 405);
+    EXPECT_EQ(request("POST", "/__events?page=../p2", acting()).status, 400);
+    EXPECT_EQ(request("POST", "/__events?page=" + std::string(65, 'a'), acting()).status, 400);
+    // Nothing was queued and no page was taken on.
+    EXPECT_EQ(Json::parse(ipc("plugin:dialog|save").body), nullptr);
+    EXPECT_EQ(server->polled_pages(), 0u);
+}
+
+TEST_F(Serve, APageThatStopsPollingIsForgotten) {
+    using std::chrono::milliseconds;
+    constexpr milliseconds kIdle(1500);
+    server->set_poll_times(milliseconds(20), kIdle);
+    // One poll of an id and never another: answered empty, then forgotten
+    // with what was queued for it.
+    auto gone = request("POST", "/__events?page=gone", acting());
+    EXPECT_EQ(gone.status, 200);
+    EXPECT_EQ(Json::parse(gone.body), Json::array());
+    EXPECT_EQ(server->polled_pages(), 1u);
+    // A page that keeps polling meanwhile stays, with its listener.
+    ipc("plugin:event|listen", R"({"event":"deep-link","handler":1})", {{"X-Qv-Page", "live"}});
+    const auto until = std::chrono::steady_clock::now() + kIdle + milliseconds(700);
+    while (std::chrono::steady_clock::now() < until) request("POST", "/__events?page=live", acting());
+    EXPECT_EQ(server->polled_pages(), 1u);
+    app->emit("deep-link", "quorvel://kept");
+    auto live = request("POST", "/__events?page=live", acting());
+    EXPECT_EQ(Json::parse(live.body),
+              Json::array({{{"event", "deep-link"}, {"handlers", {1}}, {"payload", "quorvel://kept"}}}));
+    const auto later = std::chrono::steady_clock::now() + kIdle + milliseconds(700);
+    while (std::chrono::steady_clock::now() < later) {
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    EXPECT_EQ(server->polled_pages(), 0u);
 }
 
 }  // namespace

@@ -50,17 +50,27 @@ export function matchRoutes(routes, method, path) {
   throw fail(404, 'Not found');
 }
 
-// Pages that may call the service: the program's window and its --serve
-// front end on this machine. Other web pages get no answer they can read,
-// and their requests are refused outright (CORS alone would still run them).
-export function originAllowed(origin) {
+// Pages that may call the service: the program's window and the front ends
+// named when the service started (a `quorvel --serve` address), each by its
+// exact origin. Other web pages, other ports of this machine included, get no
+// answer they can read, and their requests are refused outright (CORS alone
+// would still run them).
+export const WINDOW_ORIGIN = 'qv://localhost';
+
+export function originAllowed(origin, admitted = new Set()) {
   if (origin === undefined) return true; // not a browser: curl, tests, the native side
-  if (origin === 'qv://localhost') return true;
+  return origin === WINDOW_ORIGIN || admitted.has(origin);
+}
+
+// The origin a page at this address sends, or null for anything but a plain
+// http(s) address.
+export function pageOrigin(address) {
   try {
-    const u = new URL(origin);
-    return u.protocol === 'http:' && ['127.0.0.1', 'localhost', '[::1]'].includes(u.hostname);
+    const u = new URL(address);
+    if (!['http:', 'https:'].includes(u.protocol) || u.username || u.password) return null;
+    return u.origin;
   } catch {
-    return false;
+    return null;
   }
 }
 

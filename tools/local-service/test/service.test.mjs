@@ -211,14 +211,25 @@ test('a client that sends too fast gets 429 with Retry-After', () => withService
 test('only loopback hosts and the program\'s pages may call it; bodies are checked', () => withService(async (svc) => {
   const port = svc.port;
   assert.equal((await call(svc, 'GET', '/account', { headers: { Host: `evil.example:${port}` } })).status, 403);
-  assert.equal((await call(svc, 'GET', '/account', { headers: { Origin: 'https://evil.example' } })).status, 403);
   const pre = await call(svc, 'OPTIONS', '/account', { headers: { Origin: 'qv://localhost' } });
   assert.equal(pre.status, 204);
   assert.equal(pre.headers['access-control-allow-origin'], 'qv://localhost');
   assert.match(pre.headers['access-control-allow-headers'], /Authorization/);
+  // The --serve front end named at start, by its exact origin; any other
+  // page, other ports of this machine included, is refused.
+  assert.equal(svc.admitOrigin('http://127.0.0.1:4000/?token=abc'), 'http://127.0.0.1:4000');
   const served = await call(svc, 'GET', '/account', { headers: { Origin: 'http://127.0.0.1:4000' } });
   assert.equal(served.status, 401);
   assert.equal(served.headers['access-control-allow-origin'], 'http://127.0.0.1:4000');
+  for (const origin of ['https://evil.example', 'http://127.0.0.1:4001', 'http://127.0.0.1', 'http://localhost:4000',
+    'http://evil@127.0.0.1:4000', 'http://evil@127.0.0.1', 'https://127.0.0.1:4000', 'qv://localhost.evil', 'null']) {
+    const r = await call(svc, 'GET', '/account', { headers: { Origin: origin } });
+    assert.equal(r.status, 403, origin);
+    assert.equal(r.headers['access-control-allow-origin'], undefined, origin);
+  }
+  for (const address of ['javascript:alert(1)', 'http://me:pw@127.0.0.1:4000/', 'not an address']) {
+    assert.throws(() => svc.admitOrigin(address), /not a page address/, address);
+  }
 
   const bad = [
     [{ raw: '{"name": ', headers: { 'Content-Type': 'application/json' } }, 400],
@@ -247,7 +258,8 @@ test('owned records: only the owner changes or removes one', () => {
 });
 
 test('started by hand it says where it listens', async () => {
-  const child = spawn(process.execPath, [fileURLToPath(new URL('../server.mjs', import.meta.url)), '--port', '0']);
+  const child = spawn(process.execPath, [fileURLToPath(new URL('../server.mjs', import.meta.url)), '--port', '0',
+    '--origin', 'http://127.0.0.1:5173']);
   const line = await new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (d) => {
@@ -259,5 +271,8 @@ test('started by hand it says where it listens', async () => {
   });
   const r = await fetch(`${line}/api/v1/account`);
   assert.equal(r.status, 401);
+  // The page address given with --origin may call it; another port may not.
+  assert.equal((await fetch(`${line}/api/v1/account`, { headers: { Origin: 'http://127.0.0.1:5173' } })).status, 401);
+  assert.equal((await fetch(`${line}/api/v1/account`, { headers: { Origin: 'http://127.0.0.1:5174' } })).status, 403);
   await new Promise((resolve) => { child.once('exit', resolve); child.kill('SIGTERM'); });
 });

@@ -59,21 +59,23 @@ export function showCard(update, plugin) {
   return card;
 }
 
+// Answers false when the build has no update feed: nothing to check again.
 export async function runCheck() {
-  if (card) return;
+  if (card) return true;
   try {
     const plugin = await import('../data/plugins/updater.js');
     const update = await plugin.check();
-    if (!update || card) return;
+    if (update?.configured === false) return false;
+    if (!update || card) return true;
     showCard(update, plugin);
   } catch {
-    // No plugin, no network or a bad manifest: the check stays silent.
+    // No network or a bad manifest: the check stays silent.
   }
+  return true;
 }
 
 export function initUpdater() {
-  setTimeout(() => {
-    runCheck();
-    setInterval(runCheck, EVERY_MS);
+  setTimeout(async () => {
+    if (await runCheck()) setInterval(runCheck, EVERY_MS);
   }, FIRST_CHECK_MS);
 }

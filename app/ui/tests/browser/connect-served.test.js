@@ -24,6 +24,7 @@ before(async () => {
   client = serviceClient(svc);
   tmp = mkdtempSync(join(tmpdir(), 'qv-ui-connect-'));
   served = await serveProgram(PROGRAM, ['--data-dir', tmp], undefined, { QUORVEL_API: svc.url });
+  svc.admitOrigin(served.url);
 });
 after(async () => {
   await browser?.close();

@@ -197,3 +197,16 @@ test('desktop: a failing or empty update check stays silent', async () => {
     await ctx.close();
   }
 });
+
+test('desktop: a build without an update feed is checked once, quietly', async () => {
+  const handlers = UPDATER.replace(`w.update === undefined ? { version: '0.2.0', body: 'Faster map' } : w.update`,
+    `({ configured: false, message: 'no updates configured' })`);
+  const { ctx, page, errors } = await open(handlers, '/#/plan', { clock: true });
+  await page.clock.fastForward(9000);
+  await page.waitForFunction(() => window.checks === 1);
+  await page.clock.fastForward(3 * 21600000);
+  assert.equal(await page.evaluate(() => window.checks), 1);
+  assert.equal(await page.locator('.upd, .toast').count(), 0);
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});

@@ -34,6 +34,7 @@ after(async () => {
 async function open(hash, areas) {
   const svc = await startLocalService({ areas });
   const s = await serveProgram(PROGRAM, ['--data-dir', mkdtempSync(join(tmp, 'data-'))], undefined, { QUORVEL_API: svc.url });
+  svc.admitOrigin(s.url);
   const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
   const page = await ctx.newPage();
   const errors = [];

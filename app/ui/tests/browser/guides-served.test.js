@@ -9,7 +9,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:f
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { FREE_PACK, NOT_BUILT, PROGRAM, freePort, launch, recordingOpener, screenshot, serveProgram } from './support.js';
+import { FREE_PACK, NOT_BUILT, PROGRAM, answerDialog, freePort, launch, recordingOpener, screenshot, serveProgram } from './support.js';
 
 const skip = NOT_BUILT;
 
@@ -81,14 +81,6 @@ after(async () => {
   await api?.close();
   if (tmp) rmSync(tmp, { recursive: true, force: true });
 });
-
-async function answerDialog(url, answer) {
-  const u = new URL(url);
-  const r = await fetch(`${u.origin}/__serve/dialog`, {
-    method: 'POST', headers: { 'X-Qv-Token': u.searchParams.get('token') }, body: JSON.stringify(answer),
-  });
-  assert.equal(r.status, 200);
-}
 
 // A page on the Guides route that notes every native command it sends.
 async function guidesPage(url, hash = '#/guides') {

@@ -23,6 +23,7 @@ before(async () => {
   svc = await startLocalService();
   ({ api, person } = serviceClient(svc, PASSWORD));
   sources = await serveStatic(UI_DIR);
+  svc.admitOrigin(sources.url);
   tmp = mkdtempSync(join(tmpdir(), 'qv-ui-online-'));
 });
 after(async () => {
@@ -288,6 +289,7 @@ async function fillSignIn(page, { name, email, password }) {
 test('served: register, a wrong password, sign in, rename, and a 401 signs out', { skip: noProgram }, async () => {
   const data = mkdtempSync(join(tmp, 'data-'));
   const s = await serveProgram(PROGRAM, ['--data-dir', data], undefined, { QUORVEL_API: svc.url });
+  svc.admitOrigin(s.url);
   const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
   const page = await ctx.newPage();
   const errors = [];
@@ -374,6 +376,7 @@ test('served: the plan follows its owner to a second device', { skip: noProgram 
   const eve = await person('Eve');
   const run = async (dataName, before) => {
     const s = await serveProgram(PROGRAM, ['--data-dir', mkdtempSync(join(tmp, dataName))], undefined, { QUORVEL_API: svc.url });
+    svc.admitOrigin(s.url);
     const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
     const page = await ctx.newPage();
     const [address, token] = s.url.split('?');

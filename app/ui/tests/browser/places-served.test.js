@@ -45,6 +45,7 @@ before(async () => {
   ({ api, person } = serviceClient(svc));
   tmp = mkdtempSync(join(tmpdir(), 'qv-ui-places-'));
   served = await serveProgram(PROGRAM, ['--data-dir', mkdtempSync(join(tmp, 'data-'))], undefined, { QUORVEL_API: svc.url });
+  svc.admitOrigin(served.url);
   svc.service.records('agrihoods').add(null, { ...COMMUNITY, id: 'ah-test-farm' });
 });
 after(async () => {

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { FREE_PACK, NOT_BUILT, PROGRAM, launch, recordingOpener, screenshot, serveProgram } from './support.js';
+import { FREE_PACK, NOT_BUILT, PROGRAM, answerDialog, launch, recordingOpener, screenshot, serveProgram } from './support.js';
 
 const skip = NOT_BUILT;
 
@@ -29,14 +29,6 @@ after(async () => {
   await served?.stop();
   if (tmp) rmSync(tmp, { recursive: true, force: true });
 });
-
-async function answerDialog(answer) {
-  const u = new URL(served.url);
-  const r = await fetch(`${u.origin}/__serve/dialog`, {
-    method: 'POST', headers: { 'X-Qv-Token': u.searchParams.get('token') }, body: JSON.stringify(answer),
-  });
-  assert.equal(r.status, 200);
-}
 
 async function openPage(hash) {
   const ctx = await browser.newContext({ viewport: { width: 1380, height: 900 } });
@@ -64,7 +56,7 @@ function pdfPages(file) {
 }
 
 async function exportTo(page, out) {
-  await answerDialog(out);
+  await answerDialog(served.url, out);
   await page.click('.pl-export');
   await page.waitForSelector('.toast-ok', { timeout: 90000 });
   const message = await page.textContent('.toast-ok .toast-text');

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BUILD, PROGRAM, freePort, launch, screenshot, serveProgram } from './support.js';
+import { BUILD, PROGRAM, answerDialog, freePort, launch, screenshot, serveProgram } from './support.js';
 
 const QVPACK = join(BUILD, 'tools/qvpack/qvpack');
 
@@ -94,15 +94,6 @@ test('served: the theme survives a restart of the program', { skip }, async () =
   await s.stop();
 });
 
-// The next answer of the program's file dialog, as a test sets it.
-async function answerDialog(url, answer) {
-  const u = new URL(url);
-  const r = await fetch(`${u.origin}/__serve/dialog`, {
-    method: 'POST', headers: { 'X-Qv-Token': u.searchParams.get('token') }, body: JSON.stringify(answer),
-  });
-  assert.equal(r.status, 200);
-}
-
 test('served: the Library installs a pack file picked with the dialog', { skip }, async () => {
   const data = mkdtempSync(join(tmp, 'data-'));
   const s = await serve(['--data-dir', data, '--free-pack', join(tmp, 'free.sqlite')]);
@@ -141,6 +132,22 @@ test('served: the Library installs a pack file picked with the dialog', { skip }
   await page.waitForSelector('.toast-ok');
   assert.equal(await page.textContent('.toast-ok .toast-text'), '2026 pack open: 2 counties, 1 cities');
   assert.deepEqual(errors, []);
+  await ctx.close();
+  await s.stop();
+});
+
+test('served: with no update feed the check is an ordinary answer, not a failed request', { skip }, async () => {
+  const data = mkdtempSync(join(tmp, 'data-'));
+  const s = await serve(['--data-dir', data, '--free-pack', join(tmp, 'free.sqlite')]);
+  const ctx = await browser.newContext({ viewport: { width: 1380, height: 880 } });
+  const page = await ctx.newPage();
+  const checks = [];
+  page.on('response', (r) => { if (decodeURIComponent(r.url()).endsWith('/__ipc/plugin:updater|check')) checks.push(r.status()); });
+  await page.goto(s.url);
+  await page.waitForSelector('.rail');
+  assert.deepEqual(await page.evaluate(() => window.__QUORVEL__.invoke('plugin:updater|check')),
+    { configured: false, message: 'no updates configured' });
+  assert.deepEqual(checks, [200]);
   await ctx.close();
   await s.stop();
 });

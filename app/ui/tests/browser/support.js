@@ -139,6 +139,19 @@ export async function serveProgram(program, args, port, env = {}) {
   return { url, stop: () => new Promise((ok) => { child.once('exit', ok); child.kill('SIGTERM'); }) };
 }
 
+// The next answer of the program's file dialogs, as a test sets it through
+// `program --serve` (url: the address it printed). Like the page's bridge it
+// sends the token header and the server's own origin.
+export async function answerDialog(url, answer) {
+  const u = new URL(url);
+  const r = await fetch(`${u.origin}/__serve/dialog`, {
+    method: 'POST',
+    headers: { 'X-Qv-Token': u.searchParams.get('token'), Origin: u.origin },
+    body: JSON.stringify(answer),
+  });
+  if (r.status !== 200) throw new Error(`the dialog answer was refused: ${r.status} ${await r.text()}`);
+}
+
 // `program --serve` on a free pack with a fresh data folder (a temporary folder
 // named from prefix), and Chromium; close() stops both and removes the folder.
 export async function startServed(prefix, program = PROGRAM, freePack = FREE_PACK) {

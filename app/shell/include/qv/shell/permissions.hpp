@@ -44,6 +44,11 @@ private:
     std::vector<std::string> path_patterns_;
 };
 
+// Whatever the page may open, the system's default handler never gets a
+// program, a script or a launcher (.desktop): refused by name, by content
+// type, by an execute bit or by a "#!" or ELF start. Folders pass.
+Result<void> check_not_launchable(const std::filesystem::path& path);
+
 // The shell's refusal of a command the set does not hold.
 std::string not_allowed_message(std::string_view name, std::string_view window);
 

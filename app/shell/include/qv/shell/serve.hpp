@@ -1,7 +1,12 @@
 #pragma once
 // The development HTTP front end (`quorvel --serve`): the assets and the same
 // IPC on 127.0.0.1 only, every request carrying a random token. Pages get a
-// first script that installs an HTTP bridge of the window's shape.
+// first script that installs an HTTP bridge of the window's shape. Events
+// (/__events) and the test endpoints (/__serve/ but the bridge script) need
+// the token in the X-Qv-Token header and the server's exact Origin; the
+// token cookie fetches assets only.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +30,12 @@ public:
     const std::string& token() const { return token_; }
     // http://127.0.0.1:PORT/?token=TOKEN
     std::string address() const;
+
+    // How long a poll of /__events waits for an event, and how long a page
+    // may go without polling before it is forgotten (tests shorten both).
+    void set_poll_times(std::chrono::milliseconds poll, std::chrono::milliseconds idle);
+    // Pages whose events are being kept.
+    std::size_t polled_pages() const;
 
     struct Impl;
 

@@ -23,6 +23,10 @@ Result<void> check_granted(const AppState& state, const std::string& path);
 // result read as UTF-8 with invalid sequences replaced.
 std::string percent_decode_path(std::string_view value);
 
+// Whether export_path may grant a file of this name: the guides and plans
+// written there are PDFs.
+bool exported_file_type(std::string_view file_name);
+
 // Letters, digits, "-", "_" and "." of name in order; "guide.pdf" when none.
 std::string guide_file_name(std::string_view name);
 

@@ -36,6 +36,11 @@ Result<void> install_release(ByteView archive, const std::filesystem::path& inst
 // download_and_install with "updater:progress" events.
 Result<std::unique_ptr<shell::Plugin>> make_updater_plugin(UpdaterSettings settings);
 
+// The "updater" of a build with no update feed: check answers
+// {"configured": false, "message": "no updates configured"}.
+inline constexpr const char* kNoUpdatesConfigured = "no updates configured";
+std::unique_ptr<shell::Plugin> make_no_updates_plugin();
+
 // The plugin for the running program: settings from the configuration.
 Result<std::unique_ptr<shell::Plugin>> make_updater(shell::App& app);
 

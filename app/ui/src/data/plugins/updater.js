@@ -1,9 +1,11 @@
 import { invokePlugin } from '../call.js';
 import { bridge } from '../mode.js';
 
-// Answers the newer release ({version, body}) or null.
+// Answers the newer release ({version, body}), null when there is none, or
+// {configured: false} when this build has no update feed.
 export async function check() {
   const update = await invokePlugin('updater', 'check');
+  if (update && update.configured === false) return { configured: false };
   return update && typeof update.version === 'string' ? update : null;
 }
 
