@@ -80,10 +80,10 @@ TEST_F(InterfaceWindow, TheLibraryInstallsAPackFilePickedWithTheDialog) {
                  {"location.hash = '#/library'; " + wait_for("document.querySelector('.pack-card')") +
                       " const b = [...document.querySelectorAll('button')].find((x) => x.textContent === 'Install from file…');"
                       " b.click(); " +
-                      wait_for("document.querySelector('.toast-ok')") + wait_for("document.querySelector('.pack-card.active')") +
+                      wait_for("document.querySelector('.toast-ok')") + wait_for("document.querySelector('.pack-card.active:not(.pack-free)')") +
                       " return [document.querySelector('.toast-ok')?.textContent,"
                       " document.querySelector('.pack-pill').textContent,"
-                      " document.querySelector('.pack-card.active .pack-status')?.textContent];"},
+                      " document.querySelector('.pack-card.active:not(.pack-free) .pack-status')?.textContent];"},
                  dialogs);
     ASSERT_EQ(r.size(), 1u);
     ASSERT_TRUE(r[0].contains("ok")) << r[0].dump();

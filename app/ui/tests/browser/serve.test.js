@@ -103,8 +103,9 @@ test('served: the Library installs a pack file picked with the dialog', { skip }
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(s.url + '#/library');
   await page.waitForSelector('.pack-card');
-  assert.deepEqual(await page.locator('.pack-card').evaluateAll((cs) => cs.map((c) => [c.dataset.year, c.querySelector('button').textContent])),
-    [['2026', 'Install']]);
+  // The free pack in use leads the list, with no button of its own.
+  assert.deepEqual(await page.locator('.pack-card').evaluateAll((cs) => cs.map((c) => [c.dataset.year, c.querySelector('button')?.textContent ?? null])),
+    [['free', null], ['2026', 'Install']]);
   const install = page.getByRole('button', { name: 'Install from file…' });
 
   // Cancelled: nothing happens.
