@@ -104,7 +104,8 @@ test('feedback: a 6000 x 4000 photo is sent at 2400 x 1600, Hollis answers, and 
       return blob.size;
     });
     assert.ok(original > 0.7 * 4 * 1024 * 1024, `the photo is ${original} bytes`);
-    await chat.locator('.fb-shot:not([hidden])').waitFor({ timeout: 20000 });
+    // Shrinking a 24-megapixel photo takes a while on a busy machine.
+    await chat.locator('.fb-shot:not([hidden])').waitFor({ timeout: 60000 });
     assert.match(await chat.locator('.fb-shot').textContent(), /Screenshot attached/);
 
     // A screenshot alone is not enough for a new message.

@@ -303,6 +303,9 @@ test('listing pictures load only from the service, with the session; an outside 
     body: Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64'),
   }));
   try {
+    // The first load may have asked before the route was in place: load again through it.
+    asked.length = 0;
+    await page.reload();
     await page.waitForSelector('.plc-art img[src^="blob:"]');
     await page.waitForFunction(() => document.querySelectorAll('.ls-thumbs img.figure').length === 2);
     assert.deepEqual(asked, [[`${svc.url}/api/v1/listing-photos/test-key`, `Bearer ${cy.token}`]]);
