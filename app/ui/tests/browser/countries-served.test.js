@@ -135,9 +135,15 @@ test('Japan: a prefecture opens the area drawer with dashes for every figure; Es
 test('a country file that cannot be loaded says so and falls back to the United States', { skip }, async () => {
   const { ctx, page } = await mapPage({ country: 'ca', state: 'ON', metric: 'score_overall', mode: 'linear' });
   await page.route('**/data/intl-2026/ca.json', (route) => route.fulfill({ status: 404, body: 'not here' }));
+  // Every toast is recorded as it appears: on a busy machine this one can come and go before the page has loaded.
+  await page.addInitScript(() => {
+    window.toastsSeen = [];
+    new MutationObserver(() => document.querySelectorAll('.toast .toast-text').forEach((t) => {
+      if (!window.toastsSeen.includes(t.textContent)) window.toastsSeen.push(t.textContent);
+    })).observe(document, { childList: true, subtree: true, characterData: true });
+  });
   await page.goto(served.url + '#/map');
-  // Caught as it appears: the toast leaves after a few seconds.
-  await page.locator('.toast .toast-text', { hasText: "Couldn't load the country data (ca.json, 404)" }).waitFor();
+  await page.waitForFunction(() => window.toastsSeen.includes("Couldn't load the country data (ca.json, 404)"));
   await page.waitForSelector('.legend[data-layer="population"]');
   assert.match(await page.textContent('.map-head'), /Where could you live freely\?/);
   assert.equal((await stored(page, 'quorvel.map')).country, 'us');
