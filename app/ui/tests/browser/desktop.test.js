@@ -124,17 +124,17 @@ test('desktop: a failed first status replaces the pack list with its text', asyn
 
 const UPDATER = `{
   library_status: () => ({ packs: [], active_year: null, free: true, scope: [] }),
-  'plugin:updater|check': (a, w) => { w.checks = (w.checks || 0) + 1; return w.update === undefined ? { version: '0.2.0', body: 'Faster map' } : w.update; },
+  'plugin:updater|check': (a, w) => { w.checks = (w.checks || 0) + 1; w.firstCheckAt ??= Date.now(); return w.update === undefined ? { version: '0.2.0', body: 'Faster map' } : w.update; },
   'plugin:updater|download_and_install': (a, w) => new Promise((ok, fail) => { w.finishDownload = ok; w.failDownload = fail; }),
   'plugin:process|restart': (a, w) => { w.restarted = true; return null; },
 }`;
 
 test('desktop: the update card, its progress without a length, and one card at a time', async () => {
-  const { ctx, page } = await open(UPDATER, '/#/plan', { clock: true });
-  await page.clock.fastForward(7000);
-  assert.equal(await page.locator('.upd').count(), 0);
-  await page.clock.fastForward(1500);
+  const { ctx, page } = await open(UPDATER, '/#/plan', { clock: true, init: 'window.loadedAt = Date.now();' });
+  // The first check waits 8 s from start-up, whatever the page's own load took on a busy machine.
+  await page.clock.fastForward(8500);
   await page.waitForSelector('.upd');
+  assert.ok(await page.evaluate(() => window.firstCheckAt - window.loadedAt) >= 8000);
   assert.equal(await page.textContent('.upd strong'), 'A new version of Quorvel is ready');
   assert.equal(await page.textContent('.upd-line'), 'Version 0.2.0: Faster map');
   assert.equal(await page.getAttribute('.upd', 'role'), 'status');

@@ -242,6 +242,7 @@ test('the Pioneers page: focus, theme tabs, and the plan marked once', { skip },
   await page.waitForSelector('.th-card');
   assert.equal(await page.locator('.th-card.focus').count(), 0);
   assert.deepEqual(errors, []);
-  assert.equal(commands.filter((c) => c.name.startsWith('plugin:')).length, 0);
+  // The window's background update check may run while a slow machine loads the page.
+  assert.deepEqual(commands.filter((c) => c.name.startsWith('plugin:') && c.name !== 'plugin:updater|check'), []);
   await ctx.close();
 });

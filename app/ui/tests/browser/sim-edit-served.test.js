@@ -177,10 +177,13 @@ test('sim warnings: the fire pit by the cabin, "Move it for me", and "Don\'t war
 
   // Back beside the cabin; this time switch the rule off, and it stays off after a reload.
   await page.keyboard.press('Control+z');
-  await page.waitForSelector('.sim-warning:not([hidden])', { timeout: 10000 }).catch(() => {});
+  await page.waitForFunction(([x, z]) => {
+    const p = JSON.parse(localStorage.getItem('quorvel.sim.autosave')).items.find((i) => i.uid === 'fire0001');
+    return p.x === x && p.z === z;
+  }, [before.x, before.z]);
   // turning it re-checks it where the undo left it, beside the cabin
   await page.keyboard.press('Escape');
-  await page.mouse.click(things.cabin001.x + 70, things.cabin001.y + 30);
+  assert.ok(await pick(page, { x: things.cabin001.x + 70, y: things.cabin001.y + 30 }, 'fire0001'), 'the fire pit, back beside the cabin');
   await page.keyboard.press('r');
   await page.waitForSelector('.sim-warning:not([hidden])', { timeout: 10000 });
   await page.getByRole('button', { name: "Don't warn me about this again" }).click();
