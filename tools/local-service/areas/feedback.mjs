@@ -5,7 +5,6 @@
 import { randomBytes } from 'node:crypto';
 import { fail, invalid } from '../lib/http.mjs';
 import { readDataUrl } from '../lib/images.mjs';
-import { createLimiter } from '../lib/limits.mjs';
 import { EMAIL_MAX, isEmail } from '../lib/text.mjs';
 
 export const DEVICE_ID = /^[A-Za-z0-9_-]{32,128}$/;
@@ -39,7 +38,7 @@ export function feedbackArea({ replyMs = 1500, limits = FEEDBACK_LIMITS, team = 
   return function feedback(service) {
     const threads = new Map();
     const screenshots = new Map();
-    const limiter = createLimiter({ ...FEEDBACK_LIMITS, ...limits }, service.now);
+    const limiter = service.limiter({ ...FEEDBACK_LIMITS, ...limits });
     let nextThread = 1;
     let nextMessage = 1;
     const iso = () => new Date(service.now()).toISOString();
@@ -88,8 +87,8 @@ export function feedbackArea({ replyMs = 1500, limits = FEEDBACK_LIMITS, team = 
 
     function throttle(caller, address) {
       const key = caller.user ? `account ${caller.user.id}` : caller.device ? `device ${caller.device}` : `address ${address}`;
-      const wait = limiter.take('send', key) || limiter.take('sendAddress', address);
-      if (wait) throw fail(429, TOO_FAST, { 'Retry-After': String(wait) });
+      limiter.check('send', key, TOO_FAST);
+      limiter.check('sendAddress', address, TOO_FAST);
     }
 
     // Stored bytes count against the account, or against the address when

@@ -3,7 +3,6 @@
 // development service, followed by the question as it was asked (so that
 // what the page does with an answer's text can be tried).
 import { fail, invalid } from '../lib/http.mjs';
-import { createLimiter } from '../lib/limits.mjs';
 
 export const QUESTION_MAX = 2000;
 const TITLE_MAX = 80;
@@ -21,7 +20,7 @@ export function guideReply(question) {
 export function orrinArea({ limits = GUIDE_LIMITS } = {}) {
   return function orrin(service) {
     const chats = service.records('orrin conversations', 'That chat is gone.');
-    const limiter = createLimiter(limits, service.now);
+    const limiter = service.limiter(limits);
     let nextMessage = 1;
     const iso = () => new Date(service.now()).toISOString();
 
@@ -32,8 +31,7 @@ export function orrinArea({ limits = GUIDE_LIMITS } = {}) {
     }
 
     function ask({ body, user }) {
-      const wait = limiter.take('ask', `account ${user.id}`);
-      if (wait) throw fail(429, TOO_FAST, { 'Retry-After': String(wait) });
+      limiter.check('ask', `account ${user.id}`, TOO_FAST);
       const question = typeof body.message === 'string' ? body.message.trim() : '';
       if (!question) throw invalid({ message: ["can't be blank"] });
       if ([...question].length > QUESTION_MAX) throw invalid({ message: [`is too long (maximum is ${QUESTION_MAX} characters)`] });
