@@ -5,6 +5,7 @@
 import { randomBytes } from 'node:crypto';
 import { fail, invalid } from '../lib/http.mjs';
 import { readDataUrl } from '../lib/images.mjs';
+import { accountOwner } from '../lib/quota.mjs';
 import { EMAIL_MAX, isEmail } from '../lib/text.mjs';
 
 export const DEVICE_ID = /^[A-Za-z0-9_-]{32,128}$/;
@@ -93,7 +94,7 @@ export function feedbackArea({ replyMs = 1500, limits = FEEDBACK_LIMITS, team = 
 
     // Stored bytes count against the account, or against the address when
     // signed out (a device id costs nothing to make up).
-    const owner = (caller, address) => (caller.user ? `account ${caller.user.id}` : `address ${address}`);
+    const owner = (caller, address) => (caller.user ? accountOwner(caller.user.id) : `address ${address}`);
     const messageSize = (body, store) => Buffer.byteLength(body) + (store ? store.size : 0);
 
     // A screenshot kept for its thread: answers its path under the base address.

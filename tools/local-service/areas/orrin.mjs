@@ -3,6 +3,7 @@
 // development service, followed by the question as it was asked (so that
 // what the page does with an answer's text can be tried).
 import { fail, invalid } from '../lib/http.mjs';
+import { accountOwner } from '../lib/quota.mjs';
 
 export const QUESTION_MAX = 2000;
 const TITLE_MAX = 80;
@@ -41,7 +42,7 @@ export function orrinArea({ limits = GUIDE_LIMITS } = {}) {
       const answer = guideReply(question);
       // The question and its answer count against the account's storage.
       const bytes = Buffer.byteLength(question) + Buffer.byteLength(answer);
-      service.storage.charge(`account ${user.id}`, bytes);
+      service.storage.charge(accountOwner(user.id), bytes);
       const chat = existing
         ?? chats.add(user.id, { title: [...question.split('\n')[0]].slice(0, TITLE_MAX).join(''), created_at: at, messages: [], bytes: 0 });
       chat.bytes = (chat.bytes ?? 0) + bytes;
@@ -78,7 +79,7 @@ export function orrinArea({ limits = GUIDE_LIMITS } = {}) {
         handler: ({ params, user }) => {
           const chat = mine(params.id, user);
           chats.remove(params.id, user.id);
-          service.storage.release(`account ${user.id}`, chat.bytes ?? 0);
+          service.storage.release(accountOwner(user.id), chat.bytes ?? 0);
           return { status: 204 };
         },
       },
