@@ -31,7 +31,6 @@ import { createRecords, createUsers } from './lib/records.mjs';
 export const AREAS = [accounts, plan, places, connect, feedback, orrin];
 export const DEFAULT_PORT = 8787;
 const LOOPBACK = ['127.0.0.1', '::1', 'localhost'];
-const TOO_FAST = 'Too many requests. Wait a moment and try again.';
 const REQUEST_LOG_SIZE = 2000;
 // Open connections from one address, and how long a client may take to send
 // a request's headers: a caller trickling bytes on many sockets would
@@ -45,6 +44,7 @@ export async function startLocalService({
   sessionSeconds, now = () => Date.now(), log = () => {}, approve = false,
 } = {}) {
   const limiter = createLimiter({ ...DEFAULT_LIMITS, ...limits }, now);
+  const limiters = [limiter];
   const { perAddress, headersTimeoutMs } = { ...DEFAULT_CONNECTIONS, ...connections };
   if (!LOOPBACK.includes(host)) throw new Error(`the local service listens on loopback only, not ${host}`);
   const service = {
@@ -64,9 +64,12 @@ export async function startLocalService({
     // What each owner stores, and the whole service.
     storage: createQuota({ ...DEFAULT_QUOTAS, ...quotas }),
     // A 429 with Retry-After once a kind of request comes too often from one key.
-    throttle(kind, key, message = TOO_FAST) {
-      const wait = limiter.take(kind, key);
-      if (wait) throw fail(429, message, { 'Retry-After': String(wait) });
+    throttle: limiter.check,
+    // An area's own limits, swept with the service's.
+    limiter(rules) {
+      const own = createLimiter(rules, now);
+      limiters.push(own);
+      return own;
     },
   };
   const routes = areas.flatMap((area) => area(service)).map((r) => ({ ...r, compiled: compilePath(r.path) }));
@@ -103,8 +106,7 @@ export async function startLocalService({
       const user = userId === null ? null : service.users.get(userId);
       entry.user = user ? user.id : null;
       service.throttle('address', address);
-      if (user) service.throttle('general', `account ${user.id}`);
-      else service.throttle('general', `address ${address}`);
+      service.throttle('general', user ? `account ${user.id}` : `address ${address}`);
       if (route.auth && !user) throw fail(401, token ? 'Your session has ended.' : 'Please sign in.');
       const bytes = await readBody(req, route.maxBody ?? MAX_BODY);
       const body = route.multipart
@@ -155,7 +157,10 @@ export async function startLocalService({
     server.listen(port, host, () => { server.off('error', reject); resolve(); });
   });
   boundPort = server.address().port;
-  const sweeper = setInterval(() => { limiter.sweep(); service.sessions.sweep(); }, 60_000);
+  const sweeper = setInterval(() => {
+    for (const l of limiters) l.sweep();
+    service.sessions.sweep();
+  }, 60_000);
   sweeper.unref();
   const hostName = host === '::1' ? '[::1]' : host;
   service.url = `http://${hostName}:${boundPort}`;

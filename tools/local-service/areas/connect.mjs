@@ -9,7 +9,7 @@ import {
 import { avatarEmoji } from '../../../app/ui/src/online/avatars.js';
 import { fail, invalid } from '../lib/http.mjs';
 import { pictureType } from '../lib/images.mjs';
-import { sizeOf } from '../lib/quota.mjs';
+import { accountOwner, sizeOf } from '../lib/quota.mjs';
 import { hasHiddenCharacters, HIDDEN_NAME } from '../lib/text.mjs';
 import {
   CATALOG, CIRCLE_ICONS, COUNTRIES, countyTable, distanceBand, INTERESTS, MARKET_CATEGORIES, MARKET_ITEMS,
@@ -61,7 +61,6 @@ export default function connect(service) {
   const next = (kind) => nextId[kind]++;
   service.connect = { profiles, requests, reports, paused, conversations, messages };
   const storage = service.storage;
-  const ownerKey = (id) => `account ${id}`;
 
   const now = () => service.now();
   const user = (id) => users.get(Number(id));
@@ -273,7 +272,7 @@ export default function connect(service) {
     if (requests.filter((r) => r.from === me.id && now() - r.at < DAY).length >= perDay) {
       throw fail(429, `You can send ${perDay} requests a day. Try again tomorrow.`);
     }
-    storage.charge(ownerKey(me.id), Buffer.byteLength(note));
+    storage.charge(accountOwner(me.id), Buffer.byteLength(note));
     const r = { id: next('request'), from: me.id, to, note, at: now(), status: 'pending' };
     requests.push(r);
     return { status: 201, body: { id: r.id } };
@@ -486,7 +485,7 @@ export default function connect(service) {
     const held = !!words && hasLink(words) && (isNew(me) || talkers.some((m) => sentBy(m.id) < LINKS_AFTER));
     const bytes = photos.reduce((sum, p) => sum + p.bytes.length, 0) + Buffer.byteLength(words ?? '')
       + (design ? sizeOf(design) : 0);
-    storage.charge(ownerKey(me.id), bytes);
+    storage.charge(accountOwner(me.id), bytes);
     const ids = photos.map((p) => {
       const id = next('picture');
       pictures.set(id, { ...p, conv: conv.id });
@@ -645,9 +644,11 @@ export default function connect(service) {
     const fields = checkCircleFields(body, { partial: false });
     const invitees = invitable(me, body.member_ids);
     if (invitees.length + 1 > CIRCLE_CAPACITY) throw fail(422, `A circle holds up to ${CIRCLE_CAPACITY} people.`);
-    storage.charge(ownerKey(me.id), sizeOf(fields));
+    // A circle's own words count against its founder's storage while it lasts.
+    const bytes = sizeOf(fields);
+    storage.charge(accountOwner(me.id), bytes);
     const conv = {
-      id: next('conversation'), kind: 'circle', at: now(), founder: me.id, ...fields,
+      id: next('conversation'), kind: 'circle', at: now(), founder: me.id, ...fields, stored_bytes: bytes,
       members: [{ id: me.id, status: 'active', role: 'starter', since: now() },
         ...invitees.map((id) => ({ id, status: 'invited', role: 'member', since: now() }))],
     };
@@ -658,7 +659,10 @@ export default function connect(service) {
   function patchCircle({ body, params, user: me }) {
     const conv = circleFor(params.id);
     mustHost(conv, me);
-    Object.assign(conv, checkCircleFields(body, { partial: true }));
+    const { name, about, icon, listed } = conv;
+    const fields = { name, about, icon, listed, ...checkCircleFields(body, { partial: true }) };
+    conv.stored_bytes = storage.resize(accountOwner(conv.founder), conv.stored_bytes, sizeOf(fields));
+    Object.assign(conv, fields);
     return { body: { circle: circleView(conv, me.id) } };
   }
 
@@ -767,7 +771,10 @@ export default function connect(service) {
       // The longest-standing active member takes over.
       const heir = conv.members.filter((x) => x.status === 'active').sort((a, b) => a.since - b.since)[0];
       if (heir) heir.role = 'starter';
-      else conversations.delete(conv.id);
+      else {
+        conversations.delete(conv.id);
+        storage.release(accountOwner(conv.founder), conv.stored_bytes);
+      }
     }
     return { status: 204 };
   }
@@ -878,8 +885,9 @@ export default function connect(service) {
       : kind === 'request' ? requests.some((r) => r.id === id && r.to === me.id)
         : messages.some((m) => m.id === id && conversations.get(m.conv) && memberOf(conversations.get(m.conv), me.id));
     if (!known) throw fail(404, 'There is nothing by that id to report.');
-    storage.charge(ownerKey(me.id), Buffer.byteLength(details) + 64);
-    reports.push({ id: next('report'), by: me.id, kind, target: id, reason: body.reason, details: details || null, at: now() });
+    const record = { by: me.id, kind, target: id, reason: body.reason, details: details || null, at: now() };
+    storage.charge(accountOwner(me.id), sizeOf(record));
+    reports.push({ id: next('report'), ...record });
     service.log(`connect report ${kind} ${id} (${body.reason}) from account ${me.id}`);
     return { status: 201, body: {} };
   }
@@ -892,14 +900,7 @@ export default function connect(service) {
     if (pictureType(file.bytes) !== 'image/jpeg') throw fail(422, 'The banner must be a JPEG picture.');
     const prev = banners.get(me.id);
     // The new banner takes the old one's place in the account's storage.
-    const before = prev?.bytes.length ?? 0;
-    storage.release(ownerKey(me.id), before);
-    try {
-      storage.charge(ownerKey(me.id), file.bytes.length);
-    } catch (err) {
-      storage.charge(ownerKey(me.id), before);
-      throw err;
-    }
+    storage.resize(accountOwner(me.id), prev?.bytes.length ?? 0, file.bytes.length);
     banners.set(me.id, { bytes: file.bytes, version: (prev?.version ?? 0) + 1 });
     const setup = profiles.get(me.id).setup ?? {};
     const title = text(body.fields?.title).slice(0, 80);
@@ -935,7 +936,7 @@ export default function connect(service) {
     auth('PUT', '/me', saveMe),
     auth('POST', '/me/banner', uploadBanner, { multipart: true, maxBody: BANNER_MAX + 64 * 1024 }),
     auth('DELETE', '/me/banner', ({ user: me }) => {
-      storage.release(ownerKey(me.id), banners.get(me.id)?.bytes.length ?? 0);
+      storage.release(accountOwner(me.id), banners.get(me.id)?.bytes.length ?? 0);
       banners.delete(me.id);
       return { status: 204 };
     }),

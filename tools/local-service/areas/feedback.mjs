@@ -5,7 +5,7 @@
 import { randomBytes } from 'node:crypto';
 import { fail, invalid } from '../lib/http.mjs';
 import { readDataUrl } from '../lib/images.mjs';
-import { createLimiter } from '../lib/limits.mjs';
+import { accountOwner } from '../lib/quota.mjs';
 import { EMAIL_MAX, isEmail } from '../lib/text.mjs';
 
 export const DEVICE_ID = /^[A-Za-z0-9_-]{32,128}$/;
@@ -39,7 +39,7 @@ export function feedbackArea({ replyMs = 1500, limits = FEEDBACK_LIMITS, team = 
   return function feedback(service) {
     const threads = new Map();
     const screenshots = new Map();
-    const limiter = createLimiter({ ...FEEDBACK_LIMITS, ...limits }, service.now);
+    const limiter = service.limiter({ ...FEEDBACK_LIMITS, ...limits });
     let nextThread = 1;
     let nextMessage = 1;
     const iso = () => new Date(service.now()).toISOString();
@@ -88,13 +88,13 @@ export function feedbackArea({ replyMs = 1500, limits = FEEDBACK_LIMITS, team = 
 
     function throttle(caller, address) {
       const key = caller.user ? `account ${caller.user.id}` : caller.device ? `device ${caller.device}` : `address ${address}`;
-      const wait = limiter.take('send', key) || limiter.take('sendAddress', address);
-      if (wait) throw fail(429, TOO_FAST, { 'Retry-After': String(wait) });
+      limiter.check('send', key, TOO_FAST);
+      limiter.check('sendAddress', address, TOO_FAST);
     }
 
     // Stored bytes count against the account, or against the address when
     // signed out (a device id costs nothing to make up).
-    const owner = (caller, address) => (caller.user ? `account ${caller.user.id}` : `address ${address}`);
+    const owner = (caller, address) => (caller.user ? accountOwner(caller.user.id) : `address ${address}`);
     const messageSize = (body, store) => Buffer.byteLength(body) + (store ? store.size : 0);
 
     // A screenshot kept for its thread: answers its path under the base address.

@@ -3,7 +3,7 @@
 // development service, followed by the question as it was asked (so that
 // what the page does with an answer's text can be tried).
 import { fail, invalid } from '../lib/http.mjs';
-import { createLimiter } from '../lib/limits.mjs';
+import { accountOwner } from '../lib/quota.mjs';
 
 export const QUESTION_MAX = 2000;
 const TITLE_MAX = 80;
@@ -21,7 +21,7 @@ export function guideReply(question) {
 export function orrinArea({ limits = GUIDE_LIMITS } = {}) {
   return function orrin(service) {
     const chats = service.records('orrin conversations', 'That chat is gone.');
-    const limiter = createLimiter(limits, service.now);
+    const limiter = service.limiter(limits);
     let nextMessage = 1;
     const iso = () => new Date(service.now()).toISOString();
 
@@ -32,8 +32,7 @@ export function orrinArea({ limits = GUIDE_LIMITS } = {}) {
     }
 
     function ask({ body, user }) {
-      const wait = limiter.take('ask', `account ${user.id}`);
-      if (wait) throw fail(429, TOO_FAST, { 'Retry-After': String(wait) });
+      limiter.check('ask', `account ${user.id}`, TOO_FAST);
       const question = typeof body.message === 'string' ? body.message.trim() : '';
       if (!question) throw invalid({ message: ["can't be blank"] });
       if ([...question].length > QUESTION_MAX) throw invalid({ message: [`is too long (maximum is ${QUESTION_MAX} characters)`] });
@@ -43,7 +42,7 @@ export function orrinArea({ limits = GUIDE_LIMITS } = {}) {
       const answer = guideReply(question);
       // The question and its answer count against the account's storage.
       const bytes = Buffer.byteLength(question) + Buffer.byteLength(answer);
-      service.storage.charge(`account ${user.id}`, bytes);
+      service.storage.charge(accountOwner(user.id), bytes);
       const chat = existing
         ?? chats.add(user.id, { title: [...question.split('\n')[0]].slice(0, TITLE_MAX).join(''), created_at: at, messages: [], bytes: 0 });
       chat.bytes = (chat.bytes ?? 0) + bytes;
@@ -80,7 +79,7 @@ export function orrinArea({ limits = GUIDE_LIMITS } = {}) {
         handler: ({ params, user }) => {
           const chat = mine(params.id, user);
           chats.remove(params.id, user.id);
-          service.storage.release(`account ${user.id}`, chat.bytes ?? 0);
+          service.storage.release(accountOwner(user.id), chat.bytes ?? 0);
           return { status: 204 };
         },
       },

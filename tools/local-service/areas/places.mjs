@@ -6,7 +6,7 @@
 import { randomBytes } from 'node:crypto';
 import { fail, invalid } from '../lib/http.mjs';
 import { pictureType } from '../lib/images.mjs';
-import { sizeOf } from '../lib/quota.mjs';
+import { accountOwner, sizeOf } from '../lib/quota.mjs';
 import { hasEmailAddress } from '../lib/text.mjs';
 
 export const KINDS = ['land', 'cabin', 'tiny_home', 'yurt', 'rv', 'community'];
@@ -79,7 +79,7 @@ export default function places(service) {
     return u ? { name: u.display_name ?? u.name, member_since: u.member_since } : { name: null, member_since: null };
   };
   const isMine = (item, user) => Boolean(user && item.owner_id === user.id);
-  const owner = (user) => `account ${user.id}`;
+  const owner = (user) => accountOwner(user.id);
   // A block in Connect stands between two members here too: their notes to
   // each other are not delivered, so neither can reach the other this way.
   const blocked = (a, b) => Boolean(service.connect?.blocked?.(a, b));
@@ -244,9 +244,7 @@ export default function places(service) {
     const keptBytes = keep.reduce((sum, i) => sum + (pictures.get(item.photo_keys[i])?.bytes.length ?? 0), 0);
     const storedBytes = sizeOf({ title, place: item.place, water: item.water, description, website: item.website })
       + keptBytes + added.reduce((sum, f) => sum + f.bytes.length, 0);
-    const before = item.stored_bytes ?? 0;
-    if (storedBytes > before) service.storage.charge(owner(user), storedBytes - before);
-    else service.storage.release(owner(user), before - storedBytes);
+    service.storage.resize(owner(user), item.stored_bytes ?? 0, storedBytes);
     const newKeys = added.map((f) => {
       const key = randomBytes(12).toString('hex');
       pictures.set(key, { bytes: f.bytes, type: pictureType(f.bytes), listing: item.id });
@@ -268,9 +266,11 @@ export default function places(service) {
     listings.remove(params.id, user.id);
     service.storage.release(owner(user), item.stored_bytes ?? 0);
     for (const key of item.photo_keys ?? []) pictures.delete(key);
+    // Its notes go too: each sender gets back the note, the owner any reply.
     for (const n of subjectNotes('listing', item.id)) {
       notes.remove(n.id, n.owner_id);
-      service.storage.release(`account ${n.owner_id}`, n.stored_bytes ?? 0);
+      service.storage.release(accountOwner(n.owner_id), n.stored_bytes ?? 0);
+      if (n.reply) service.storage.release(accountOwner(n.to_id), Buffer.byteLength(n.reply));
     }
     return { status: 204 };
   }
@@ -412,8 +412,9 @@ export default function places(service) {
       if (!REASONS.includes(reason)) errors.reason = ['is not one of the reasons'];
       const details = limited(body.details, 2000, errors, 'details');
       if (Object.keys(errors).length) throw invalid(errors);
-      service.storage.charge(owner(user), Buffer.byteLength(details) + 64);
-      reports.add(user.id, { kind, subject_id: Number(params.id), reason, details, created_at: iso() });
+      const record = { kind, subject_id: Number(params.id), reason, details, created_at: iso() };
+      service.storage.charge(owner(user), sizeOf(record));
+      reports.add(user.id, record);
       service.log(`report about ${kind} ${params.id}: ${reason}`);
       return { status: 201, body: {} };
     };

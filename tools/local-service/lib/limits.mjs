@@ -1,5 +1,8 @@
 // Request rate limits: one token bucket per client and kind of request.
 // A bucket holds `burst` requests and refills `perSecond` a second.
+import { fail } from './http.mjs';
+
+export const TOO_FAST = 'Too many requests. Wait a moment and try again.';
 
 export const DEFAULT_LIMITS = {
   // Any request of one client (a signed-in account, else the address).
@@ -35,6 +38,12 @@ export function createLimiter(limits = DEFAULT_LIMITS, now = () => Date.now()) {
     return Math.max(1, Math.ceil((1 - b.tokens) / rule.perSecond));
   }
 
+  // Refuses the request with a 429 and Retry-After once its bucket is empty.
+  function check(kind, key, message = TOO_FAST) {
+    const wait = take(kind, key);
+    if (wait) throw fail(429, message, { 'Retry-After': String(wait) });
+  }
+
   // Full buckets carry no information; dropping them keeps memory bounded.
   function sweep() {
     const t = now();
@@ -44,5 +53,5 @@ export function createLimiter(limits = DEFAULT_LIMITS, now = () => Date.now()) {
     }
   }
 
-  return { take, sweep, get size() { return buckets.size; } };
+  return { take, check, sweep, get size() { return buckets.size; } };
 }

@@ -29,6 +29,14 @@ export function createQuota({ perOwner, total } = DEFAULT_QUOTAS) {
       used.set(owner, mine + n);
       all += n;
     },
+    // Moves an owner's count for one stored thing from `before` bytes to
+    // `after` (an edit, a replaced picture); a growth that does not fit is
+    // refused as charge refuses it. Answers `after`.
+    resize(owner, before, after) {
+      if (after > before) this.charge(owner, after - before);
+      else this.release(owner, before - after);
+      return after;
+    },
     release(owner, bytes) {
       const n = Math.min(used.get(owner) ?? 0, Math.max(0, Math.ceil(bytes)));
       if (n === 0) return;
@@ -40,6 +48,9 @@ export function createQuota({ perOwner, total } = DEFAULT_QUOTAS) {
     limits: { perOwner, total },
   };
 }
+
+// The owner an account's storage is counted under.
+export const accountOwner = (id) => `account ${id}`;
 
 // The bytes a stored record takes, roughly: its JSON text.
 export const sizeOf = (record) => Buffer.byteLength(JSON.stringify(record ?? null));

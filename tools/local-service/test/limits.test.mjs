@@ -7,6 +7,7 @@ import { spawn } from 'node:child_process';
 import { connect } from 'node:net';
 import { fileURLToPath } from 'node:url';
 import { startLocalService } from '../server.mjs';
+import { accountOwner } from '../lib/quota.mjs';
 import { hasEmailAddress, isEmail } from '../lib/text.mjs';
 
 const DEVICE = (i) => `device-${String(i).padStart(32, '0')}`;
@@ -170,6 +171,40 @@ test('storage: each account has its share and the service a ceiling, both answer
     assert.equal((await call(base, 'POST', '/listings', { token: cy, form: listing(6000) })).status, 201);
     const full = await call(base, 'POST', '/listings', { token: di, form: listing(6000) });
     assert.deepEqual([full.status, full.body.error], [413, 'The service is out of room for new pictures and posts. Try again later.']);
+  },
+));
+
+test('storage: what an edit or a removal frees goes back to each account that was charged for it', () => withService(
+  { approve: true, limits: { signups: UNLIMITED } },
+  async (base, svc) => {
+    const [ada, bo] = [await signUp(base, 'Ada'), await signUp(base, 'Bo')];
+    const [adaId, boId] = [(await call(base, 'GET', '/account', { token: ada })).body.id, (await call(base, 'GET', '/account', { token: bo })).body.id];
+    const used = () => [adaId, boId].map((id) => svc.service.storage.used(accountOwner(id)));
+    const start = used();
+
+    // A listing with Bo's note and Ada's reply: deleting it gives both back.
+    const l = (await call(base, 'POST', '/listings', { token: ada, form: listing(2000) })).body;
+    const note = await call(base, 'POST', `/listings/${l.id}/inquire`, { token: bo, body: { note: 'Hello, is the spring on the south side of the lot?' } });
+    assert.equal(note.status, 201);
+    const reply = { reply: 'Yes, it runs all year. Come and see it on a weekend.' };
+    assert.equal((await call(base, 'POST', `/inquiries/${note.body.id}/accept`, { token: ada, body: reply })).status, 200);
+    assert.ok(used().every((n, i) => n > start[i]));
+    assert.equal((await call(base, 'DELETE', `/listings/${l.id}`, { token: ada })).status, 204);
+    assert.deepEqual(used(), start);
+
+    // A circle: its words count while it lasts, edits included.
+    svc.service.users.get(adaId).member_since = '2020-01-01';
+    const card = {
+      avatar_key: 'owl', home_country: 'US', home_region: 'appalachia', interests: ['bees', 'solar', 'canning'],
+    };
+    assert.equal((await call(base, 'PUT', '/connect/me', { token: ada, body: { profile: card } })).status, 200);
+    const id = (await call(base, 'POST', '/connect/circles', { token: ada, body: { name: 'Growers' } })).body.conversation.id;
+    const small = used()[0];
+    assert.ok(small > start[0]);
+    assert.equal((await call(base, 'PATCH', `/connect/circles/${id}`, { token: ada, body: { about: 'Seeds, bees and '.repeat(10) } })).status, 200);
+    assert.ok(used()[0] > small);
+    assert.equal((await call(base, 'POST', `/connect/conversations/${id}/leave`, { token: ada })).status, 204);
+    assert.deepEqual(used(), start);
   },
 ));
 
