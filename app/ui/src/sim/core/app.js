@@ -565,12 +565,14 @@ export class SimulatorApp {
     return document.elementFromPoint(cx, cy) === this.world.renderer.domElement;
   }
 
+  // One raycaster for every pointer move; callers use it before the next.
   rayAt(cx, cy) {
     const rect = this.world.renderer.domElement.getBoundingClientRect();
-    const ndc = new THREE.Vector2(((cx - rect.left) / rect.width) * 2 - 1, -((cy - rect.top) / rect.height) * 2 + 1);
-    const ray = new THREE.Raycaster();
-    ray.setFromCamera(ndc, this.world.camera);
-    return ray;
+    this.raycaster ??= new THREE.Raycaster();
+    this.ndc ??= new THREE.Vector2();
+    this.ndc.set(((cx - rect.left) / rect.width) * 2 - 1, -((cy - rect.top) / rect.height) * 2 + 1);
+    this.raycaster.setFromCamera(this.ndc, this.world.camera);
+    return this.raycaster;
   }
 
   groundAt(cx, cy) { return this.world.rayGround(this.rayAt(cx, cy).ray); }
@@ -630,8 +632,8 @@ export class SimulatorApp {
     if (!from) return;
     const shape = this.shapeOfId('septic');
     const others = this.state.items.map((p) => this.polyOf(p));
+    const ctx = this.ruleCtx();
     const passes = (spot) => {
-      const ctx = this.ruleCtx();
       const probe = { uid: '__septic', item: byId.get('septic'), ...spot, poly: footprintOf(spot, shape), height: shape.maxY };
       const full = ruleContext({ ...ctx, things: [...ctx.things, probe] });
       return !checkThing(full, '__septic', { off: this.warnOff }).some((i) => i.level === 'fail');
@@ -1334,7 +1336,7 @@ export class SimulatorApp {
       last = now;
       const orbited = this.world.controls.update();
       const moved = this.world.keepCameraAboveGround() || orbited;
-      const wanted = this.pacer.redraw || this.world.changed || moved || this.motions.list.size > 0 || this.card.open;
+      const wanted = this.pacer.redraw || this.world.changed || moved || this.motions.list.size > 0;
       const step = this.pacer.frame(dt, now, { moved: moved || this.world.changed, effects: this.motions.list.size > 0, focused: document.hasFocus() });
       if (step === 0) return;
       this.clock = (this.clock ?? 0) + step;
