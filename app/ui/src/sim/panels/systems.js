@@ -6,7 +6,7 @@ import { renderThumbnails, startSpin, stopSpin } from '../models/thumbs.js';
 import { libraryMarks, libraryTiles } from './library.js';
 
 export const TILE_PX = 84;
-const DRAG_PX = 6;
+export const TILE_DRAG_PX = 6;
 
 export class SystemsPane {
   constructor(app) {
@@ -80,7 +80,7 @@ export class SystemsPane {
       const start = { x: e.clientX, y: e.clientY };
       let dragging = false;
       const move = (ev) => {
-        if (!dragging && Math.hypot(ev.clientX - start.x, ev.clientY - start.y) > DRAG_PX) {
+        if (!dragging && Math.hypot(ev.clientX - start.x, ev.clientY - start.y) > TILE_DRAG_PX) {
           dragging = true;
           stopSpin();
           this.app.startPlacing(item.id, true);
