@@ -532,6 +532,7 @@ export class SimulatorApp {
     this.root.classList.toggle(cls, !show);
     if (side !== 'right') {
       for (const b of this.tabBar.children) b.setAttribute('aria-pressed', String(show && b.dataset.tab === this.tab));
+      if (show && this.tab === 'systems') this.systems.show();
     }
     this.world.resize();
     this.pacer.request();

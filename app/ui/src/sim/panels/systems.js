@@ -24,6 +24,14 @@ export class SystemsPane {
     this.tiles = h('div', { class: 'sim-tiles' });
     this.scroller = h('div', { class: 'sim-tiles-scroll' }, this.heading, this.tiles);
     this.el = h('div', { class: 'sim-pane sim-pane-systems' }, h('div', { class: 'sim-pane-top' }, this.search), this.marks, this.scroller);
+    this.shown = false;
+  }
+
+  // The tiles and their pictures are made the first time the pane opens, not
+  // while the lot's first frames are drawn behind a closed drawer.
+  show() {
+    if (this.shown) return;
+    this.shown = true;
     this.render();
   }
 
