@@ -7,10 +7,11 @@ import { bounce, dropDuration, Motions } from '../../src/sim/edit/motion.js';
 import { copySpot } from '../../src/sim/core/place.js';
 import { libraryMarks, libraryTiles } from '../../src/sim/panels/library.js';
 import { CATALOG } from '../../src/sim/catalog/catalog.js';
+import { TILE_DRAG_PX } from '../../src/sim/panels/systems.js';
 
 test('gesture thresholds: a 5 px press is a click, 7 px drags; the guards last 600 and 700 ms', () => {
   const drags = (px, limit) => px > limit;
-  assert.deepEqual([5, 7].map((px) => drags(px, 6)), [false, true], 'tiles drag past 6 px');
+  assert.deepEqual([5, 7].map((px) => drags(px, TILE_DRAG_PX)), [false, true], 'tiles drag past 6 px');
   assert.deepEqual([3, 5].map((px) => drags(px, DRAG_PX)), [false, true], 'things carry past 4 px');
   assert.deepEqual([CLICK_PX, MARQUEE_MIN_PX, DOUBLE_GUARD_MS, DESELECT_MEMORY_MS], [4, 6, 600, 700]);
 });

@@ -170,9 +170,17 @@ test('move it for me finds the nearest spot that passes, or none', () => {
   assert.equal(findClearSpot(ctx, 'f', ['fire-building'], { half: 5 }), null, 'a small lot has no room for it');
 });
 
-test('rules stay quick among 200 things', () => {
+test('among 200 things each gets its own issues, fails first; every fire pit is too close to a cabin', () => {
   const things = [];
   for (let i = 0; i < 200; i++) things.push(at(`u${i}`, ['cabin', 'firepit', 'bed', 'ibc', 'wellpump', 'outhouse', 'coop'][i % 7], (i % 20) * 4, Math.floor(i / 20) * 4));
   const ctx = ruleContext({ things, predators: ['fox'] });
-  for (const t of things) assert.ok(Array.isArray(checkThing(ctx, t.uid)));
+  for (const t of things) {
+    const issues = checkThing(ctx, t.uid);
+    assert.ok(Array.isArray(issues));
+    assert.ok(issues.every((i) => i.uid === t.uid), t.uid);
+    const levels = issues.map((i) => i.level);
+    assert.deepEqual(levels, [...levels].sort((a, b) => (a === 'fail' ? 0 : 1) - (b === 'fail' ? 0 : 1)), `${t.uid}: fails first`);
+    if (t.item.id === 'firepit') assert.ok(issues.some((i) => i.rule === 'fire-building'), t.uid);
+    if (t.item.id === 'coop') assert.ok(issues.some((i) => i.rule === 'predators'), t.uid);
+  }
 });

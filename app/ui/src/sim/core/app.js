@@ -5,7 +5,6 @@ import { h, clearChildren } from '../../kit/dom.js';
 import { store, rawGet, rawSet } from '../../kit/store.js';
 import {
   byId, CATALOG, PRESETS, fromPackSystem, registerItem, customItems, deliveryContext, enclosedToilets, septicItems,
-  AFFILIATE_DISCLOSURE, withAffiliate,
 } from '../catalog/catalog.js';
 import { pictureName, outsideAddress } from './files.js';
 import { computeOndrel, WATER_LEVELS } from '../needs/ondrel.js';
@@ -36,7 +35,6 @@ import { Motions } from '../edit/motion.js';
 import { SystemsPane } from '../panels/systems.js';
 import { ShoppingList } from '../panels/shopping.js';
 import { MathPanel } from '../panels/math.js';
-import { fmtRange } from '../needs/ondrel.js';
 import { keyAction, isTextTarget, isMac, undoLabel, redoLabel, editHint } from './keys.js';
 
 export const KEYS = Object.freeze({
@@ -534,6 +532,7 @@ export class SimulatorApp {
     this.root.classList.toggle(cls, !show);
     if (side !== 'right') {
       for (const b of this.tabBar.children) b.setAttribute('aria-pressed', String(show && b.dataset.tab === this.tab));
+      if (show && this.tab === 'systems') this.systems.show();
     }
     this.world.resize();
     this.pacer.request();
@@ -562,19 +561,19 @@ export class SimulatorApp {
 
   shapeOf(p) { return this.shapeOfId(p.id); }
   polyOf(p, dx = 0, dz = 0) { return footprintOf(p, this.shapeOf(p), dx, dz); }
-  halfSize(p) { return this.footprint(p); }
-  restingHeight(x, z) { return this.world.heightAt(x, z); }
 
   overStage(cx, cy) {
     return document.elementFromPoint(cx, cy) === this.world.renderer.domElement;
   }
 
+  // One raycaster for every pointer move; callers use it before the next.
   rayAt(cx, cy) {
     const rect = this.world.renderer.domElement.getBoundingClientRect();
-    const ndc = new THREE.Vector2(((cx - rect.left) / rect.width) * 2 - 1, -((cy - rect.top) / rect.height) * 2 + 1);
-    const ray = new THREE.Raycaster();
-    ray.setFromCamera(ndc, this.world.camera);
-    return ray;
+    this.raycaster ??= new THREE.Raycaster();
+    this.ndc ??= new THREE.Vector2();
+    this.ndc.set(((cx - rect.left) / rect.width) * 2 - 1, -((cy - rect.top) / rect.height) * 2 + 1);
+    this.raycaster.setFromCamera(this.ndc, this.world.camera);
+    return this.raycaster;
   }
 
   groundAt(cx, cy) { return this.world.rayGround(this.rayAt(cx, cy).ray); }
@@ -634,8 +633,8 @@ export class SimulatorApp {
     if (!from) return;
     const shape = this.shapeOfId('septic');
     const others = this.state.items.map((p) => this.polyOf(p));
+    const ctx = this.ruleCtx();
     const passes = (spot) => {
-      const ctx = this.ruleCtx();
       const probe = { uid: '__septic', item: byId.get('septic'), ...spot, poly: footprintOf(spot, shape), height: shape.maxY };
       const full = ruleContext({ ...ctx, things: [...ctx.things, probe] });
       return !checkThing(full, '__septic', { off: this.warnOff }).some((i) => i.level === 'fail');
@@ -728,8 +727,8 @@ export class SimulatorApp {
     for (const u of [uid, ...followers]) {
       const obj = this.objects.get(u);
       const p = this.itemOf(u);
-      if (obj) this.motions.carry(obj, obj.position.x, obj.position.y - (this.motions.busy(obj) ? 0 : 0), obj.position.z);
-      if (obj && p) obj.userData.carryBase = p.mount ? p.mount.y : this.restingHeight(p.x, p.z);
+      if (obj) this.motions.carry(obj, obj.position.x, obj.position.y, obj.position.z);
+      if (obj && p) obj.userData.carryBase = p.mount ? p.mount.y : this.world.heightAt(p.x, p.z);
     }
     this.root.classList.add('is-carrying');
   }
@@ -744,7 +743,7 @@ export class SimulatorApp {
       const obj = this.objects.get(p.uid);
       if (!obj) return;
       const host = p.mount ? this.itemOf(p.mount.on) : null;
-      const y = host ? p.mount.y : this.restingHeight(p.x, p.z);
+      const y = host ? p.mount.y : this.world.heightAt(p.x, p.z);
       this.motions.carry(obj, p.x, y, p.z);
     };
     move(leader);
@@ -770,7 +769,7 @@ export class SimulatorApp {
       const p = this.itemOf(u);
       const obj = this.objects.get(u);
       if (!p || !obj) continue;
-      const y = p.mount ? p.mount.y : this.restingHeight(p.x, p.z);
+      const y = p.mount ? p.mount.y : this.world.heightAt(p.x, p.z);
       this.motions.drop(obj, p.x, y, p.z, this.footprint(p));
     }
     const unmountedMoved = moved.filter((u) => !this.itemOf(u)?.mount);
@@ -855,7 +854,7 @@ export class SimulatorApp {
       if (!obj || !p) return;
       if (obj.userData.pushedFrom) obj.position.copy(obj.userData.pushedFrom);
       delete obj.userData.pushedFrom;
-      this.motions.shove(obj, p.x, this.restingHeight(p.x, p.z), p.z, 0.12 + 0.07 * i, this.footprint(p));
+      this.motions.shove(obj, p.x, this.world.heightAt(p.x, p.z), p.z, 0.12 + 0.07 * i, this.footprint(p));
     });
     const names = out.pushed.map(name);
     const list = names.length > 2 ? `${names.length} things` : names.join(' and ');
@@ -999,7 +998,7 @@ export class SimulatorApp {
     const obj = this.objects.get(p.uid);
     if (obj && from) {
       obj.position.copy(from);
-      this.motions.shove(obj, p.x, this.restingHeight(p.x, p.z), p.z, 0, this.footprint(p));
+      this.motions.shove(obj, p.x, this.world.heightAt(p.x, p.z), p.z, 0, this.footprint(p));
     }
     this.toast(`Moved ${Math.round(dist / 0.3048)} ft (${dist.toFixed(1)} m) · ${this.undoKey()} puts it back`);
     this.scheduleCheck(p.uid);
@@ -1292,8 +1291,6 @@ export class SimulatorApp {
     on(window, 'keydown', (e) => this.onKey(e));
   }
 
-  pick(cx, cy) { return this.pickAt(cx, cy); }
-
   onKey(e) {
     if (this.disposed || !this.root.isConnected || this.root.offsetParent === null && this.root.getClientRects().length === 0) return;
     if (e.key === 'Escape' && (!this.timePop.hidden || !this.settingsPop.hidden)) {
@@ -1340,7 +1337,7 @@ export class SimulatorApp {
       last = now;
       const orbited = this.world.controls.update();
       const moved = this.world.keepCameraAboveGround() || orbited;
-      const wanted = this.pacer.redraw || this.world.changed || moved || this.motions.list.size > 0 || this.card.open;
+      const wanted = this.pacer.redraw || this.world.changed || moved || this.motions.list.size > 0;
       const step = this.pacer.frame(dt, now, { moved: moved || this.world.changed, effects: this.motions.list.size > 0, focused: document.hasFocus() });
       if (step === 0) return;
       this.clock = (this.clock ?? 0) + step;

@@ -6,6 +6,7 @@ import { h } from '../../kit/dom.js';
 import { byId } from '../catalog/catalog.js';
 import { buildModel } from '../models/model.js';
 import { footprintOf, satOverlap } from './geometry.js';
+import { clampXZ } from '../core/place.js';
 
 export const GHOST_LIFT = 0.18;
 export const CLICK_PX = 4;
@@ -15,9 +16,7 @@ const snap = (v) => Math.round(v * 2) / 2;
 
 // The ghost's spot for a ground point: snapped and held on the lot.
 export function ghostSpot(point, half) {
-  const lim = Math.max(0, half - 0.5);
-  const clamp = (v) => Math.min(lim, Math.max(-lim, v));
-  return { x: clamp(snap(point.x)), z: clamp(snap(point.z)) };
+  return { x: clampXZ(snap(point.x), half), z: clampXZ(snap(point.z), half) };
 }
 
 export function placingText(name, fromDrag) {
@@ -106,7 +105,7 @@ export class Placer {
     }
     const { x, z } = ghostSpot(point, this.app.world.half);
     this.spot = { x, z, rot: 0 };
-    const y = this.app.restingHeight(x, z);
+    const y = this.app.world.heightAt(x, z);
     this.ghost.position.set(x, y + GHOST_LIFT, z);
     this.ghost.rotation.y = 0;
     this.ghost.visible = true;

@@ -196,7 +196,7 @@ export class Pointer {
     this.lastHover = now;
     const app = this.app;
     if (app.placer.placing) { app.stage.style.cursor = 'copy'; return; }
-    const hit = app.pickAt(e.clientX, e.clientY, true);
+    const hit = app.pickAt(e.clientX, e.clientY);
     app.stage.style.cursor = hit?.handle ? 'ew-resize' : hit?.uid ? 'grab' : '';
   }
 }

@@ -4,8 +4,9 @@ import { h } from '../../kit/dom.js';
 import { byId, AFFILIATE_DISCLOSURE, webUrl } from '../catalog/catalog.js';
 import { fmtRange } from '../needs/ondrel.js';
 import { shoppingGroups, shoppingTotal, shoppingText, shoppingCsv, CSV_NAME } from './shoplist.js';
+import { MATH_DISCLAIMER } from './math.js';
 
-const DISCLAIMER = 'Estimates and advice, not a guarantee. Prices, sizes, codes and rules change and vary by place. Get real quotes from licensed contractors, and confirm with your building department, an engineer or a surveyor before you buy or build.';
+const DISCLAIMER = `Estimates and advice, not a guarantee. ${MATH_DISCLAIMER}`;
 
 export class ShoppingList {
   constructor(app) {

@@ -6,7 +6,7 @@ import { renderThumbnails, startSpin, stopSpin } from '../models/thumbs.js';
 import { libraryMarks, libraryTiles } from './library.js';
 
 export const TILE_PX = 84;
-const DRAG_PX = 6;
+export const TILE_DRAG_PX = 6;
 
 export class SystemsPane {
   constructor(app) {
@@ -24,6 +24,14 @@ export class SystemsPane {
     this.tiles = h('div', { class: 'sim-tiles' });
     this.scroller = h('div', { class: 'sim-tiles-scroll' }, this.heading, this.tiles);
     this.el = h('div', { class: 'sim-pane sim-pane-systems' }, h('div', { class: 'sim-pane-top' }, this.search), this.marks, this.scroller);
+    this.shown = false;
+  }
+
+  // The tiles and their pictures are made the first time the pane opens, not
+  // while the lot's first frames are drawn behind a closed drawer.
+  show() {
+    if (this.shown) return;
+    this.shown = true;
     this.render();
   }
 
@@ -80,7 +88,7 @@ export class SystemsPane {
       const start = { x: e.clientX, y: e.clientY };
       let dragging = false;
       const move = (ev) => {
-        if (!dragging && Math.hypot(ev.clientX - start.x, ev.clientY - start.y) > DRAG_PX) {
+        if (!dragging && Math.hypot(ev.clientX - start.x, ev.clientY - start.y) > TILE_DRAG_PX) {
           dragging = true;
           stopSpin();
           this.app.startPlacing(item.id, true);

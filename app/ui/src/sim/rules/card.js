@@ -63,7 +63,7 @@ export class WarningCard {
     const app = this.app;
     const p = app.itemOf(issue.ring.uid);
     if (!p) return;
-    const radius = app.halfSize(p) + issue.ring.r;
+    const radius = app.footprint(p) + issue.ring.r;
     const band = ringBand(radius);
     const warm = issue.ring.tone !== 'reach';
     const colour = warm ? 0xe8743b : 0x4aa3df;

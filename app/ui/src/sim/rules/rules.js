@@ -6,6 +6,7 @@ import {
   ft, lengthText, distanceWords, shortName, upperFirst, predatorNames, hoursText, joinAnd,
 } from './words.js';
 import { footprintDistance, shiftPoly, centroid } from '../edit/geometry.js';
+import { onProperty } from '../world/lot.js';
 
 // Where the rules come from. No address is given where we hold none that we
 // have checked; the card then names the source without a link.
@@ -282,16 +283,6 @@ function windIssue(ctx, t) {
     'wind', [KEEP], { other: worst.o.uid });
 }
 
-function insideOutline(outline, x, z) {
-  let inside = false;
-  for (let i = 0, j = outline.length - 1; i < outline.length; j = i++) {
-    const [xi, zi] = outline[i];
-    const [xj, zj] = outline[j];
-    if ((zi > z) !== (zj > z) && x < ((xj - xi) * (z - zi)) / (zj - zi) + xi) inside = !inside;
-  }
-  return inside;
-}
-
 function landIssues(ctx, t) {
   const land = ctx.land;
   if (!land || t.mount || t.cls.has('person')) return [];
@@ -302,7 +293,7 @@ function landIssues(ctx, t) {
       `The ${land.mapOnly ? 'map' : "county's map"} shows a building on this spot. Move this somewhere clear, or keep it here if that building is coming down.`,
       'map', [KEEP]));
   }
-  if (Array.isArray(land.outline) && land.outline.length >= 3 && !insideOutline(land.outline, cx, cz)) {
+  if (Array.isArray(land.outline) && land.outline.length >= 3 && !onProperty(cx, cz, 0, 0, land.outline)) {
     out.push(issue('off-parcel', t, CHECK, 'map', 'Past your property line',
       "This is outside the county's parcel outline, on the neighbour's land or the road. GIS lines can be off by several feet: a licensed surveyor marks the real boundary.",
       'map', [KEEP]));
