@@ -14,6 +14,7 @@
 // is asked whether to keep them on this device or start fresh. Set-aside
 // records come back when their owner signs in again on a device with no plan.
 import { bus } from '../kit/bus.js';
+import { toast } from '../kit/layers.js';
 import { onStoreChange, rawGet, rawSet, store } from '../kit/store.js';
 import { apiRequest, onlineEnabled } from '../online/client.js';
 import { onSessionChange, sessionUserId } from '../online/session.js';
@@ -25,6 +26,8 @@ export const OWNER_KEY = 'quorvel.plan.owner';
 export const BASE_KEY = 'quorvel.plan.base';
 export const KEPT_KEY = 'quorvel.plan.kept';
 export const PUSH_DELAY = 1500;
+// The merge notice stays long enough to read its two sentences.
+const CONFLICT_MS = 9000;
 
 const RECORD_KEYS = [PLAN_KEY, JOURNEY_KEY, STAMP_KEY, OWNER_KEY, BASE_KEY];
 
@@ -241,16 +244,12 @@ async function pull(retry = true) {
     if (sessionUserId() !== user) return;
     const { answers, conflicts } = mergeCopies(base, currentAnswers(), copy.answers);
     taken(user, answers, { ...copy, version: remoteVersion });
-    if (conflicts.length) notify(conflictNotice(conflicts));
+    if (conflicts.length) toast(conflictNotice(conflicts), 'info', CONFLICT_MS);
     if (isDirty()) await push(retry);
   } else if (decision === 'push') {
     // An account with no copy takes this one as its first.
     await push(retry, hasRemote ? undefined : 0);
   }
-}
-
-function notify(text) {
-  import('./sync-notice.js').then((m) => m.showConflict(text), (err) => console.warn('plan sync: notice failed', err));
 }
 
 function readKept() {
