@@ -87,27 +87,29 @@ export function Connect(element, { params = [] } = {}) {
     if (!current()) return;
     clearChildren(body);
     const shownTab = OWNER[tab] ?? tab;
-    const countOf = (key, counts) => (key === 'chats' ? counts?.unread : key === 'requests' ? counts?.requests : 0);
     const badges = new Map();
+    // Unread chats and waiting requests, beside their tabs.
+    const showCounts = (counts) => {
+      for (const [key, badge] of badges) {
+        const count = key === 'chats' ? counts?.unread : key === 'requests' ? counts?.requests : 0;
+        badge.hidden = !count;
+        badge.textContent = count ? String(count) : '';
+      }
+    };
     add(body, h('nav', { class: 'cx-tabs', 'aria-label': 'Connect' }, TABS.map(([key, label, icon]) => {
-      const count = countOf(key, me.counts);
-      const badge = h('span', { class: 'cx-count', hidden: !count }, count ? String(count) : '');
+      const badge = h('span', { class: 'cx-count' });
       badges.set(key, badge);
       return h('button', {
         class: key === shownTab ? 'cx-tab on' : 'cx-tab', type: 'button', 'aria-current': key === shownTab ? 'page' : null,
         onClick: () => navigate(`/connect/${key}`),
       }, iconElement(icon, 16), h('span', null, label), badge);
     })));
+    showCounts(me.counts);
     // Reading a chat marks it read at the service: the tab counts follow.
     const refreshCounts = async () => {
       try {
         const fresh = await loadMe();
-        if (!current()) return;
-        for (const [key, badge] of badges) {
-          const count = countOf(key, fresh.counts);
-          badge.hidden = !count;
-          badge.textContent = count ? String(count) : '';
-        }
+        if (current()) showCounts(fresh.counts);
       } catch { /* the counts stay until the next visit */ }
     };
     if (me.paused) add(body, h('p', { class: 'cx-notice' }, 'Connecting is paused on your account while we look at a report. You can still read your chats.'));

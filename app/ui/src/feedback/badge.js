@@ -2,7 +2,7 @@
 import { h } from '../kit/dom.js';
 import { currentSession, onSessionChange } from '../online/session.js';
 import { hasSentFeedback } from './device.js';
-import { badgeText, mayCheckReplies } from './logic.js';
+import { badgeText } from './logic.js';
 import { feedbackRequest } from './request.js';
 import './badge.css';
 
@@ -33,7 +33,7 @@ export function setUnread(n) {
 // Failures leave the last count; nothing is shown for them. Replies are only
 // looked for once there can be any: feedback sent from here, or an account.
 export function refreshUnread() {
-  if (!mayCheckReplies({ sent: hasSentFeedback(), signedIn: Boolean(currentSession()) })) return Promise.resolve();
+  if (!hasSentFeedback() && !currentSession()) return Promise.resolve();
   return feedbackRequest('GET', '/feedback').then((answer) => {
     if (typeof answer?.unread === 'number') setUnread(answer.unread);
   }, () => {});

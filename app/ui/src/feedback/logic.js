@@ -5,13 +5,7 @@ export function badgeText(n) {
   return n > 9 ? '9+' : String(n);
 }
 
-// Replies can only exist once this device sent feedback or the user has an account.
-export function mayCheckReplies({ sent, signedIn }) {
-  return Boolean(sent || signedIn);
-}
-
 // "#/map?feedback=open" opens the chat shortly after start.
-
 export function wantsFeedbackOpen(hash) {
   return /[?&]feedback=open(?:&|$)/.test(String(hash ?? ''));
 }

@@ -147,16 +147,27 @@ function gate(page, prompt) {
     h('button', { class: 'btn btn-primary', type: 'button', onClick: () => requireSignIn(prompt, () => navigate(location.hash.slice(1))) }, 'Sign in')));
 }
 
+// A gate for a page of the signed-in member's own; signing in redraws the page.
+function signInGate(page, heading, prompt) {
+  add(page, tabsRow(), h('div', { class: 'ls-gate' }, h('h2', null, heading),
+    h('button', { class: 'btn btn-primary', type: 'button', onClick: () => requireSignIn(prompt, () => {}) }, 'Sign in')));
+}
+
 // ---- a listing ----
 
-async function listingPage(page, id) {
-  let l;
+// The listing from the service, or null once the page says it was not found.
+async function loadListing(page, id) {
   try {
-    l = await apiRequest('GET', `/listings/${pathPart(id)}`);
+    return await apiRequest('GET', `/listings/${pathPart(id)}`);
   } catch (err) {
     add(page, h('div', { class: 'empty-state' }, h('h2', null, 'Listing not found'), h('p', null, errorText(err))));
-    return;
+    return null;
   }
+}
+
+async function listingPage(page, id) {
+  const l = await loadListing(page, id);
+  if (!l) return;
   const photos = Array.isArray(l.photos) ? l.photos.filter((p) => typeof p === 'string') : [];
   const first = picture(photos[0], l.kind || 'land', bareTitle(l.title));
   const sample = String(l.title ?? '').startsWith('Sample listing');
@@ -252,13 +263,8 @@ async function newListing(page) {
 // ---- the owner's edit ----
 
 async function editListing(page, id) {
-  let l;
-  try {
-    l = await apiRequest('GET', `/listings/${pathPart(id)}`);
-  } catch (err) {
-    add(page, h('div', { class: 'empty-state' }, h('h2', null, 'Listing not found'), h('p', null, errorText(err))));
-    return;
-  }
+  const l = await loadListing(page, id);
+  if (!l) return;
   const back = `/listings/${pathPart(l.id)}`;
   if (!l.mine) {
     add(page, backLink(bareTitle(l.title), back), h('div', { class: 'empty-state' }, h('h2', null, 'Only its owner can edit this listing')));
@@ -298,10 +304,7 @@ async function editListing(page, id) {
       return;
     }
     const body = new FormData();
-    body.append('title', inputs.title.value);
-    body.append('price_usd', inputs.price.value);
-    body.append('acres', inputs.acres.value);
-    body.append('description', inputs.description.value);
+    for (const input of Object.values(inputs)) body.append(input.name, input.value);
     body.append('keep_photos', JSON.stringify(chosen));
     for (const file of files.files) body.append('photos', file, file.name);
     submit.disabled = true;
@@ -565,11 +568,7 @@ export async function Listings(el, route) {
   async function show() {
     if (a === 'new') return newListing(page);
     if (a === 'mine') {
-      if (!signedIn()) {
-        add(page, tabsRow(), h('div', { class: 'ls-gate' }, h('h2', null, 'Your listings and notes'),
-          h('button', { class: 'btn btn-primary', type: 'button', onClick: () => requireSignIn('Sign in to see your listings and notes.', () => {}) }, 'Sign in')));
-        return undefined;
-      }
+      if (!signedIn()) return signInGate(page, 'Your listings and notes', 'Sign in to see your listings and notes.');
       return minePage(page);
     }
     if (a === 'wanted') {
@@ -580,11 +579,7 @@ export async function Listings(el, route) {
       return wantedList(page);
     }
     if (b === 'edit') {
-      if (!signedIn()) {
-        add(page, tabsRow(), h('div', { class: 'ls-gate' }, h('h2', null, 'Edit your listing'),
-          h('button', { class: 'btn btn-primary', type: 'button', onClick: () => requireSignIn('Sign in to edit your listing.', () => {}) }, 'Sign in')));
-        return undefined;
-      }
+      if (!signedIn()) return signInGate(page, 'Edit your listing', 'Sign in to edit your listing.');
       return editListing(page, a);
     }
     return listingPage(page, a);

@@ -1,15 +1,8 @@
-// What plan sync says to the person: the question when another account's plan
-// was set aside on signing in, and the notice after a merge in which both
-// devices changed the same answers. Loaded only when needed; its styles are
-// in the sign-in sheet (online.css), loaded wherever one can sign in.
+// Plan sync's question when another account's plan was set aside on signing
+// in. Loaded only when needed; its styles are in the sign-in sheet
+// (online.css), loaded wherever one can sign in.
 import { accent, fig, h } from '../kit/dom.js';
-import { modal, toast } from '../kit/layers.js';
-
-export const CONFLICT_MS = 9000;
-
-export function showConflict(text) {
-  toast(text, 'info', CONFLICT_MS);
-}
+import { modal } from '../kit/layers.js';
 
 // Answers "keep" or "fresh"; closing the question keeps the plan.
 export function askAboutKept() {

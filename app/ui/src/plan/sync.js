@@ -5,7 +5,8 @@
 // device has saved since, the service refuses it (409) and this device fetches
 // the newer copy, keeps what each side changed in different answers, keeps
 // its own where both changed the same answer (and says so), and saves again.
-// The copy last seen ("quorvel.plan.base") is what "changed" is measured from.
+// The copy last seen ("quorvel.plan.base", its version and answers in one
+// record) is what "changed" is measured from.
 //
 // The local records remember the account they belong to ("quorvel.plan.owner")
 // and are never shown as, or sent to, another account: when someone else signs
@@ -13,6 +14,7 @@
 // is asked whether to keep them on this device or start fresh. Set-aside
 // records come back when their owner signs in again on a device with no plan.
 import { bus } from '../kit/bus.js';
+import { toast } from '../kit/layers.js';
 import { onStoreChange, rawGet, rawSet, store } from '../kit/store.js';
 import { apiRequest, onlineEnabled } from '../online/client.js';
 import { onSessionChange, sessionUserId } from '../online/session.js';
@@ -21,12 +23,13 @@ export const PLAN_KEY = 'quorvel.plan';
 export const JOURNEY_KEY = 'quorvel.journey';
 export const STAMP_KEY = 'quorvel.plan.updated_at';
 export const OWNER_KEY = 'quorvel.plan.owner';
-export const VERSION_KEY = 'quorvel.plan.version';
 export const BASE_KEY = 'quorvel.plan.base';
 export const KEPT_KEY = 'quorvel.plan.kept';
 export const PUSH_DELAY = 1500;
+// The merge notice stays long enough to read its two sentences.
+const CONFLICT_MS = 9000;
 
-const RECORD_KEYS = [PLAN_KEY, JOURNEY_KEY, STAMP_KEY, OWNER_KEY, VERSION_KEY, BASE_KEY];
+const RECORD_KEYS = [PLAN_KEY, JOURNEY_KEY, STAMP_KEY, OWNER_KEY, BASE_KEY];
 
 export function isPlanRoute(hash) {
   return /^(?:|\/|\/plan|\/journey)(?:\?.*)?$/.test(String(hash ?? '').replace(/^#/, ''));
@@ -110,8 +113,14 @@ function readOwner() {
   return typeof o === 'string' && o ? o : null;
 }
 
+// The service's copy last seen: one record, so its version and answers are
+// written, or fail to be written, together.
+const seenCopy = (version, answers) => ({
+  version: Number.isSafeInteger(version) ? version : null, plan: answers?.plan ?? null, journey: answers?.journey ?? null,
+});
+
 function readVersion() {
-  const v = store.get(VERSION_KEY, null);
+  const v = store.get(BASE_KEY, null)?.version;
   return Number.isSafeInteger(v) && v >= 0 ? v : null;
 }
 
@@ -172,7 +181,8 @@ function writeAsSync(fn) {
   }
 }
 
-async function push(retry) {
+// version: the service's version the write builds on; by default the last seen.
+async function push(retry, version = readVersion() ?? 0) {
   const user = sessionUserId();
   if (user === null) return;
   const owner = readOwner();
@@ -181,7 +191,7 @@ async function push(retry) {
   const answers = currentAnswers();
   let copy;
   try {
-    copy = await apiRequest('PUT', '/me/plan', { answers, version: readVersion() ?? 0 });
+    copy = await apiRequest('PUT', '/me/plan', { answers, version });
   } catch (err) {
     // Another device saved first: take its copy in, then save the merge.
     if (err?.status === 409 && retry && sessionUserId() === user) return pull(false);
@@ -190,8 +200,7 @@ async function push(retry) {
   }
   if (sessionUserId() !== user || readOwner() !== user) return undefined;
   writeAsSync(() => {
-    store.set(VERSION_KEY, Number.isSafeInteger(copy?.version) ? copy.version : null);
-    store.set(BASE_KEY, answers);
+    store.set(BASE_KEY, seenCopy(copy?.version, answers));
     if (typeof copy?.updated_at === 'string') store.set(STAMP_KEY, copy.updated_at);
   });
   return undefined;
@@ -202,8 +211,7 @@ function taken(user, answers, copy) {
     if (answers.plan !== null && answers.plan !== undefined) store.set(PLAN_KEY, answers.plan);
     if (answers.journey !== null && answers.journey !== undefined) store.set(JOURNEY_KEY, answers.journey);
     store.set(STAMP_KEY, copy.updated_at ?? null);
-    store.set(VERSION_KEY, copy.version);
-    store.set(BASE_KEY, copy.answers);
+    store.set(BASE_KEY, seenCopy(copy.version, copy.answers));
     store.set(OWNER_KEY, user);
   });
   bus.emit('plan:synced');
@@ -236,16 +244,12 @@ async function pull(retry = true) {
     if (sessionUserId() !== user) return;
     const { answers, conflicts } = mergeCopies(base, currentAnswers(), copy.answers);
     taken(user, answers, { ...copy, version: remoteVersion });
-    if (conflicts.length) notify(conflictNotice(conflicts));
+    if (conflicts.length) toast(conflictNotice(conflicts), 'info', CONFLICT_MS);
     if (isDirty()) await push(retry);
   } else if (decision === 'push') {
-    if (!hasRemote) writeAsSync(() => store.set(VERSION_KEY, 0));
-    await push(retry);
+    // An account with no copy takes this one as its first.
+    await push(retry, hasRemote ? undefined : 0);
   }
-}
-
-function notify(text) {
-  import('./sync-notice.js').then((m) => m.showConflict(text), (err) => console.warn('plan sync: notice failed', err));
 }
 
 function readKept() {
@@ -264,7 +268,7 @@ function setAside(owner) {
   const kept = readKept();
   kept[owner] = {
     plan: store.get(PLAN_KEY, null), journey: store.get(JOURNEY_KEY, null), updated_at: store.get(STAMP_KEY, null),
-    version: readVersion(), base: readBase(),
+    base: store.get(BASE_KEY, null),
   };
   if (!setKept(kept)) return;
   for (const key of RECORD_KEYS) rawSet(key, null);
@@ -285,7 +289,6 @@ function restoreKept(user) {
     if (mine.plan !== null && mine.plan !== undefined) store.set(PLAN_KEY, mine.plan);
     if (mine.journey !== null && mine.journey !== undefined) store.set(JOURNEY_KEY, mine.journey);
     store.set(STAMP_KEY, mine.updated_at ?? null);
-    store.set(VERSION_KEY, mine.version ?? null);
     store.set(BASE_KEY, mine.base ?? null);
     store.set(OWNER_KEY, user);
   });

@@ -181,11 +181,14 @@ test('a long chat: earlier messages on demand, and a poll that leaves a reader w
     assert.equal(await j.page.getByRole('button', { name: 'Earlier messages' }).isHidden(), true);
     // Reading from the top, a new message arrives without moving the view.
     await j.page.evaluate(() => { document.querySelector('.cx-scroll').scrollTop = 0; });
+    const refreshed = j.page.waitForResponse((res) => res.request().method() === 'GET' && res.url().endsWith('/api/v1/connect/me'));
     await say(ivy, 'Message 41');
     await j.page.waitForFunction(() => document.querySelectorAll('.cx-msg').length === 41, null, { timeout: 12000 });
     assert.equal(await j.page.evaluate(() => document.querySelector('.cx-scroll').scrollTop), 0);
     assert.equal(await j.page.locator('.cx-msg-text').last().textContent(), 'Message 41');
-    await j.page.waitForTimeout(300);
+    // Read as it arrives: the counts are asked for again and stay clear.
+    await (await refreshed).finished();
+    await j.page.evaluate(() => new Promise((done) => { requestAnimationFrame(() => done()); }));
     assert.equal(await chatsCount().isHidden(), true);
     assert.deepEqual(j.errors, []);
   } finally {

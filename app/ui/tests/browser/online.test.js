@@ -137,8 +137,7 @@ test('plan sync: a newer server copy replaces an unchanged one; no records on ei
   const { ctx, page, signIn, local } = await syncPage();
   await page.evaluate(([copy, owner]) => {
     localStorage.setItem('quorvel.plan', JSON.stringify(copy.plan));
-    localStorage.setItem('quorvel.plan.base', JSON.stringify(copy));
-    localStorage.setItem('quorvel.plan.version', '1');
+    localStorage.setItem('quorvel.plan.base', JSON.stringify({ version: 1, ...copy }));
     localStorage.setItem('quorvel.plan.owner', JSON.stringify(owner));
     location.hash = '#/plan';
     window.m.sync.startPlanSync();

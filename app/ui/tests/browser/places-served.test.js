@@ -67,6 +67,16 @@ async function openPage(route, session) {
   return { page, ctx, errors };
 }
 
+// Fills the listing form in order: a select takes an option's value, any other field the text.
+async function fillListing(page, fields) {
+  await page.waitForSelector('form.ls-form');
+  for (const [name, value] of Object.entries(fields)) {
+    const el = page.locator(`form.ls-form [name=${name}]`);
+    if (await el.evaluate((e) => e.tagName === 'SELECT')) await el.selectOption(value);
+    else await el.fill(value);
+  }
+}
+
 const cardTitles = (page) => page.$$eval('.plc-list .plc-card .plc-title', (els) => els.map((e) => e.textContent));
 
 test('places: the state filter, a price limit hiding communities, and a saved place from page two kept after a reload', { skip: NOT_BUILT }, async () => {
@@ -133,17 +143,10 @@ test('listings: the owner lists and relists; another account is refused; a 19-ch
   const other = await openPage('/places', bo.session);
   try {
     const { page } = owner;
-    await page.waitForSelector('form.ls-form');
-    await page.fill('input[name=title]', 'Five acres by the creek');
-    await page.selectOption('select[name=kind]', 'cabin');
-    await page.selectOption('select[name=offer]', 'rent');
-    await page.fill('input[name=price_usd]', '700');
-    await page.selectOption('select[name=state]', 'TN');
-    await page.fill('input[name=place]', 'Grundy County');
-    await page.selectOption('select[name=power]', 'hybrid');
-    await page.fill('input[name=water]', 'Creek and a well');
-    await page.fill('textarea[name=description]', 'A cabin on five acres.\nGravel road.');
-    await page.fill('input[name=website]', 'http://example.org');
+    await fillListing(page, {
+      title: 'Five acres by the creek', kind: 'cabin', offer: 'rent', price_usd: '700', state: 'TN', place: 'Grundy County',
+      power: 'hybrid', water: 'Creek and a well', description: 'A cabin on five acres.\nGravel road.', website: 'http://example.org',
+    });
     await page.getByRole('button', { name: 'Submit for review' }).click();
     await page.waitForFunction(() => document.querySelector('.ls-error')?.textContent.includes('https'));
     await page.fill('input[name=website]', 'https://example.org/cabin');
@@ -233,13 +236,10 @@ test('listings: nothing listed yet; a listing going live says so; the owner edit
     // With review switched off, the listing is live and the thanks say so.
     svc.service.approve = true;
     await page.goto(page.url().split('#')[0] + '#/listings/new');
-    await page.waitForSelector('form.ls-form');
-    await page.fill('input[name=title]', 'Hill pasture with a spring');
-    await page.fill('input[name=price_usd]', '48000');
-    await page.fill('input[name=acres]', '12');
-    await page.selectOption('select[name=state]', 'VT');
-    await page.fill('input[name=place]', 'Craftsbury, Orleans County');
-    await page.fill('textarea[name=description]', 'Open pasture, a spring-fed pond.');
+    await fillListing(page, {
+      title: 'Hill pasture with a spring', price_usd: '48000', acres: '12', state: 'VT', place: 'Craftsbury, Orleans County',
+      description: 'Open pasture, a spring-fed pond.',
+    });
     await page.getByRole('button', { name: 'Submit for review' }).click();
     await page.waitForSelector('.toast-text >> text="Thanks! Your listing is live."');
     svc.service.approve = false;
