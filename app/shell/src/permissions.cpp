@@ -207,7 +207,9 @@ Result<void> check_not_launchable(const std::filesystem::path& path) {
     if (!S_ISREG(st.st_mode)) return refuse();
     std::error_code ec;
     const auto real = std::filesystem::canonical(path, ec);
-    if (launchable_name(path) || (!ec && launchable_name(real))) return refuse();
+    // A link is judged by its target's name as well; the same name needs no second look.
+    const bool other_name = !ec && real.filename() != path.filename();
+    if (launchable_name(path) || (other_name && launchable_name(real))) return refuse();
     std::string head(4096, '\0');
     std::ifstream in(path, std::ios::binary);
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
@@ -218,7 +220,7 @@ Result<void> check_not_launchable(const std::filesystem::path& path) {
     // Some file systems (NTFS, for one) mark every file executable: a PDF
     // there is still only a document.
     if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && !head.starts_with("%PDF-")) return refuse();
-    if (launchable_type(path, head) || (!ec && launchable_type(real, head))) return refuse();
+    if (launchable_type(path, head) || (other_name && launchable_type(real, head))) return refuse();
     return {};
 }
 

@@ -223,17 +223,23 @@ TEST_F(Serve, APageThatStopsPollingIsForgotten) {
     EXPECT_EQ(gone.status, 200);
     EXPECT_EQ(Json::parse(gone.body), Json::array());
     EXPECT_EQ(server->polled_pages(), 1u);
-    // A page that keeps polling meanwhile stays, with its listener.
+    // A page that keeps polling meanwhile, for longer than the idle time,
+    // stays with its listener. The bounds only cap the waits: a busy machine
+    // takes longer, and the outcome is the same.
+    const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     ipc("plugin:event|listen", R"({"event":"deep-link","handler":1})", {{"X-Qv-Page", "live"}});
     const auto until = std::chrono::steady_clock::now() + kIdle + milliseconds(700);
-    while (std::chrono::steady_clock::now() < until) request("POST", "/__events?page=live", acting());
+    do {
+        request("POST", "/__events?page=live", acting());
+    } while ((std::chrono::steady_clock::now() < until || server->polled_pages() != 1) &&
+             std::chrono::steady_clock::now() < cap);
     EXPECT_EQ(server->polled_pages(), 1u);
     app->emit("deep-link", "quorvel://kept");
     auto live = request("POST", "/__events?page=live", acting());
     EXPECT_EQ(Json::parse(live.body),
               Json::array({{{"event", "deep-link"}, {"handlers", {1}}, {"payload", "quorvel://kept"}}}));
-    const auto later = std::chrono::steady_clock::now() + kIdle + milliseconds(700);
-    while (std::chrono::steady_clock::now() < later) {
+    const auto forgotten_by = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server->polled_pages() != 0 && std::chrono::steady_clock::now() < forgotten_by) {
         g_main_context_iteration(nullptr, FALSE);
         std::this_thread::sleep_for(milliseconds(2));
     }

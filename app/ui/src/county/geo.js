@@ -89,6 +89,12 @@ export function gridHitTest(shapes) {
   };
 }
 
+// A value built on its first use and kept.
+const lazy = (build) => {
+  let value = null;
+  return () => (value === null ? (value = build()) : value);
+};
+
 export function buildGeo(topology, options) {
   const { countyId, stateOfCounty, stateAbbr, alias, countyName } = options;
   const path = geoPath();
@@ -148,10 +154,6 @@ export function buildGeo(topology, options) {
   const countyObject = topology.objects.counties;
   const svg = (geojson) => path(geojson) || '';
   // The border meshes are only needed once a map draws them; build them on first use.
-  const lazy = (build) => {
-    let value = null;
-    return () => (value === null ? (value = build()) : value);
-  };
   const stateMesh = lazy(() => svg(mesh(topology, topology.objects.states, (a, b) => a !== b)));
   const countyMesh = lazy(() => svg(mesh(topology, countyObject,
     (a, b) => a !== b && regionOfGeom(a) === regionOfGeom(b))));
@@ -203,7 +205,7 @@ export function joinGeo(main, extra) {
     counties, states, svgPaths, statePaths, byFips, hitTest: gridHitTest(counties),
     stateCountyMesh: (region) => (extraRegions.has(String(region)) ? extra : main).stateCountyMesh(region),
   };
-  const both = (key) => () => [main[key], extra[key]].filter(Boolean).join('');
+  const both = (key) => lazy(() => [main[key], extra[key]].filter(Boolean).join(''));
   for (const key of ['stateMesh', 'countyMesh', 'nation']) {
     Object.defineProperty(geo, key, { get: both(key), enumerable: true });
   }

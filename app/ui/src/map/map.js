@@ -256,13 +256,10 @@ export async function OndrelMap(el) {
   function askLayerAnswers() {
     if (country) return;
     const unknown = offered.filter((l) => layerHasData(l) === undefined);
-    const load = (l) => (l.kind === 'numeric'
-      ? cached(metricCache, l.id, (id) => countyMetrics(id))
-      : cached(categoryCache, l.id, (id) => loadCategoryLayer(id)));
     // The pack's own columns answer quickly; the fit layers are computed after them.
     for (const batch of [unknown.filter((l) => !l.id.startsWith('fit:')), unknown.filter((l) => l.id.startsWith('fit:'))]) {
       if (!batch.length) continue;
-      Promise.allSettled(batch.map(load)).then(() => {
+      Promise.allSettled(batch.map(layerAnswer)).then(() => {
         if (!destroyed && !menu.hidden) drawMenu();
       });
     }
@@ -315,12 +312,15 @@ export async function OndrelMap(el) {
       }
       return countryAnswers.get(key);
     }
-    if (layer.kind === 'numeric') {
-      const answer = await cached(metricCache, layer.id, (id) => countyMetrics(id));
-      return derive(answer, `${layer.id}|${rec.mode}`, () => numericData(layer, answer, rec.mode));
-    }
-    const answer = await cached(categoryCache, layer.id, (id) => loadCategoryLayer(id));
+    const answer = await layerAnswer(layer);
+    if (layer.kind === 'numeric') return derive(answer, `${layer.id}|${rec.mode}`, () => numericData(layer, answer, rec.mode));
     return derive(answer, `${layer.id}|${themeKey()}`, () => categoricalData(layer, answer));
+  }
+  // A United States layer's answer from the pack, asked once for every showing.
+  function layerAnswer(layer) {
+    return layer.kind === 'numeric'
+      ? cached(metricCache, layer.id, (id) => countyMetrics(id))
+      : cached(categoryCache, layer.id, (id) => loadCategoryLayer(id));
   }
 
   function numericData(layer, answer, mode) {
