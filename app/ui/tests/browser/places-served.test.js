@@ -303,9 +303,13 @@ test('listing pictures load only from the service, with the session; an outside 
     body: Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64'),
   }));
   try {
-    // The first load may have asked before the route was in place: load again through it.
+    // The first load may have asked before the route was in place: leave the page
+    // entirely, so nothing of that load is still asking, and load it again through the route.
+    const url = page.url();
+    await page.goto('about:blank');
     asked.length = 0;
-    await page.reload();
+    errors.length = 0; // the set-up script can't reach storage on the blank page
+    await page.goto(url);
     await page.waitForSelector('.plc-art img[src^="blob:"]');
     await page.waitForFunction(() => document.querySelectorAll('.ls-thumbs img.figure').length === 2);
     assert.deepEqual(asked, [[`${svc.url}/api/v1/listing-photos/test-key`, `Bearer ${cy.token}`]]);
