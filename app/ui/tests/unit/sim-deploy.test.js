@@ -259,3 +259,38 @@ test('without an interior engine the power goes outside, sized for the household
   // 6,000 + 600 Wh: 11 panels; 15 stations would be too many, so 2 home batteries
   assert.deepEqual(standInPower({ homeWh: 6000, people: 4, psh: 4, item }), [{ id: 'panel200', count: 11 }, { id: 'powerwall', count: 2 }]);
 });
+
+test('the stand-in sets the power beside the home, clear of everything, in one write', async () => {
+  const { furnishOnLot } = await import('../../src/sim/edit/furnishing.js');
+  const lot = (county) => {
+    const app = {
+      interiorEngine: null, county, writes: [],
+      state: { items: [{ uid: 'home', id: 'cabin', x: 0, z: 0, rot: 0 }, { uid: 'tank', id: 'ibc', x: 0, z: -6, rot: 0 }] },
+      world: { half: 31, heightAt: () => 0 },
+      footprint: (p) => (p.id === 'cabin' ? 2.5 : 0.8),
+      itemOf: (uid) => app.state.items.find((p) => p.uid === uid) ?? null,
+      sync() {},
+      afterChange() { app.writes.push('direct'); },
+      mutate(change) { change(app.state); app.writes.push('step'); },
+    };
+    return app;
+  };
+  const sunny = lot({ name: 'Lane', state: 'OR', lat: 44, lng: -123, solar_kwh_m2_day: 4 });
+  const out = await furnishOnLot(sunny, 'home', { people: 2, direct: () => false });
+  const added = sunny.state.items.slice(2);
+  assert.deepEqual(out.added, added.map((p) => p.uid));
+  // the cabin's 900 Wh + 300 Wh for two at 4 sun-hours
+  assert.deepEqual(added.map((p) => p.id), ['panel200', 'panel200', 'delta3plus', 'delta3plus', 'delta3plus']);
+  assert.deepEqual(sunny.writes, ['step']);
+  for (const [i, p] of added.entries()) {
+    assert.ok(Math.abs(p.x) <= 31 && Math.abs(p.z) <= 31, p.id);
+    for (const q of sunny.state.items) if (q !== p) assert.ok(Math.hypot(p.x - q.x, p.z - q.z) > 0.5, `${p.id} ${i} on ${q.id}`);
+  }
+  // north of the equator the panels go to the south side (−z)
+  assert.ok(added.filter((p) => p.id === 'panel200').every((p) => p.z < 0));
+
+  const dark = lot({ name: 'Lane', state: 'OR', lat: 44, lng: -123, solar_kwh_m2_day: null });
+  assert.equal(await furnishOnLot(dark, 'home', { people: 2, direct: true }), null);
+  assert.equal(dark.state.items.length, 2);
+  assert.deepEqual(dark.writes, []);
+});
