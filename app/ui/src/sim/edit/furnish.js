@@ -18,10 +18,7 @@ export const USABLE_SHARE = 0.9;
 
 const pos = (v) => typeof v === 'number' && Number.isFinite(v) && v > 0;
 const emptyFill = () => ({ items: [], fixtures: [] });
-const copyFill = (fill) => {
-  const f = fill && Array.isArray(fill.items) && Array.isArray(fill.fixtures) ? JSON.parse(JSON.stringify(fill)) : emptyFill();
-  return f;
-};
+const copyFill = (fill) => (fill && Array.isArray(fill.items) && Array.isArray(fill.fixtures) ? JSON.parse(JSON.stringify(fill)) : emptyFill());
 
 export const devicesWh = (people) => Math.max(1, Math.round(Number(people) || 1)) * DEVICE_WH;
 
@@ -106,11 +103,10 @@ export async function furnishHome(host, engine, { uid, place = null, sun = null,
     host.toast(NO_PLAN_TEXT);
     return null;
   }
-  const reference = engine.product(REFERENCE_PANEL);
   const roofMaxW = Math.max(0, Number(await host.roofWatts(uid, REFERENCE_PANEL)) || 0);
   const filled = engine.autoFill(plan, copyFill(host.fillOf(uid)), sun, roofMaxW, place);
   const grown = growForHousehold(filled.fill, { engine, plan, sun, people, roofMaxW });
-  const panel = grown.fill.solar?.pid ? engine.product(grown.fill.solar.pid) : reference;
+  const panel = grown.fill.solar?.pid ? engine.product(grown.fill.solar.pid) : null;
   placeRack(grown.fill, { uid, roofMaxW, panel, rackSpot: host.rackSpot });
   const couldNotFit = [...(filled.couldNotFit ?? []), ...grown.couldNotFit];
   host.saveFill(uid, grown.fill, typeof direct === 'function' ? direct() : direct);

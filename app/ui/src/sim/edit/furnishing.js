@@ -6,7 +6,9 @@
 // offers one. Until an engine is attached, homes are not furnished inside and
 // only the household's power is set outside (standInPower).
 import { byId } from '../catalog/catalog.js';
-import { attachDetailed } from '../models/detailed.js';
+import { attachDetailed, loadModelFile } from '../models/detailed.js';
+import { scalePlan } from '../models/interior.js';
+import { QUALITY } from '../world/quality.js';
 import { modelSize } from '../models/model.js';
 import { newUid } from '../core/design.js';
 import { freeSpot } from '../core/place.js';
@@ -35,8 +37,20 @@ function host(app) {
     const obj = app.objects.get(uid);
     return obj ? { obj, state: await attachDetailed(obj, obj.userData.builder) } : null;
   };
+  // A home without a floor plan of its own (a tiny house) takes the detailed
+  // tiny-house model's, scaled like the home.
+  const tinyPlan = async (obj) => {
+    const textures = QUALITY[app.world.quality]?.textures !== false;
+    const model = await loadModelFile('tinyhouse', 'near', textures);
+    const plan = model?.userData?.interior;
+    return plan ? scalePlan(plan, obj.scale.x, obj.scale.z, obj.scale.y) : null;
+  };
   return {
-    floorPlan: async (uid) => (await loaded(uid))?.state?.interior ?? null,
+    floorPlan: async (uid) => {
+      const got = await loaded(uid);
+      if (!got) return null;
+      return got.state?.interior ?? tinyPlan(got.obj);
+    },
     roofWatts: async (uid, panelId) => {
       const got = await loaded(uid);
       const panel = engine.product(panelId);
