@@ -44,8 +44,8 @@ export const NO_PLAN_TEXT = "Couldn't load the home's floor plan; fill it from t
 
 const pidOf = (p) => (typeof p === 'string' ? p : p?.id ?? null);
 
-// Grows a furnished fill for the household (in place on a copy; answers it and
-// what could not fit). Without sun data or a panel in the fill nothing changes:
+// Grows a copy of a furnished fill for the household; answers it and what
+// could not fit. Without sun data or a panel in the fill nothing changes:
 // the engine's own sizing stands.
 export function growForHousehold(fill, { engine, plan, sun, people, roofMaxW = 0 }) {
   const out = copyFill(fill);
