@@ -32,6 +32,8 @@ import { Placer } from '../edit/place.js';
 import { septicSpot } from '../edit/septic.js';
 import { Pointer, riders, toLocal, fromLocal } from '../edit/pointer.js';
 import { Motions } from '../edit/motion.js';
+import { deploy as deployPlan } from '../edit/deploy.js';
+import { deployCore, furnishOnLot } from '../edit/furnishing.js';
 import { SystemsPane } from '../panels/systems.js';
 import { ShoppingList } from '../panels/shopping.js';
 import { MathPanel } from '../panels/math.js';
@@ -218,6 +220,13 @@ export class SimulatorApp {
     this.frameAll();
     this.toast(`${p.name} · ${p.total}`);
   }
+
+  // The design panel's deploy: the plan's site layout with its families,
+  // laid out and furnished as one undo step.
+  deploy(plan) { return deployPlan(deployCore(this), plan); }
+
+  // Furnishes one placed home for people (options: place, sun, people, direct).
+  furnishHome(uid, options) { return furnishOnLot(this, uid, options); }
 
   loadStart() {
     if (this.review) {

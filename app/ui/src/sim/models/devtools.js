@@ -17,6 +17,9 @@ export function installConsoleHelpers(dispose) {
     return ids;
   };
   window.simDispose = () => dispose();
+  // simDeploy(plan): deploys a site layout (with its families) as the design
+  // panel does; a promise of {design, homes}.
+  window.simDeploy = (plan) => app.deploy(plan);
   // simView({biome, hour, camera: [x, y, z], target: [x, y, z]}) → counts
   window.simView = ({ biome, hour, camera, target } = {}) => {
     if (biome) app.setBiome(biome);
