@@ -32,6 +32,7 @@ import { Placer } from '../edit/place.js';
 import { septicSpot } from '../edit/septic.js';
 import { Pointer, riders, toLocal, fromLocal } from '../edit/pointer.js';
 import { Motions } from '../edit/motion.js';
+import { SmartFill } from '../edit/smartfill.js';
 import { SystemsPane } from '../panels/systems.js';
 import { ShoppingList } from '../panels/shopping.js';
 import { MathPanel } from '../panels/math.js';
@@ -109,6 +110,7 @@ export class SimulatorApp {
     this.placer = new Placer(this);
     this.card = new WarningCard(this);
     this.shopping = new ShoppingList(this);
+    this.smartFill = new SmartFill(this);
     this.skips = new Map();
     this.checks = new Map();
     this.buildDrawer();
@@ -142,11 +144,13 @@ export class SimulatorApp {
   }
 
   undo() {
+    if (this.smartFill.running) return;
     const text = this.history.undo(this.snapshot());
     if (text !== null) this.restore(text);
   }
 
   redo() {
+    if (this.smartFill.running) return;
     const text = this.history.redo(this.snapshot());
     if (text !== null) this.restore(text);
   }
@@ -891,7 +895,7 @@ export class SimulatorApp {
   }
 
   scheduleCheck(uid) {
-    if (this.review || this.view !== '3d') return;
+    if (this.review || this.view !== '3d' || this.smartFill.running) return;
     clearTimeout(this.checks.get(uid));
     const t = setTimeout(() => { this.checks.delete(uid); if (!this.disposed) this.checkNow(uid); }, CHECK_AFTER_MS);
     this.checks.set(uid, t);
@@ -1003,6 +1007,11 @@ export class SimulatorApp {
     this.toast(`Moved ${Math.round(dist / 0.3048)} ft (${dist.toFixed(1)} m) · ${this.undoKey()} puts it back`);
     this.scheduleCheck(p.uid);
   }
+
+  // ---- smart fill ----
+
+  openSmartFill(uid) { return this.smartFill.open(uid); }
+  runSmartFill(uid, people, inside, outside) { return this.smartFill.run(uid, people, inside, outside); }
 
   // ---- shopping list ----
 
@@ -1293,6 +1302,7 @@ export class SimulatorApp {
 
   onKey(e) {
     if (this.disposed || !this.root.isConnected || this.root.offsetParent === null && this.root.getClientRects().length === 0) return;
+    if (this.smartFill.running) return;
     if (e.key === 'Escape' && (!this.timePop.hidden || !this.settingsPop.hidden)) {
       this.closePops();
       return;
