@@ -92,6 +92,7 @@ test('stand-in balance rows: statuses from the checks and the suggestions the ba
   assert.deepEqual([mild.heat.status, ids(mild.heat)], ['tight', ['littlebuddy']], 'at 40 °F: 2,500 BTU/h');
   assert.deepEqual([cabin.food.status, ids(cabin.food)], ['tight', ['coop', 'bed', 'greenhouse']], 'a fire pit cooks, nothing grows');
   assert.deepEqual([cabin.shelter.status, cabin.shelter.suggest], ['met', []]);
+  assert.deepEqual(['shelter', 'power', 'food'].map((k) => rows(['cabin', 'firepit'], 3)[k].tag), ['Short', 'Short', 'Bought']);
 
   const tanked = rows(['cabin', 'ibc', 'woodstove', 'wellpump', 'coop']);
   assert.deepEqual(ids(tanked.water), [], 'a well: met');
@@ -108,6 +109,9 @@ test('texts: the card, the working toast and the result', () => {
   const many = doneText(1, ['ibc', 'barrel', 'bed', 'coop', 'wellpump', 'ibc'], [{ key: 'heat', label: 'Heat', status: 'short' }, { key: 'water', label: 'Water', status: 'tight' }]);
   assert.equal(many, `Filled for one person: added 2 × ${byId.get('ibc').name}, ${byId.get('barrel').name}, ${bed}, ${byId.get('coop').name} and 1 more. Still short: Heat`);
   assert.equal(doneText(2, [], []), 'Filled for 2 people. Every basic need is covered.');
+  // tight for want of beds is still short; food bought in is covered
+  const tight = [{ key: 'shelter', label: 'Shelter', status: 'tight', tag: 'Short' }, { key: 'food', label: 'Food', status: 'tight', tag: 'Bought' }];
+  assert.equal(doneText(3, [], tight), 'Filled for 3 people. Still short: Shelter');
 });
 
 // A lot with just enough of the core for Smart fill: the design, its undo,

@@ -70,6 +70,11 @@ export function cardText(n, homeName) {
 // The home's name inside the card's sentence, without the article.
 export const homeName = (item) => shortName(item?.name ?? item?.id ?? 'home').replace(/^the /, '');
 
+// A row counts as short when it is, or when it is tight only because part of
+// the need is missing (tagged "Short": too few beds, panels or heaters), not
+// because it is bought or hauled in.
+const stillShort = (r) => r?.status === 'short' || (r?.status === 'tight' && r.tag === 'Short');
+
 // "Filled for 3 people: added 3 × Raised bed 4×8 and IBC rain tote. Every basic need is covered."
 export function doneText(people, addedIds, rows) {
   let text = `Filled for ${peopleText(people)}`;
@@ -84,7 +89,7 @@ export function doneText(people, addedIds, rows) {
     const more = names.length - shown.length;
     text += `: added ${more ? `${shown.join(', ')} and ${more} more` : joinAnd(shown)}`;
   }
-  const short = (rows ?? []).filter((r) => r?.status === 'short').map((r) => r.label ?? r.key);
+  const short = (rows ?? []).filter(stillShort).map((r) => r.label ?? r.key);
   text += short.length ? `. Still short: ${short.join(', ')}` : '. Every basic need is covered.';
   return text;
 }
@@ -120,15 +125,16 @@ export function standInRows({ items, math, people, level = 'frugal' }) {
     return inLibrary(item) ? { id: item.id, name: item.name ?? item.id, why } : null;
   };
   const checks = new Map((math?.checks ?? []).map((c) => [c.key, c]));
-  const row = (key, status, detail, suggest) => ({
-    key, label: LABEL[key], status, detail: detail ?? '', suggest: status === 'met' || status === 'na' ? [] : suggest.filter(Boolean).slice(0, 3),
+  const row = (key, status, tag, detail, suggest) => ({
+    key, label: LABEL[key], status, tag, detail: detail ?? '', suggest: status === 'met' || status === 'na' ? [] : suggest.filter(Boolean).slice(0, 3),
   });
   const statusOf = (key) => STATUS[checks.get(CHECK_OF[key])?.status] ?? 'na';
   const detailOf = (key) => checks.get(CHECK_OF[key])?.detail;
 
   const roof = things.some((i) => i.specs?.roofM2 > 0);
   const tank = things.some((i) => classesOf(i).has('tank'));
-  const water = row('water', statusOf('water'), detailOf('water'), [
+  const waterStatus = statusOf('water');
+  const water = row('water', waterStatus, { met: 'Met', tight: 'Hauled' }[waterStatus] ?? 'Short', detailOf('water'), [
     roof && !tank ? offer('ibc', 'catch rain off your roof') : null,
     (math?.water?.storageGal ?? 0) <= 0 ? offer('aquatainer', 'carry water') : null,
     !has('wellpump') ? offer('wellpump', 'a well ends hauling') : null,
@@ -141,7 +147,7 @@ export function standInRows({ items, math, people, level = 'frugal' }) {
   const kinds = [...figures.map((i) => personKind(i)), ...Array(Math.max(0, people - figures.length)).fill('adult')];
   const eaten = kinds.reduce((s, k) => s + personNeeds(k, level).kcal, 0);
   const foodStatus = !cooker ? 'short' : grown >= eaten ? 'met' : 'tight';
-  const food = row('food', foodStatus, cooker ? null : 'Nothing to cook on', cooker ? [
+  const food = row('food', foodStatus, { met: 'Grown', tight: 'Bought' }[foodStatus] ?? 'No stove', cooker ? null : 'Nothing to cook on', cooker ? [
     !has('coop') ? offer('coop', '≈300 kcal of eggs a day') : null,
     offer('bed', 'greens & veg'),
     !has('greenhouse') ? offer('greenhouse', 'longer season') : null,
@@ -152,7 +158,9 @@ export function standInRows({ items, math, people, level = 'frugal' }) {
   const powerNone = !(e.loadWh > 0) && !(e.genWh > 0);
   const gap = (e.loadWh ?? 0) - (e.genWh ?? 0);
   const panels = gap > 0 ? Math.ceil(gap / (200 * (e.psh || 4.5) * 0.75)) : 0;
-  const power = row('power', powerNone ? 'na' : statusOf('power'), detailOf('power'), [
+  const powerStatus = powerNone ? 'na' : statusOf('power');
+  const powerTag = powerStatus === 'na' ? 'None' : powerStatus === 'met' ? 'Met' : gap > 0 ? 'Short' : 'No battery';
+  const power = row('power', powerStatus, powerTag, detailOf('power'), [
     gap > 0 ? offer('panel200', `≈${panels} needed`) : null,
     !(e.storageWh > 0) ? offer('delta3classic', 'store a day of power') : null,
     panels > 3 ? offer('array', '1.6 kW ground mount') : null,
@@ -160,14 +168,17 @@ export function standInRows({ items, math, people, level = 'frugal' }) {
 
   const ht = math?.heat ?? {};
   const heatGap = (ht.needBtu ?? 0) - (ht.haveBtu ?? 0);
-  const heat = row('heat', statusOf('heat'), detailOf('heat'), [
+  const heatStatus = statusOf('heat');
+  const heat = row('heat', heatStatus, heatStatus === 'met' ? (ht.needBtu ? 'Met' : 'Mild') : 'Short', detailOf('heat'), [
     heatGap > 0 ? (heatGap <= 3800 ? offer('littlebuddy', '3,800 BTU/h propane') : offer('woodstove', '40,000 BTU/h')) : null,
   ]);
 
-  const shelter = row('shelter', statusOf('shelter'), detailOf('shelter'), [
+  const shelterStatus = statusOf('shelter');
+  const shelter = row('shelter', shelterStatus, shelterStatus === 'met' ? 'Met' : 'Short', detailOf('shelter'), [
     offer('belltent', 'sleeps 4, under $1k'), offer('cabin', 'shed cabin kit'),
   ]);
-  const sanitation = row('sanitation', statusOf('sanitation'), detailOf('sanitation'), [
+  const sanitationStatus = statusOf('sanitation');
+  const sanitation = row('sanitation', sanitationStatus, sanitationStatus === 'met' ? 'Met' : 'No toilet', detailOf('sanitation'), [
     offer('luggableloo', '$22 bucket toilet'), offer('natureshead', 'urine-diverting'),
   ]);
   return [water, food, power, heat, shelter, sanitation];
