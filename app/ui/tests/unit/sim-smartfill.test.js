@@ -217,4 +217,7 @@ test('Smart fill works through the stand-in rows on a bare cabin and stops withi
   assert.equal(mainHome(lot.state.items), 'home');
   assert.equal(mainHome([{ uid: 'a', id: 'cabin', owner: 'x' }, { uid: 'b', id: 'cabin' }]), 'b');
   assert.equal(mainHome([{ uid: 'a', id: 'ibc' }]), null);
+  const bare = new FakeLot([{ uid: 'a', id: 'ibc', x: 0, z: 0, rot: 0 }]);
+  assert.equal(bare.smartFill.open(), false);
+  assert.equal(bare.toasts.at(-1), 'Add a home first: Systems › Shelter, or build one in the Build tab');
 });
