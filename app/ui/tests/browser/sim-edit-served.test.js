@@ -206,3 +206,29 @@ test('sim warnings: the fire pit by the cabin, "Move it for me", and "Don\'t war
   assert.deepEqual(errors, []);
   await ctx.close();
 });
+
+test('sim smart fill: the wand opens the card, a fill for 3 adds three beds, one Ctrl+Z takes it all back', { skip }, async () => {
+  const ctx = await served.browser.newContext({ viewport: { width: 1380, height: 860 } });
+  await ctx.addInitScript((d) => { if (!sessionStorage.getItem('seeded')) { localStorage.setItem('quorvel.sim.autosave', d); sessionStorage.setItem('seeded', '1'); } }, JSON.stringify(DESIGN));
+  const { page, errors } = await open(ctx);
+  const before = await autosave(page);
+  await page.click('.sim-tab[data-tab="systems"]');
+  await page.click('.sim-wand');
+  await page.click('.sim-fill [aria-label="One person more"]');
+  assert.match(await page.textContent('.sim-fill-text'), /^Everything 3 people need at the shed cabin: the inside fitted out, /);
+  await screenshot(page, 'sim-smart-fill-card');
+  await page.getByRole('button', { name: 'Fill it' }).click();
+  await page.waitForFunction(() => /^Filled for 3 people: added /.test(document.querySelector('.sim-toast')?.textContent ?? ''));
+  const filled = await autosave(page);
+  assert.equal(filled.people, 3);
+  assert.equal(filled.items.filter((p) => p.id === 'bed').length, 3);
+  assert.equal(filled.items.filter((p) => ['man', 'woman'].includes(p.id)).length, 3);
+  await page.waitForTimeout(500);
+  await screenshot(page, 'sim-smart-fill-lot');
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction((n) => JSON.parse(localStorage.getItem('quorvel.sim.autosave')).items.length === n, before.items.length);
+  assert.deepEqual((await autosave(page)).items, before.items);
+  assert.equal(await page.locator('.sim-bar button', { hasText: 'Undo' }).isDisabled(), true, 'the fill was one step');
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});

@@ -34,6 +34,7 @@ import { Pointer, riders, toLocal, fromLocal } from '../edit/pointer.js';
 import { Motions } from '../edit/motion.js';
 import { deploy as deployPlan } from '../edit/deploy.js';
 import { deployCore, furnishOnLot } from '../edit/furnishing.js';
+import { SmartFill } from '../edit/smartfill.js';
 import { SystemsPane } from '../panels/systems.js';
 import { ShoppingList } from '../panels/shopping.js';
 import { MathPanel } from '../panels/math.js';
@@ -111,6 +112,7 @@ export class SimulatorApp {
     this.placer = new Placer(this);
     this.card = new WarningCard(this);
     this.shopping = new ShoppingList(this);
+    this.smartFill = new SmartFill(this);
     this.skips = new Map();
     this.checks = new Map();
     this.buildDrawer();
@@ -144,11 +146,13 @@ export class SimulatorApp {
   }
 
   undo() {
+    if (this.smartFill.running) return;
     const text = this.history.undo(this.snapshot());
     if (text !== null) this.restore(text);
   }
 
   redo() {
+    if (this.smartFill.running) return;
     const text = this.history.redo(this.snapshot());
     if (text !== null) this.restore(text);
   }
@@ -900,7 +904,7 @@ export class SimulatorApp {
   }
 
   scheduleCheck(uid) {
-    if (this.review || this.view !== '3d') return;
+    if (this.review || this.view !== '3d' || this.smartFill.running) return;
     clearTimeout(this.checks.get(uid));
     const t = setTimeout(() => { this.checks.delete(uid); if (!this.disposed) this.checkNow(uid); }, CHECK_AFTER_MS);
     this.checks.set(uid, t);
@@ -1012,6 +1016,11 @@ export class SimulatorApp {
     this.toast(`Moved ${Math.round(dist / 0.3048)} ft (${dist.toFixed(1)} m) · ${this.undoKey()} puts it back`);
     this.scheduleCheck(p.uid);
   }
+
+  // ---- smart fill ----
+
+  openSmartFill(uid) { return this.smartFill.open(uid); }
+  runSmartFill(uid, people, inside, outside) { return this.smartFill.run(uid, people, inside, outside); }
 
   // ---- shopping list ----
 
@@ -1302,6 +1311,7 @@ export class SimulatorApp {
 
   onKey(e) {
     if (this.disposed || !this.root.isConnected || this.root.offsetParent === null && this.root.getClientRects().length === 0) return;
+    if (this.smartFill.running) return;
     if (e.key === 'Escape' && (!this.timePop.hidden || !this.settingsPop.hidden)) {
       this.closePops();
       return;

@@ -64,3 +64,18 @@ export function spotCandidates(home, item, { thingHalf, others = [], lotHalf, he
   out.sort((p, q) => p.score - q.score);
   return out.slice(0, 40);
 }
+
+// The spot for a thing Smart fill adds near a home: of the best candidates the
+// first that breaks no fail rule there (a panel's shade counts only for the
+// first six tries), else the best candidate, else freeSpot(). failsAt(spot)
+// answers the rule ids of the fail issues the thing would have at the spot.
+export function spotNear(home, item, { failsAt = () => [], freeSpot = () => ({ x: 0, z: 0 }), ...opts }) {
+  const list = spotCandidates(home, item, opts);
+  for (let i = 0; i < list.length; i++) {
+    const fails = failsAt(list[i]).filter((rule) => !(rule === 'solar-shade' && i >= 6));
+    if (!fails.length) return { x: list[i].x, z: list[i].z };
+  }
+  if (list.length) return { x: list[0].x, z: list[0].z };
+  const free = freeSpot();
+  return { x: free.x, z: free.z };
+}

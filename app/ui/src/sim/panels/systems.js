@@ -1,12 +1,14 @@
 // The Systems pane of the left drawer: search, category marks and the tiles
 // that place things on the lot (click to arm, or drag onto the lot).
 import { h, clearChildren } from '../../kit/dom.js';
+import { svgMarkup } from '../../kit/icons.js';
 import { CATALOG, tilePriceText } from '../catalog/catalog.js';
 import { renderThumbnails, startSpin, stopSpin } from '../models/thumbs.js';
 import { libraryMarks, libraryTiles } from './library.js';
 
 export const TILE_PX = 84;
 export const TILE_DRAG_PX = 6;
+const WAND = '<path d="M4 20L15 9"/><path d="M13.5 7.5l3 3"/><path d="M18 3v3M16.5 4.5h3M20 10v2M19 11h2M10 3v2M9 4h2"/>';
 
 export class SystemsPane {
   constructor(app) {
@@ -23,7 +25,11 @@ export class SystemsPane {
     this.heading = h('div', { class: 'sim-tiles-head' });
     this.tiles = h('div', { class: 'sim-tiles' });
     this.scroller = h('div', { class: 'sim-tiles-scroll' }, this.heading, this.tiles);
-    this.el = h('div', { class: 'sim-pane sim-pane-systems' }, h('div', { class: 'sim-pane-top' }, this.search), this.marks, this.scroller);
+    const wand = h('button', {
+      type: 'button', class: 'sim-btn sim-wand', title: "Smart fill: fit out the home and add what's missing around it", onClick: () => app.openSmartFill(),
+    }, 'Smart fill');
+    wand.insertAdjacentHTML('afterbegin', svgMarkup(WAND, 16));
+    this.el = h('div', { class: 'sim-pane sim-pane-systems' }, h('div', { class: 'sim-pane-top' }, this.search, wand), this.marks, this.scroller);
     this.shown = false;
   }
 
