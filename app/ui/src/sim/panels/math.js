@@ -134,7 +134,7 @@ export class MathPanel {
       h('span', null, fmtRange(x.price, x.priceHigh ?? x.price),
         h('button', { type: 'button', class: 'sim-link', 'aria-label': `Remove ${x.name}`, onClick: () => app.removeExtra(i) }, ' remove'))));
 
-    this.body.append(h('div', { class: 'sim-math-label' }, 'More detail'),
+    this.body.append(...[h('div', { class: 'sim-math-label' }, 'More detail'),
       this.section('County checks', checksWord(checks), chips),
       this.section('People', `${people} · ${lv?.label ?? level} water`, peopleRow, levels,
         h('p', { class: 'sim-fine' }, `Water ${(lv?.note ?? '').replace(/^[^—]*—\s*/, '')}. Food: USDA moderately active adult. Heat: share of a ${fmtInt(t.needBtu)} BTU/h winter load.`)),
@@ -144,6 +144,6 @@ export class MathPanel {
       this.groundSection(ground),
       this.joinsSection(joins),
       extras.length ? this.section('Other line items', plural(extras.length, 'line'), ...extraRows) : null,
-      h('p', { class: 'sim-fine' }, h('b', null, 'Estimates and advice, not a guarantee. '), MATH_DISCLAIMER));
+      h('p', { class: 'sim-fine' }, h('b', null, 'Estimates and advice, not a guarantee. '), MATH_DISCLAIMER)].filter(Boolean));
   }
 }
