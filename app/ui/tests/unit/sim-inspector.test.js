@@ -6,7 +6,9 @@ import {
 } from '../../src/sim/panels/facts.js';
 import { groupSummary, alikeUids, GROUP_THUMBS } from '../../src/sim/panels/group.js';
 import { computeOndrel } from '../../src/sim/needs/ondrel.js';
-import { needRows, rowWord, rowAmounts, rowShare, needsHead, amountText } from '../../src/sim/needs/rows.js';
+import {
+  needRows, rowWord, rowAmounts, rowShare, needsHead, amountText, householdMembers, heatShare,
+} from '../../src/sim/needs/rows.js';
 
 const texts = (chips) => chips.map((c) => c.text);
 
@@ -115,4 +117,14 @@ test('daily needs from the checks: status words, amounts, bars and suggestions',
 test('amounts: 100 and more whole with separators, else one decimal; an empty demand fills the bar', () => {
   assert.deepEqual([amountText(1234.5), amountText(99.94), amountText(3), amountText(NaN)], ['1,235', '99.9', '3', '—']);
   assert.deepEqual([rowShare({ supply: 5, demand: 0 }), rowShare({ supply: 0, demand: 0 }), rowShare({ supply: 9, demand: 3 })], [1, 0, 1]);
+});
+
+test('household: figures first, members without one as ghosts, names numbered within a kind', () => {
+  const people = [{ uid: 'a', id: 'man' }, { uid: 'b', id: 'woman' }, { uid: 'c', id: 'man' }];
+  assert.deepEqual(householdMembers(people, 5).map((m) => [m.uid, m.name, m.ghost]), [
+    ['a', 'Adult (him) 1', false], ['b', 'Adult (her)', false], ['c', 'Adult (him) 2', false],
+    [null, 'Adult 1', true], [null, 'Adult 2', true],
+  ]);
+  assert.deepEqual(householdMembers([{ uid: 'k', id: 'kid' }], 1).map((m) => m.name), ['Child']);
+  assert.deepEqual([heatShare({ heat: { needBtu: 9600 } }, 3), heatShare({ heat: { needBtu: 0 } }, 2), heatShare(null, 2)], [3200, 0, 0]);
 });

@@ -3,7 +3,7 @@
 // row shape ({key, label, flow, supply, demand, unit, status, tag, detail,
 // suggest}), with the supply and demand the maths knows. Pure.
 import { byId, inLibrary } from '../catalog/catalog.js';
-import { SOLAR_DERATE, fmtInt } from './ondrel.js';
+import { SOLAR_DERATE, PROFILES, fmtInt, personKind } from './ondrel.js';
 
 const STATUS = { pass: 'met', warn: 'tight', fail: 'short', na: 'na' };
 const TAG = { met: 'Met', tight: 'Tight', short: 'Short', na: 'None' };
@@ -104,4 +104,27 @@ export function needsHead(rows, people) {
   const n = Math.max(1, num(people));
   const short = rows.filter((r) => r.status === 'short').length;
   return [`Daily needs · ${fmtInt(n)} ${n === 1 ? 'person' : 'people'}`, short ? `${fmtInt(short)} short` : 'All covered'];
+}
+
+// The household as the maths sees it: each placed figure, then members with
+// no figure ("ghosts") up to the household size; names numbered when two
+// share a kind. people: placed person things [{uid, id}].
+export function householdMembers(people, size) {
+  const members = (people ?? []).map((p) => ({ uid: p.uid, kind: personKind(p.id), ghost: false }));
+  while (members.length < size) members.push({ uid: null, kind: 'adult', ghost: true });
+  const count = new Map();
+  for (const m of members) count.set(m.kind, (count.get(m.kind) ?? 0) + 1);
+  const seen = new Map();
+  return members.map((m) => {
+    const n = (seen.get(m.kind) ?? 0) + 1;
+    seen.set(m.kind, n);
+    const label = PROFILES[m.kind].label;
+    return { ...m, name: count.get(m.kind) > 1 ? `${label} ${n}` : label };
+  });
+}
+
+// Each person's share of the winter heat load, to tens of BTU/h.
+export function heatShare(math, size) {
+  const need = math?.heat?.needBtu;
+  return need > 0 ? Math.round(need / Math.max(1, size) / 10) * 10 : 0;
 }

@@ -1,10 +1,10 @@
 // The inspector under the stage: the selected thing's picture, price, chips,
 // actions, flows and details; the group card when several are selected.
 import { h, clearChildren } from '../../kit/dom.js';
-import {
-  byId, ioOf, flowIcon, flowLabel, flowQty, customBuildCost, deliveryContext,
-} from '../catalog/catalog.js';
+import { byId, ioOf, customBuildCost, deliveryContext } from '../catalog/catalog.js';
 import { personFlows, personNeeds, personKind, isPerson } from '../needs/ondrel.js';
+import { heatShare } from '../needs/rows.js';
+import { flowChip } from './chips.js';
 import { checkThing } from '../rules/rules.js';
 import { renderThumbnails } from '../models/thumbs.js';
 import { TILE_PX } from './systems.js';
@@ -27,12 +27,6 @@ export const THUMB_REDRAW_MS = 250;
 // - editBuild(placed): opens the Build tab on the thing's configuration.
 // - path: {on(placed) → bool, toggle(placed)}; interior: {state(placed) → "edit", "fill" or null, open(placed)}.
 const HOOKS = ['connectionCard', 'connectionDetails', 'doing', 'pose', 'fenced', 'feed', 'panelSun', 'gardenSun', 'editBuild', 'path', 'interior'];
-
-function flowChip(line) {
-  const qty = flowQty(line);
-  return h('span', { class: 'sim-flow-chip', title: line.note ?? '' },
-    h('span', { html: flowIcon(line.flow, 12) }), flowLabel(line), qty ? h('b', null, qty) : null);
-}
 
 const call = (fn, ...args) => {
   if (typeof fn !== 'function') return null;
@@ -83,7 +77,7 @@ export class Inspector {
       return;
     }
     this.el.classList.remove('is-group');
-    this.el.append(...this.single(app.itemOf(live[0])));
+    this.el.append(...this.single(app.itemOf(live[0])).filter(Boolean));
   }
 
   single(p) {
@@ -142,8 +136,7 @@ export class Inspector {
   // What it takes in and gives out; a person's own needs and outputs.
   io(p, item) {
     if (!isPerson(p.id)) return ioOf(item);
-    const math = this.app.lastMath;
-    const share = math?.heat?.needBtu > 0 ? math.heat.needBtu / Math.max(1, this.app.householdSize()) : 0;
+    const share = heatShare(this.app.lastMath, this.app.householdSize());
     return personFlows(personNeeds(personKind(item), this.app.level(), share));
   }
 

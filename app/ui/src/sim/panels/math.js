@@ -1,8 +1,9 @@
 // The "Ondrel Math" panel: what the design costs and what it covers, from
 // the needs maths' result.
 import { h, clearChildren } from '../../kit/dom.js';
-import { fmtRange, fmtInt, fmtWh, WATER_LEVELS } from '../needs/ondrel.js';
-import { needsHead, rowWord, rowAmounts, rowShare } from '../needs/rows.js';
+import { fmtRange, fmtInt, fmtWh, WATER_LEVELS, personFlows, personNeeds } from '../needs/ondrel.js';
+import { needsHead, rowWord, rowAmounts, rowShare, householdMembers, heatShare } from '../needs/rows.js';
+import { flowChip } from './chips.js';
 
 const STATUS_WORD = { pass: 'OK', warn: 'Tight', fail: 'Missing', na: '—' };
 const ROW_TONE = { met: 'pass', tight: 'warn', short: 'fail', na: 'na' };
@@ -71,6 +72,22 @@ export class MathPanel {
         adds.length ? h('div', { class: 'sim-pop-row' }, adds) : null]);
   }
 
+  // One card per household member: its needs and what it gives.
+  personCards(math, people, level) {
+    const app = this.app;
+    const share = heatShare(math, people);
+    return householdMembers(app.placedPeople(), people).map((m) => {
+      const { inputs, outputs } = personFlows(personNeeds(m.kind, level, share));
+      return h('div', {
+        class: `sim-person${m.ghost ? ' is-ghost' : ''}`, dataset: m.uid ? { uid: m.uid } : null,
+        onClick: m.uid ? () => app.select(m.uid) : null,
+      },
+      h('div', { class: 'sim-math-row' }, h('strong', null, m.name), m.ghost ? h('span', { class: 'sim-math-word' }, 'not placed') : null),
+      h('div', { class: 'sim-person-flows' }, h('span', { class: 'sim-math-word' }, 'Needs'), inputs.map(flowChip)),
+      h('div', { class: 'sim-person-flows' }, h('span', { class: 'sim-math-word' }, 'Gives'), outputs.map(flowChip)));
+    });
+  }
+
   // Ground (once the real ground is known): {word, text, sources: [text]}.
   groundSection(ground) {
     if (!ground?.text) return null;
@@ -136,7 +153,7 @@ export class MathPanel {
 
     this.body.append(...[h('div', { class: 'sim-math-label' }, 'More detail'),
       this.section('County checks', checksWord(checks), chips),
-      this.section('People', `${people} · ${lv?.label ?? level} water`, peopleRow, levels,
+      this.section('People', `${people} · ${lv?.label ?? level} water`, peopleRow, levels, ...this.personCards(math, people, level),
         h('p', { class: 'sim-fine' }, `Water ${(lv?.note ?? '').replace(/^[^—]*—\s*/, '')}. Food: USDA moderately active adult. Heat: share of a ${fmtInt(t.needBtu)} BTU/h winter load.`)),
       this.section('Daily energy', STATUS_WORD[e.status], ...energyRows),
       this.section('Water', STATUS_WORD[w.status], ...waterRows),
