@@ -44,10 +44,10 @@ test('price words, key figures and the price-check line', () => {
 });
 
 test('actions: warning first, Buy only for a product page, hooks only when present, shortcuts per platform', () => {
-  const ids = (item, opts) => thingActions(item, {}, opts).map((a) => a.id);
+  const ids = (item, opts) => thingActions(item, opts).map((a) => a.id);
   const issues = [{ title: 'Too close to the shed cabin', level: 'fail' }, { title: 'x', level: 'check' }];
   const withPage = { ...byId.get('barrel'), productUrl: 'https://shop.example.com/barrel' };
-  const acts = thingActions(withPage, {}, { issues });
+  const acts = thingActions(withPage, { issues });
   assert.deepEqual(acts.map((a) => a.id), ['warning', 'details', 'buy', 'rotate', 'duplicate', 'remove']);
   assert.equal(acts[0].title, 'Too close to the shed cabin (+1)');
   assert.equal(acts[2].title, 'Open its page at shop.example.com');
@@ -57,8 +57,8 @@ test('actions: warning first, Buy only for a product page, hooks only when prese
   assert.deepEqual(ids(byId.get('man'), { has: { smartFill: true, path: true, pose: true } }), ['details', 'pose', 'rotate', 'duplicate', 'remove']);
   assert.deepEqual(ids({ ...byId.get('bed'), vendor: BUILD_TAB_VENDOR, productUrl: 'https://x.example/' }, { has: {} }),
     ['details', 'rotate', 'duplicate', 'remove'], 'a Build-table thing never offers Buy');
-  assert.equal(thingActions(byId.get('bed'), {}, { mac: false }).at(-2).label, 'Duplicate (Ctrl+D)');
-  assert.equal(thingActions(byId.get('bed'), {}, { mac: true }).at(-2).label, 'Duplicate (⌘D)');
+  assert.equal(thingActions(byId.get('bed'), { mac: false }).at(-2).label, 'Duplicate (Ctrl+D)');
+  assert.equal(thingActions(byId.get('bed'), { mac: true }).at(-2).label, 'Duplicate (⌘D)');
 });
 
 test('parts block: eight parts, the rest counted, sums with tax note and labour by price mode', () => {

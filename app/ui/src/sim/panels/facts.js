@@ -84,7 +84,7 @@ export const isBuildTabThing = (item) => item?.vendor === BUILD_TAB_VENDOR;
 
 // The action buttons, in order: [{id, label, title?}]. has: which hooks exist
 // ({editBuild, smartFill, path, interior, pose}), mac for the shortcut words.
-export function thingActions(item, placed, { issues = [], has = {}, mac = false, pathOn = false, interior = null } = {}) {
+export function thingActions(item, { issues = [], has = {}, mac = false, pathOn = false, interior = null } = {}) {
   if (!item) return [];
   const acts = [];
   if (issues.length) {

@@ -19,7 +19,7 @@ export const THUMB_REDRAW_MS = 250;
 // nothing, until its part exists:
 // - connectionCard(placed) → Node or null: replaces the flow chips when the thing has connections.
 // - connectionDetails(placed) → Node, text or null: its connections in the details block.
-// - doing(placed) → text or null: what a person at work is doing.
+// - doing(placed) → text or null: what a person at work is doing (null while posed by hand).
 // - pose(placed) → Node or null: the pose select of an animated figure.
 // - fenced(uid) → true, false or undefined: whether livestock stand inside a fence.
 // - feed(placed) → {month, text, src?} or null: livestock feed.
@@ -91,9 +91,9 @@ export class Inspector {
     const feed = call(hooks.feed, p);
     const chips = thingChips(item, {
       found: p.found, fenced: call(hooks.fenced, p.uid) ?? undefined, feedMonth: feed?.month,
-      doing: isPerson(p.id) && !p.clip ? call(hooks.doing, p) : null,
+      doing: isPerson(p.id) ? call(hooks.doing, p) : null,
     });
-    const acts = thingActions(item, p, {
+    const acts = thingActions(item, {
       issues: active, mac: app.mac,
       has: {
         editBuild: Boolean(hooks.editBuild), smartFill: typeof app.openSmartFill === 'function', path: Boolean(hooks.path),
