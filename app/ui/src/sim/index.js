@@ -1,5 +1,6 @@
 // The simulator module: its exports and the mount function.
 import './sim.css';
+import './panels/inspector.css';
 import { SimulatorApp } from './core/app.js';
 
 export {

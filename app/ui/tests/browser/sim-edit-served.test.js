@@ -4,10 +4,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import * as THREE from 'three';
 import { NOT_BUILT, screenshot, startServed } from './support.js';
-import { modelTemplate } from '../../src/sim/models/model.js';
-import { byId } from '../../src/sim/catalog/catalog.js';
+import { findThings } from './sim-points.js';
 
 const skip = NOT_BUILT;
 let served;
@@ -38,32 +36,6 @@ async function open(ctx) {
   await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
   await page.waitForTimeout(300);
   return { page, errors };
-}
-
-// Screen points of the placed things, as the start-up framing shows them:
-// the camera keeps its first direction and frames every model's bounds.
-async function findThings(page, design = DESIGN) {
-  const box = await page.locator('.sim-stage canvas').boundingBox();
-  const all = new THREE.Box3();
-  for (const p of design.items) {
-    const t = modelTemplate(byId.get(p.id).builder).box;
-    all.union(t.clone().translate(new THREE.Vector3(p.x, 0, p.z)));
-  }
-  const sphere = all.getBoundingSphere(new THREE.Sphere());
-  const camera = new THREE.PerspectiveCamera(38, box.width / box.height, 0.2, 6000);
-  const target = new THREE.Vector3(sphere.center.x, 0.5, sphere.center.z);
-  const dir = new THREE.Vector3(22, 16.5, 26).normalize();
-  const dist = Math.max(4, sphere.radius) / Math.sin((19 * Math.PI) / 180) * 1.05;
-  camera.position.copy(target).addScaledVector(dir, dist);
-  camera.lookAt(target);
-  camera.updateMatrixWorld();
-  const found = {};
-  for (const p of design.items) {
-    const h = modelTemplate(byId.get(p.id).builder).box.max.y;
-    const v = new THREE.Vector3(p.x, Math.min(0.4, h / 2), p.z).project(camera);
-    found[p.uid] = { x: box.x + ((v.x + 1) / 2) * box.width, y: box.y + ((1 - v.y) / 2) * box.height };
-  }
-  return found;
 }
 
 // Presses a thing and answers whether it took the selection.
@@ -124,7 +96,7 @@ test('sim editing: search, drag and Shift-click place; a carry is one undo step;
 
   // Carry the cabin: one undo step puts it back.
   await page.getByRole('button', { name: 'Systems' }).click();
-  const things = await findThings(page);
+  const things = await findThings(page, DESIGN);
   assert.ok(await pick(page, things.cabin001, 'cabin001'), 'the cabin is where the framing shows it');
   const from = placed.items.find((p) => p.uid === 'cabin001');
   await page.mouse.move(things.cabin001.x, things.cabin001.y);
@@ -154,7 +126,7 @@ test('sim warnings: the fire pit by the cabin, "Move it for me", and "Don\'t war
   const ctx = await served.browser.newContext({ viewport: { width: 1380, height: 860 }, acceptDownloads: true });
   await ctx.addInitScript((d) => { if (!sessionStorage.getItem('seeded')) { localStorage.setItem('quorvel.sim.autosave', d); sessionStorage.setItem('seeded', '1'); } }, JSON.stringify(DESIGN));
   const { page, errors } = await open(ctx);
-  const things = await findThings(page);
+  const things = await findThings(page, DESIGN);
   assert.ok(await pick(page, things.fire0001, 'fire0001'), 'the fire pit is where the framing shows it');
 
   // Drag the fire pit right beside the cabin.

@@ -38,6 +38,8 @@ import { SmartFill } from '../edit/smartfill.js';
 import { SystemsPane } from '../panels/systems.js';
 import { ShoppingList } from '../panels/shopping.js';
 import { MathPanel } from '../panels/math.js';
+import { Inspector } from '../panels/inspector.js';
+import { needRows } from '../needs/rows.js';
 import { keyAction, isTextTarget, isMac, undoLabel, redoLabel, editHint } from './keys.js';
 
 export const KEYS = Object.freeze({
@@ -118,7 +120,8 @@ export class SimulatorApp {
     this.buildDrawer();
     this.listen();
     this.pointer = new Pointer(this);
-    this.root.append(this.placer.bar, this.pointer.marquee, this.card.el);
+    this.inspector = new Inspector(this);
+    this.root.append(this.placer.bar, this.pointer.marquee, this.inspector.el, this.card.el);
 
     // 4. The design.
     this.loadStart();
@@ -1047,8 +1050,9 @@ export class SimulatorApp {
     store.set(KEYS.summary, summary);
     this.lastMath = math;
     this.mathPanel?.render({
-      math, things: placed.length, extras, people, level: this.level(), county: this.county,
+      math, rows: needRows(math, items, people), things: placed.length, extras, people, level: this.level(), county: this.county,
       planTotal: this.state.preset ? PRESETS.find((x) => x.id === this.state.preset)?.total : null,
+      ground: this.groundInfo?.() ?? null, joins: this.joinParts?.() ?? [],
     });
   }
 
@@ -1062,7 +1066,7 @@ export class SimulatorApp {
     this.mutate((s) => { s.extras.splice(index, 1); });
   }
 
-  renderInspector() {}
+  renderInspector() { this.inspector?.render(); }
   renderFlow() {}
 
   // ---- screen ----
@@ -1405,6 +1409,7 @@ export class SimulatorApp {
     }
     for (const t of this.checks.values()) clearTimeout(t);
     this.placer.dispose();
+    this.inspector.dispose();
     this.systems.dispose();
     this.card.dispose();
     this.motions.stopAll();

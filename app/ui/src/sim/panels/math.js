@@ -1,9 +1,13 @@
 // The "Ondrel Math" panel: what the design costs and what it covers, from
 // the needs maths' result.
 import { h, clearChildren } from '../../kit/dom.js';
-import { fmtRange, fmtInt, fmtWh, WATER_LEVELS } from '../needs/ondrel.js';
+import { fmtRange, fmtInt, fmtWh, WATER_LEVELS, personFlows, personNeeds } from '../needs/ondrel.js';
+import { needsHead, rowWord, rowAmounts, rowShare, householdMembers, heatShare } from '../needs/rows.js';
+import { flowChip } from './chips.js';
 
 const STATUS_WORD = { pass: 'OK', warn: 'Tight', fail: 'Missing', na: '—' };
+const ROW_TONE = { met: 'pass', tight: 'warn', short: 'fail', na: 'na' };
+export const JOINS_NOTE = 'Set things next to each other and they join: tanks to gutters, panels to batteries, heaters to propane, showers to the greywater basin. Parts are sized to the real distance; prices seen October 28, 2026, estimates until checkout.';
 const plural = (n, one, many = `${one}s`) => `${fmtInt(n)} ${n === 1 ? one : many}`;
 const oneDecimal = (n) => (Number.isFinite(n) ? n.toFixed(1) : '—');
 
@@ -44,13 +48,66 @@ export class MathPanel {
   }
 
   section(title, word, ...content) {
-    const d = h('details', { class: 'sim-math-sec', open: this.open.has(title) },
-      h('summary', null, h('span', null, title), word ? h('span', { class: 'sim-math-word' }, word) : null), ...content);
-    d.addEventListener('toggle', () => { if (d.open) this.open.add(title); else this.open.delete(title); });
+    return this.collapsible(title, 'sim-math-sec', h('span', null, title), word ? h('span', { class: 'sim-math-word' }, word) : null, content);
+  }
+
+  collapsible(key, cls, head, word, content) {
+    const d = h('details', { class: cls, open: this.open.has(key) }, h('summary', null, head, word), ...content);
+    d.addEventListener('toggle', () => { if (d.open) this.open.add(key); else this.open.delete(key); });
     return d;
   }
 
-  render({ math, things, extras, people, level, county, planTotal }) {
+  // One collapsible row per need: status dot, label, word; inside the
+  // amounts with a bar, the detail and a "+" per suggestion.
+  needRow(row) {
+    const amounts = rowAmounts(row);
+    const adds = row.suggest.map((s) => h('button', {
+      type: 'button', class: 'sim-btn sim-need-add', title: s.why, dataset: { add: s.id }, onClick: () => this.app.addItemAuto(s.id),
+    }, `+ ${s.name}`));
+    return this.collapsible(`need:${row.key}`, `sim-need is-${ROW_TONE[row.status] ?? 'na'}`,
+      h('span', { class: 'sim-need-label' }, h('span', { class: 'sim-dot', 'aria-hidden': 'true' }), row.label),
+      h('span', { class: 'sim-math-word' }, rowWord(row)),
+      [amounts ? h('div', null, amounts) : null, amounts ? bar(rowShare(row)) : null,
+        row.detail ? h('p', { class: 'sim-fine' }, row.detail) : null,
+        adds.length ? h('div', { class: 'sim-pop-row' }, adds) : null]);
+  }
+
+  // One card per household member: its needs and what it gives.
+  personCards(math, people, level) {
+    const app = this.app;
+    const share = heatShare(math, people);
+    return householdMembers(app.placedPeople(), people).map((m) => {
+      const { inputs, outputs } = personFlows(personNeeds(m.kind, level, share));
+      return h('div', {
+        class: `sim-person${m.ghost ? ' is-ghost' : ''}`, dataset: m.uid ? { uid: m.uid } : null,
+        onClick: m.uid ? () => app.select(m.uid) : null,
+      },
+      h('div', { class: 'sim-math-row' }, h('strong', null, m.name), m.ghost ? h('span', { class: 'sim-math-word' }, 'not placed') : null),
+      h('div', { class: 'sim-person-flows' }, h('span', { class: 'sim-math-word' }, 'Needs'), inputs.map(flowChip)),
+      h('div', { class: 'sim-person-flows' }, h('span', { class: 'sim-math-word' }, 'Gives'), outputs.map(flowChip)));
+    });
+  }
+
+  // Ground (once the real ground is known): {word, text, sources: [text]}.
+  groundSection(ground) {
+    if (!ground?.text) return null;
+    return this.section('Ground', ground.word ?? '', h('p', null, ground.text),
+      ...(ground.sources ?? []).map((line) => h('p', { class: 'sim-fine' }, line)));
+  }
+
+  // Joining parts: [{label or name, from, to, price, priceHigh}].
+  joinsSection(joins) {
+    if (!joins?.length) return null;
+    const low = joins.reduce((s, j) => s + (Number.isFinite(j.price) ? j.price : 0), 0);
+    const high = joins.reduce((s, j) => s + (Number.isFinite(j.priceHigh) ? j.priceHigh : Number.isFinite(j.price) ? j.price : 0), 0);
+    return this.section('Joining parts', `${fmtInt(joins.length)} · ${fmtRange(low, high)}`,
+      ...joins.map((j) => h('div', { class: 'sim-math-row' },
+        h('span', null, [j.label ?? j.name, j.from && j.to ? `  ${j.from} → ${j.to}` : ''].join('')),
+        h('span', null, fmtRange(j.price, j.priceHigh ?? j.price)))),
+      h('p', { class: 'sim-fine' }, JOINS_NOTE));
+  }
+
+  render({ math, rows = [], things, extras, people, level, county, planTotal, ground = null, joins = [] }) {
     const app = this.app;
     clearChildren(this.body);
     if (!math) return;
@@ -58,6 +115,9 @@ export class MathPanel {
       h('div', { class: 'sim-math-total' }, h('div', { class: 'sim-math-label' }, 'Total cost'),
         h('div', { class: 'sim-math-big' }, fmtRange(math.costLow, math.costHigh)),
         h('div', { class: 'sim-math-sub' }, totalLine({ things, extras: extras.length, planTotal }))));
+    const [needsTitle, needsWord] = needsHead(rows, people);
+    this.body.append(h('div', { class: 'sim-math-label sim-math-needs' }, h('span', null, needsTitle), h('span', null, needsWord)),
+      ...rows.map((r) => this.needRow(r)));
 
     const checks = math.checks ?? [];
     const chips = h('div', { class: 'sim-chips' }, checks.map((c) => h('span', { class: `sim-chip is-${c.status}`, title: c.detail }, `${c.label} `, h('b', null, STATUS_WORD[c.status] ?? '—'))));
@@ -91,14 +151,16 @@ export class MathPanel {
       h('span', null, fmtRange(x.price, x.priceHigh ?? x.price),
         h('button', { type: 'button', class: 'sim-link', 'aria-label': `Remove ${x.name}`, onClick: () => app.removeExtra(i) }, ' remove'))));
 
-    this.body.append(h('div', { class: 'sim-math-label' }, 'More detail'),
+    this.body.append(...[h('div', { class: 'sim-math-label' }, 'More detail'),
       this.section('County checks', checksWord(checks), chips),
-      this.section('People', `${people} · ${lv?.label ?? level} water`, peopleRow, levels,
+      this.section('People', `${people} · ${lv?.label ?? level} water`, peopleRow, levels, ...this.personCards(math, people, level),
         h('p', { class: 'sim-fine' }, `Water ${(lv?.note ?? '').replace(/^[^—]*—\s*/, '')}. Food: USDA moderately active adult. Heat: share of a ${fmtInt(t.needBtu)} BTU/h winter load.`)),
       this.section('Daily energy', STATUS_WORD[e.status], ...energyRows),
       this.section('Water', STATUS_WORD[w.status], ...waterRows),
       this.section('Heating', STATUS_WORD[t.status], ...heatRows),
+      this.groundSection(ground),
+      this.joinsSection(joins),
       extras.length ? this.section('Other line items', plural(extras.length, 'line'), ...extraRows) : null,
-      h('p', { class: 'sim-fine' }, h('b', null, 'Estimates and advice, not a guarantee. '), MATH_DISCLAIMER));
+      h('p', { class: 'sim-fine' }, h('b', null, 'Estimates and advice, not a guarantee. '), MATH_DISCLAIMER)].filter(Boolean));
   }
 }

@@ -1,0 +1,94 @@
+// The inspector, the group card and the maths panel's daily needs in the web
+// edition: what a user sees after picking one thing, boxing two, and adding
+// a suggestion.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { screenshot, webEdition } from './support.js';
+import { findThings } from './sim-points.js';
+
+const web = webEdition();
+
+// The cabin with a fire pit too close to it, two tanks and a man; no toilet.
+const DESIGN = {
+  v: 1, acres: 0.25, people: 2,
+  items: [
+    { uid: 'cabin001', id: 'cabin', x: 0, z: 0, rot: 0 },
+    { uid: 'fire0001', id: 'firepit', x: -6, z: -6, rot: 0 },
+    { uid: 'tank0001', id: 'ibc', x: 11, z: -11, rot: 0 },
+    { uid: 'tank0002', id: 'ibc', x: 11, z: -8, rot: 0 },
+    { uid: 'man00001', id: 'man', x: 4, z: 6, rot: 0 },
+  ],
+  extras: [],
+};
+
+const text = (page, sel) => page.locator(sel).innerText();
+const selected = (page) => page.evaluate(() => document.querySelector('.sim-root').dataset.selected ?? null);
+
+test('sim inspector: one thing, its details, two boxed tanks, and a suggested toilet', async () => {
+  const ctx = await web.browser.newContext({ viewport: { width: 1380, height: 860 } });
+  await ctx.addInitScript((d) => { if (!sessionStorage.getItem('seeded')) { localStorage.setItem('quorvel.sim.autosave', d); sessionStorage.setItem('seeded', '1'); } }, JSON.stringify(DESIGN));
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${web.server.url}/#/sim`);
+  await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
+  await page.waitForTimeout(300);
+  assert.equal(await page.locator('.sim-inspector').isHidden(), true, 'hidden without a selection');
+
+  const at = await findThings(page, DESIGN);
+  await page.mouse.click(at.cabin001.x, at.cabin001.y);
+  await page.waitForSelector('.sim-inspector:not([hidden])');
+  const top = await text(page, '.sim-insp-top');
+  assert.match(top, /Shed cabin, 12×14/);
+  assert.match(top, /\$7,000 – \$10,500/);
+  const warn = page.locator('.sim-insp-warn');
+  assert.match(await warn.getAttribute('title'), /^Too close to the fire pit/);
+  assert.deepEqual(await page.locator('.sim-insp-acts [data-act]').evaluateAll((bs) => bs.map((b) => b.dataset.act)),
+    ['warning', 'details', 'rotate', 'duplicate', 'remove']);
+  await page.click('.sim-insp-acts [data-act="details"]');
+  const details = await text(page, '.sim-insp-details');
+  assert.match(details, /Keep them at least 25 ft \(7\.6 m\) apart/);
+  assert.match(details, /uses 900 Wh\/day · sleeps 2 · 19 m² roof/);
+  await warn.click();
+  await page.waitForSelector('.sim-warning:not([hidden])');
+  await screenshot(page, 'sim-inspector-one');
+
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Escape');
+  const xs = [at.tank0001.x, at.tank0002.x];
+  const ys = [at.tank0001.y, at.tank0002.y];
+  await page.keyboard.down('Shift');
+  await page.mouse.move(Math.min(...xs) - 40, Math.min(...ys) - 40);
+  await page.mouse.down();
+  await page.mouse.move(Math.max(...xs) + 40, Math.max(...ys) + 40, { steps: 6 });
+  await page.mouse.up();
+  await page.keyboard.up('Shift');
+  await page.waitForSelector('.sim-inspector.is-group');
+  const card = await text(page, '.sim-group');
+  assert.match(card, /2 selected/);
+  assert.match(card, /\$132 – \$662/);
+  assert.equal(await page.locator('.sim-group-pic').count(), 2);
+  await screenshot(page, 'sim-inspector-group');
+  await page.click('.sim-group [data-act="first"]');
+  assert.equal(await page.locator('.sim-inspector.is-group').count(), 0);
+  assert.match(await text(page, '.sim-insp-top'), /IBC rain tote/);
+
+  await page.click('.sim-math-reopen');
+  assert.equal(await page.locator('.sim-math-needs').textContent(), 'Daily needs · 2 people3 short');
+  const before = (await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave')))).items.length;
+  await page.locator('.sim-need', { hasText: 'Sanitation' }).locator('summary').click();
+  await page.click('.sim-need [data-add="luggableloo"]');
+  const after = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave')));
+  assert.equal(after.items.length, before + 1);
+  assert.equal(after.items.at(-1).id, 'luggableloo');
+  assert.equal(await selected(page), after.items.at(-1).uid, 'the new thing is selected');
+  assert.equal(await page.locator('.sim-need', { hasText: 'Sanitation' }).locator('.sim-math-word').innerText(), 'covered');
+
+  await page.locator('.sim-math-sec summary', { hasText: 'People' }).click();
+  await page.click('.sim-person[data-uid="man00001"]');
+  assert.equal(await selected(page), 'man00001');
+  assert.match(await text(page, '.sim-insp-top'), /Owned/);
+  assert.equal(await page.locator('.sim-person.is-ghost').count(), 1, 'the second member has no figure');
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
