@@ -27,6 +27,7 @@ import {
 import { shortName, upperFirst } from '../rules/words.js';
 import { findClearSpot } from '../rules/move.js';
 import { WarningCard } from '../rules/card.js';
+import { predatorsNear } from '../rules/wildlife.js';
 import { footprintOf, planPush } from '../edit/geometry.js';
 import { Placer } from '../edit/place.js';
 import { septicSpot } from '../edit/septic.js';
@@ -116,6 +117,7 @@ export class SimulatorApp {
     this.pointer = new Pointer(this);
     this.root.append(this.placer.bar, this.pointer.marquee, this.card.el);
 
+    this.loadPredators();
     // 4. The design.
     this.loadStart();
     // 5. Frame it.
@@ -463,6 +465,7 @@ export class SimulatorApp {
     }
     this.world.setBiome(this.biomeId());
     this.world.setSeason(this.world.doyFixed ? this.world.doy : null, Number.isFinite(this.county?.lat) ? this.county.lat : 37);
+    this.loadPredators();
     this.updateHead();
     this.renderMath();
   }
@@ -877,6 +880,13 @@ export class SimulatorApp {
   }
 
   // ---- warnings ----
+
+  // The coop rule's predators come from the wildlife recorded near the county.
+  loadPredators() {
+    const county = this.county;
+    this.predators = [];
+    predatorsNear(county).then((names) => { if (!this.disposed && this.county === county) this.predators = names; });
+  }
 
   ruleCtx() {
     const things = this.state.items.map((p) => {
