@@ -28,6 +28,8 @@ import { shortName, upperFirst } from '../rules/words.js';
 import { findClearSpot } from '../rules/move.js';
 import { WarningCard } from '../rules/card.js';
 import { predatorsNear } from '../rules/wildlife.js';
+import { LivestockNotices } from '../rules/livestock.js';
+import { FireZoneLayer } from '../rules/firezones.js';
 import { footprintOf, planPush } from '../edit/geometry.js';
 import { Placer } from '../edit/place.js';
 import { septicSpot } from '../edit/septic.js';
@@ -109,6 +111,8 @@ export class SimulatorApp {
     this.motions = new Motions();
     this.placer = new Placer(this);
     this.card = new WarningCard(this);
+    this.livestock = new LivestockNotices(this);
+    this.fireZones = new FireZoneLayer(this);
     this.shopping = new ShoppingList(this);
     this.skips = new Map();
     this.checks = new Map();
@@ -295,6 +299,7 @@ export class SimulatorApp {
     this.redoBtn.disabled = !this.history.canRedo;
     this.renderMath();
     this.renderInspector();
+    this.fireZones.refresh();
     this.pacer.request();
   }
 
@@ -1398,6 +1403,8 @@ export class SimulatorApp {
     this.placer.dispose();
     this.systems.dispose();
     this.card.dispose();
+    this.livestock.dispose();
+    this.fireZones.dispose();
     this.motions.stopAll();
     for (const uid of [...this.objects.keys()]) this.removeObject(uid);
     for (const m of [this.ring, this.handle, this.stem, ...(this.groupRings ?? [])]) {
