@@ -14,6 +14,7 @@
 #include "qv/app/api.hpp"
 #include "qv/app/pack_store.hpp"
 #include "qv/app/runtime.hpp"
+#include "qv/app/sim_services.hpp"
 #include "qv/app/startup.hpp"
 #include "qv/app/updater.hpp"
 #include "qv/shell/plugins.hpp"
@@ -29,23 +30,29 @@ namespace qv::app {
 // The compiled-in configuration; when the web API is a development service on
 // this machine over plain HTTP (QUORVEL_API), its origin joins connect-src so
 // that the interface can reach it, and img-src for the listing pictures it
-// serves. One copy per admitted origin lives as long as the program, since
-// contexts point at their configuration.
+// serves; so do the simulator's services given on this machine
+// (QV_SIM_SERVICES). One copy per admitted set of origins lives as long as the
+// program, since contexts point at their configuration.
 namespace {
 
 const shell::Config& page_config() {
     static std::mutex mutex;
-    static std::map<std::string, shell::Config> configs;
-    const std::string origin = loopback_http_origin(api_base_url()).value_or("");
+    static std::map<std::vector<std::string>, shell::Config> configs;
+    std::vector<std::string> origins;
+    if (auto api = loopback_http_origin(api_base_url())) origins.push_back(*api);
+    const SimServices sim = sim_services();
+    for (const auto& o : sim.loopback_origins) {
+        if (std::ranges::find(origins, o) == origins.end()) origins.push_back(o);
+    }
     std::lock_guard lock(mutex);
-    auto it = configs.find(origin);
+    auto it = configs.find(origins);
     if (it == configs.end()) {
         shell::Config c = shell::compiled_config();
-        if (!origin.empty()) {
-            c.csp = shell::csp_extend(std::move(c.csp), "connect-src", {origin});
-            c.csp = shell::csp_extend(std::move(c.csp), "img-src", {origin});
+        if (!origins.empty()) {
+            c.csp = shell::csp_extend(std::move(c.csp), "connect-src", origins);
+            c.csp = shell::csp_extend(std::move(c.csp), "img-src", origins);
         }
-        it = configs.emplace(origin, std::move(c)).first;
+        it = configs.emplace(origins, std::move(c)).first;
     }
     return it->second;
 }

@@ -4,6 +4,7 @@
 #include "qv/app/api.hpp"
 #include "qv/app/commands.hpp"
 #include "qv/app/pack_store.hpp"
+#include "qv/app/sim_services.hpp"
 #include "qv/file.hpp"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,8 @@ Json library_status(AppState& state) {
                 {"free", seen.open && seen.free},
                 {"packs", std::move(packs)},
                 {"scope", std::move(scope)},
-                {"server", api_base_url()}};
+                {"server", api_base_url()},
+                {"sim_services", sim_services().addresses}};
 }
 
 Result<Json> open_pack(AppState& state, std::uint16_t year) {

@@ -94,6 +94,39 @@ TEST(Context, AdmitsALoopbackWebApiOverPlainHttpAndNothingElse) {
     EXPECT_EQ(qv::shell::csp_text(qv::shell::compiled_config().csp).find("127.0.0.1"), std::string::npos);
 }
 
+TEST(Context, AdmitsTheSimulatorServicesOnThisMachine) {
+    auto sources = [](const char* sim, const char* api, const char* directive) {
+        if (api) ::setenv("QUORVEL_API", api, 1);
+        else ::unsetenv("QUORVEL_API");
+        ::setenv("QV_SIM_SERVICES", sim, 1);
+        auto ctx = qv::app::build_context_on_big_stack([] { return qv::app::build_context(qv::generated::ui_assets()); });
+        ::unsetenv("QUORVEL_API");
+        ::unsetenv("QV_SIM_SERVICES");
+        for (const auto& d : ctx.config->csp) {
+            if (d.name == directive) return d.sources;
+        }
+        return std::vector<std::string>{};
+    };
+    const std::vector<std::string> compiled = {"'self'", "ipc:", "blob:", "data:", "https:"};
+    const char* fakes = R"({"species": "http://127.0.0.1:8790/v1", "lidar": "http://127.0.0.1:8790/x.geojson",
+                            "imagery": "https://img.example.org", "soil": "http://soil.example.org"})";
+    auto with = [&](std::vector<std::string> base, std::initializer_list<const char*> extra) {
+        for (const char* e : extra) base.push_back(e);
+        return base;
+    };
+    EXPECT_EQ(sources(fakes, nullptr, "connect-src"), with(compiled, {"http://127.0.0.1:8790"}));
+    EXPECT_EQ(sources(fakes, nullptr, "img-src"),
+              (std::vector<std::string>{"'self'", "data:", "blob:", "https:", "http://127.0.0.1:8790"}));
+    // Beside a development web API, each origin once.
+    EXPECT_EQ(sources(fakes, "http://127.0.0.1:8787", "connect-src"),
+              with(compiled, {"http://127.0.0.1:8787", "http://127.0.0.1:8790"}));
+    EXPECT_EQ(sources(R"({"species": "http://127.0.0.1:8787"})", "http://127.0.0.1:8787", "connect-src"),
+              with(compiled, {"http://127.0.0.1:8787"}));
+    // Bad JSON, or only public addresses, leave the policy as compiled.
+    EXPECT_EQ(sources("{oops", nullptr, "connect-src"), compiled);
+    EXPECT_EQ(sources(R"({"species": "http://gbif.example.org"})", nullptr, "connect-src"), compiled);
+}
+
 TEST(ContextDeathTest, AFailingBuildExitsWith101) {
     EXPECT_EXIT(qv::app::build_context_on_big_stack([]() -> qv::shell::Context {
                     qv::shell::AssetTable empty{};

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 
 #include "app_fixture.hpp"
 #include "qv/app/api.hpp"
 #include "qv/app/commands.hpp"
 #include "qv/app/pack_store.hpp"
+#include "qv/app/sim_services.hpp"
 #include "qv/app/startup.hpp"
 #include "support/fixture.hpp"
 
@@ -39,6 +42,7 @@ Json status(TestApp& app) {
     EXPECT_TRUE(reply.ok);
     auto v = reply.value;
     v.erase("server");
+    v.erase("sim_services");
     return v;
 }
 
@@ -182,6 +186,60 @@ TEST(LibraryStatus, ServerAddress) {
     ::setenv("QUORVEL_API", "http://\xff", 1);
     EXPECT_EQ(api_base_url(), QV_API_DEFAULT_URL);
     ::unsetenv("QUORVEL_API");
+}
+
+TEST(SimServices, KeepsHttpsAndLoopbackAddressesAndRefusesTheRest) {
+    std::vector<std::string> problems;
+    const auto got = parse_sim_services(
+        R"({"species": "http://127.0.0.1:8790/gbif", "imagery": "https://img.example.org/x", "tts": "",
+            "features": "http://localhost:9000/a https://o.example.org/b",
+            "soil": "http://soil.example.org", "weather": "https://", "sun": "https://x.example.org/a;b",
+            "places": 7, "bogus": "https://a.example.org"})",
+        problems);
+    EXPECT_EQ(got.addresses.dump(),
+              R"({"features":"http://localhost:9000/a https://o.example.org/b","imagery":"https://img.example.org/x",)"
+              R"("species":"http://127.0.0.1:8790/gbif","tts":""})");
+    EXPECT_EQ(got.loopback_origins, (std::vector<std::string>{"http://localhost:9000", "http://127.0.0.1:8790"}));
+    ASSERT_EQ(problems.size(), 5u);
+    EXPECT_EQ(problems[0], "QV_SIM_SERVICES names an unknown service \"bogus\": ignored");
+    EXPECT_EQ(problems[1], "QV_SIM_SERVICES: the places address must be text: ignored");
+    EXPECT_EQ(problems[2], "QV_SIM_SERVICES: the soil address http://soil.example.org is neither https nor http on this "
+                           "machine: ignored");
+
+    // Text that is no JSON object is refused whole, with a reason.
+    for (const auto& [text, why] : std::vector<std::pair<std::string, std::string>>{
+             {"{species: 1}", "not valid JSON"}, {"[\"https://a.example.org\"]", "it is a JSON array"},
+             {"", "not valid JSON"}, {"\"https://a.example.org\"", "it is a JSON string"}}) {
+        problems.clear();
+        const auto none = parse_sim_services(text, problems);
+        EXPECT_EQ(none.addresses, Json::object()) << text;
+        EXPECT_TRUE(none.loopback_origins.empty()) << text;
+        ASSERT_EQ(problems.size(), 1u) << text;
+        EXPECT_EQ(problems[0], "QV_SIM_SERVICES must be a JSON object of service name to address: " + why + "; ignored");
+    }
+    problems.clear();
+    EXPECT_EQ(parse_sim_services("{\"species\": \"https://\xff\"}", problems).addresses, Json::object());
+    EXPECT_EQ(problems, std::vector<std::string>{"QV_SIM_SERVICES is not valid UTF-8: ignored"});
+}
+
+TEST(LibraryStatus, ReportsTheSimulatorServicesGiven) {
+    TestApp app;
+    ::unsetenv("QV_SIM_SERVICES");
+    EXPECT_EQ(app.call("library_status").value["sim_services"], Json::object());
+    ::setenv("QV_SIM_SERVICES", R"({"species": "http://127.0.0.1:8790", "parcel": ""})", 1);
+    EXPECT_EQ(app.call("library_status").value["sim_services"].dump(), R"({"parcel":"","species":"http://127.0.0.1:8790"})");
+    // A broken value is logged and ignored; the command still answers.
+    ::setenv("QV_SIM_SERVICES", "{not json", 1);
+    std::ostringstream err;
+    auto* old = std::cerr.rdbuf(err.rdbuf());
+    const auto reply = app.call("library_status");
+    app.call("library_status");
+    std::cerr.rdbuf(old);
+    ASSERT_TRUE(reply.ok);
+    EXPECT_EQ(reply.value["sim_services"], Json::object());
+    EXPECT_EQ(err.str(),
+              "[sim] QV_SIM_SERVICES must be a JSON object of service name to address: not valid JSON; ignored\n");
+    ::unsetenv("QV_SIM_SERVICES");
 }
 
 TEST(ImportPack, InstallsAndOpens) {

@@ -9,3 +9,30 @@ export const SITES = Object.freeze({
   boondockers: 'https://www.boondockerswelcome.com',
   countyHealthRankings: 'https://www.countyhealthrankings.org',
 });
+
+// Public services the homestead simulator asks for data, by entry name. Each
+// is a base address (the paths are the lookups' own); a blank one turns its
+// lookups off. "features" holds several instances, separated by spaces, that
+// are raced. The desktop program may replace any of them (QV_SIM_SERVICES,
+// reported by library_status); sim/lot/services.js resolves them.
+export const SIM_SERVICES = Object.freeze({
+  features: 'https://overpass-api.de/api/interpreter https://overpass.kumi.systems/api/interpreter https://overpass.private.coffee/api/interpreter',
+  // A county parcel service's address, layers and field names are a local
+  // arrangement: none is configured.
+  parcel: '',
+  imagery: 'https://imagery.nationalmap.gov/arcgis/rest/services/USGSNAIPImagery/ImageServer',
+  elevation: 'https://elevation.nationalmap.gov/arcgis/rest/services/3DEPElevation/ImageServer',
+  // Land cover is read from the same aerial photo.
+  landcover: 'https://imagery.nationalmap.gov/arcgis/rest/services/USGSNAIPImagery/ImageServer',
+  lidar: 'https://raw.githubusercontent.com/hobuinc/usgs-lidar/master/boundaries/resources.geojson',
+  species: 'https://api.gbif.org/v1',
+  treekinds: 'https://planetarycomputer.microsoft.com',
+  sun: 'https://power.larc.nasa.gov',
+  places: 'https://nominatim.openstreetmap.org',
+  weather: 'https://api.weather.gov',
+  vehicles: 'https://vpic.nhtsa.dot.gov',
+  fuel: 'https://www.fueleconomy.gov',
+  soil: 'https://sdmdataaccess.sc.egov.usda.gov',
+  tts: '',
+  frames: '',
+});

@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
+import { SIM_SERVICES } from '../../src/data/settings.js';
 
 export const UI_DIR = resolve(import.meta.dirname, '../..');
 export const OUT_DIR = join(UI_DIR, 'test-output');
@@ -120,10 +121,13 @@ export function freePort() {
 // port where nothing listens: the pages' background calls (the feedback badge)
 // must never reach the real service from a test.
 const NO_SERVICE = 'http://127.0.0.1:9';
+// Nor do the simulator's lookups reach public services: every one is off
+// unless a test points it somewhere (at tools/sim-fakes, say).
+const NO_SIM_SERVICES = JSON.stringify(Object.fromEntries(Object.keys(SIM_SERVICES).map((name) => [name, ''])));
 
 export async function serveProgram(program, args, port, env = {}) {
   const child = spawn(program, ['--serve', String(port ?? await freePort()), ...args], {
-    stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, QUORVEL_API: NO_SERVICE, ...env },
+    stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, QUORVEL_API: NO_SERVICE, QV_SIM_SERVICES: NO_SIM_SERVICES, ...env },
   });
   let err = '';
   child.stderr.on('data', (d) => { err += d; });
@@ -154,7 +158,8 @@ export async function answerDialog(url, answer) {
 
 // `program --serve` on a free pack with a fresh data folder (a temporary folder
 // named from prefix), and Chromium; close() stops both and removes the folder.
-export async function startServed(prefix, program = PROGRAM, freePack = FREE_PACK) {
+// env adds to the program's environment.
+export async function startServed(prefix, program = PROGRAM, freePack = FREE_PACK, env = {}) {
   const tmp = mkdtempSync(join(tmpdir(), prefix));
   let server;
   let browser;
@@ -164,7 +169,7 @@ export async function startServed(prefix, program = PROGRAM, freePack = FREE_PAC
     rmSync(tmp, { recursive: true, force: true });
   };
   try {
-    server = await serveProgram(program, ['--data-dir', join(tmp, 'data'), '--free-pack', freePack]);
+    server = await serveProgram(program, ['--data-dir', join(tmp, 'data'), '--free-pack', freePack], undefined, env);
     browser = await launch();
   } catch (e) {
     await close();

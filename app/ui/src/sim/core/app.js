@@ -27,6 +27,9 @@ import {
 import { shortName, upperFirst } from '../rules/words.js';
 import { findClearSpot } from '../rules/move.js';
 import { WarningCard } from '../rules/card.js';
+import { predatorsNear } from '../rules/wildlife.js';
+import { LivestockNotices } from '../rules/livestock.js';
+import { FireZoneLayer } from '../rules/firezones.js';
 import { footprintOf, planPush } from '../edit/geometry.js';
 import { Placer } from '../edit/place.js';
 import { septicSpot } from '../edit/septic.js';
@@ -113,6 +116,8 @@ export class SimulatorApp {
     this.motions = new Motions();
     this.placer = new Placer(this);
     this.card = new WarningCard(this);
+    this.livestock = new LivestockNotices(this);
+    this.fireZones = new FireZoneLayer(this);
     this.shopping = new ShoppingList(this);
     this.smartFill = new SmartFill(this);
     this.skips = new Map();
@@ -123,6 +128,7 @@ export class SimulatorApp {
     this.inspector = new Inspector(this);
     this.root.append(this.placer.bar, this.pointer.marquee, this.inspector.el, this.card.el);
 
+    this.loadPredators();
     // 4. The design.
     this.loadStart();
     // 5. Frame it.
@@ -309,6 +315,7 @@ export class SimulatorApp {
     this.redoBtn.disabled = !this.history.canRedo;
     this.renderMath();
     this.renderInspector();
+    this.fireZones.refresh();
     this.pacer.request();
   }
 
@@ -479,6 +486,7 @@ export class SimulatorApp {
     }
     this.world.setBiome(this.biomeId());
     this.world.setSeason(this.world.doyFixed ? this.world.doy : null, Number.isFinite(this.county?.lat) ? this.county.lat : 37);
+    this.loadPredators();
     this.updateHead();
     this.renderMath();
   }
@@ -893,6 +901,13 @@ export class SimulatorApp {
   }
 
   // ---- warnings ----
+
+  // The coop rule's predators come from the wildlife recorded near the county.
+  loadPredators() {
+    const county = this.county;
+    this.predators = [];
+    predatorsNear(county).then((names) => { if (!this.disposed && this.county === county) this.predators = names; });
+  }
 
   ruleCtx() {
     const things = this.state.items.map((p) => {
@@ -1412,6 +1427,8 @@ export class SimulatorApp {
     this.inspector.dispose();
     this.systems.dispose();
     this.card.dispose();
+    this.livestock.dispose();
+    this.fireZones.dispose();
     this.motions.stopAll();
     for (const uid of [...this.objects.keys()]) this.removeObject(uid);
     for (const m of [this.ring, this.handle, this.stem, ...(this.groupRings ?? [])]) {

@@ -5,7 +5,7 @@ import { h, clearChildren } from '../../kit/dom.js';
 
 const ICONS = {
   fire: '🔥', flame: '🔥', gas: '⚠', water: '💧', toilet: '🚻', predator: '🦊', sun: '☀', rain: '🌧', battery: '🔋', wind: '🌬',
-  map: '🗺', mountain: '⛰', bee: '🐝',
+  map: '🗺', mountain: '⛰', bee: '🐝', animals: '🐐',
 };
 
 // The ring's band width for its radius.

@@ -1,0 +1,51 @@
+// The wildlife lookup in the real interface against `quorvel --serve`, with
+// the occurrence service pointed at the loopback fakes through
+// QV_SIM_SERVICES: a coop in the county gets the predators recorded there.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { NOT_BUILT, screenshot, startServed } from './support.js';
+import { startSimFakes } from '../../../../tools/sim-fakes/server.mjs';
+
+const skip = NOT_BUILT;
+let served;
+let fakes;
+
+before(async () => {
+  if (skip) return;
+  fakes = await startSimFakes();
+  served = await startServed('qv-sim-wildlife-', undefined, undefined, { QV_SIM_SERVICES: JSON.stringify({ species: fakes.services.species }) });
+});
+after(async () => { await served?.close(); await fakes?.close(); });
+
+test('a coop hears of the predators near the county from the service the program was given', { skip }, async () => {
+  const ctx = await served.browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error' && /Content Security Policy/.test(m.text())) errors.push(m.text()); });
+  await page.goto(`${served.url}#/sim?county=41005`);
+  await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
+  await page.evaluate(() => localStorage.setItem('quorvel.sim.autosave',
+    JSON.stringify({ v: 1, acres: 1, people: 2, items: [{ uid: 'coop0001', id: 'coop', x: 0, z: 0, rot: 0 }], extras: [] })));
+  await page.reload();
+  await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
+  // The lookup ran through the page's own policy to the fake.
+  const deadline = Date.now() + 10000;
+  while (!fakes.requests.some((r) => r.path.endsWith('/occurrence/search')) && Date.now() < deadline) await page.waitForTimeout(100);
+  assert.ok(fakes.requests.some((r) => r.path.endsWith('/occurrence/search')), 'the occurrence service was asked');
+
+  // Select the coop (the lot is framed on it) and turn it: the check runs.
+  const box = await page.locator('.sim-stage canvas').boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await page.waitForSelector('.sim-root[data-selected="coop0001"]', { timeout: 5000 });
+  await page.keyboard.press('r');
+  const card = page.locator('.sim-warning:not([hidden])');
+  await card.waitFor({ timeout: 5000 });
+  const text = await card.innerText();
+  assert.match(text, /Predators live near here/);
+  assert.match(text, /Raccoons, coyotes, Virginia opossums, red-tailed hawks and Cooper's hawks are recorded within 40 km/);
+  assert.match(text, /An automatic coop door \(\$139\.99\)/);
+  await screenshot(page, 'sim-wildlife-coop');
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
