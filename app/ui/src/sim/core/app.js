@@ -1038,6 +1038,8 @@ export class SimulatorApp {
   // ---- smart fill ----
 
   openSmartFill(uid) { return this.smartFill.open(uid); }
+  // Livestock notices wait while a fill is placing things (the interior editor joins this later).
+  get noticesHeld() { return Boolean(this.smartFill?.running); }
   runSmartFill(uid, people, inside, outside) { return this.smartFill.run(uid, people, inside, outside); }
 
   // ---- shopping list ----

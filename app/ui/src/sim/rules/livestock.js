@@ -37,8 +37,8 @@ export function gardenToast(animalName, gardenName) {
 }
 
 // Wired to the simulator: app gives state.items, itemOf, view, review,
-// warnOff, card, toast, and noticesHeld (true while smart fill runs or an
-// interior is being edited).
+// warnOff, card, toast, and noticesHeld (the core's answer to whether
+// something else is busy on the lot: a fill placing things, an interior edit).
 export class LivestockNotices {
   constructor(app, now = () => Date.now()) {
     this.app = app;
