@@ -5,6 +5,7 @@ import {
   thingChips, keyFigures, thingActions, partsBlock, priceText, priceCheckText, monthText, BUILD_TAB_VENDOR,
 } from '../../src/sim/panels/facts.js';
 import { groupSummary, alikeUids, GROUP_THUMBS } from '../../src/sim/panels/group.js';
+import { doneText } from '../../src/sim/edit/smartfill.js';
 import { computeOndrel } from '../../src/sim/needs/ondrel.js';
 import {
   needRows, rowWord, rowAmounts, rowShare, needsHead, amountText, householdMembers, heatShare,
@@ -92,13 +93,17 @@ test('daily needs from the checks: status words, amounts, bars and suggestions',
   const list = items('cabin', 'ibc', 'solar400', 'delta3classic', 'woodstove', 'luggableloo');
   const math = computeOndrel(list, [], place, 2, 4);
   const rows = needRows(math, list, 2);
-  assert.deepEqual(rows.map((r) => r.key), ['water', 'cooking', 'power', 'heat', 'shelter', 'sanitation']);
+  assert.deepEqual(rows.map((r) => r.key), ['water', 'food', 'power', 'heat', 'shelter', 'sanitation']);
   const byKey = Object.fromEntries(rows.map((r) => [r.key, r]));
-  assert.deepEqual(rows.map(rowWord), ['covered', 'covered', 'covered', 'covered', 'covered', 'covered']);
+  // a stove and nothing growing: meals come from groceries, which covers the need
+  assert.deepEqual(rows.map(rowWord), ['covered', 'bought', 'covered', 'covered', 'covered', 'covered']);
+  assert.equal(rowAmounts(byKey.food), '0 of 4,600 kcal/day');
+  assert.equal(byKey.food.detail, '4,600 kcal a day from groceries (≈$16/day, USDA Thrifty Food Plan).');
   assert.equal(rowAmounts(byKey.power), '1,500 of 900 Wh/day');
   assert.equal(rowShare(byKey.power), 1);
   assert.equal(rowAmounts(byKey.sanitation), '');
-  assert.ok(rows.every((r) => r.suggest.length === 0), 'met rows suggest nothing');
+  assert.ok(rows.filter((r) => r.status === 'met').every((r) => r.suggest.length === 0), 'met rows suggest nothing');
+  assert.deepEqual(byKey.food.suggest.map((x) => x.id), ['coop', 'bed', 'greenhouse']);
   assert.deepEqual(needsHead(rows, 2), ['Daily needs · 2 people', 'All covered']);
 
   const bare = items('cabin');
@@ -107,11 +112,39 @@ test('daily needs from the checks: status words, amounts, bars and suggestions',
   assert.equal(rowWord(s.water), 'short');
   assert.deepEqual(s.water.suggest.map((x) => x.id), ['ibc', 'aquatainer', 'wellpump'], 'a roof and no tank');
   assert.deepEqual(s.power.suggest.map((x) => [x.id, x.why]), [['panel200', '≈2 needed'], ['delta3classic', 'store a day of power']]);
-  assert.deepEqual(s.cooking.suggest.map((x) => x.id), ['gosunsport', 'gasone']);
-  assert.deepEqual(s.shelter.suggest.map((x) => x.id), ['belltent'], 'a placed cabin is not suggested again');
+  assert.deepEqual([rowWord(s.food), s.food.suggest.map((x) => x.id)], ['no stove', ['gosunsport', 'gasone']]);
+  assert.deepEqual(s.shelter.suggest.map((x) => x.id), ['belltent', 'cabin'], 'a second cabin adds beds too');
   assert.equal(rowAmounts(s.shelter), '2 of 3 beds');
   assert.equal(rowShare(s.shelter), 2 / 3);
-  assert.deepEqual(needsHead(short, 1), ['Daily needs · 1 person', `${short.filter((r) => r.status === 'short').length} short`]);
+  // too few beds reads short and counts as short, as in Smart fill's "Still short"
+  assert.deepEqual([s.shelter.status, rowWord(s.shelter)], ['tight', 'short']);
+  assert.deepEqual(needsHead(short, 1), ['Daily needs · 1 person', '6 short']);
+});
+
+test('balance rules: power from what is made, used and stored; one "short" for the panel and Smart fill', () => {
+  const rowsOf = (ids, people = 1) => {
+    const list = items(...ids);
+    return Object.fromEntries(needRows(computeOndrel(list, [], place, people, 4), list, people).map((r) => [r.key, r]));
+  };
+  const cases = [
+    // [things, status, tag, detail]
+    [['firepit'], 'na', 'None', 'No electrical loads.'],
+    [['cabin', 'delta3classic'], 'short', 'Short', '900 Wh/day short — about 2 × 200 W panel at 5.0 sun-h.'],
+    [['cabin', 'panel200'], 'tight', 'Short', '150 Wh/day short — about 1 × 200 W panel at 5.0 sun-h.'],
+    [['cabin', 'solar400'], 'tight', 'No battery', '1,500 Wh made a day but nothing stores it for the night.'],
+  ];
+  for (const [ids, status, tag, detail] of cases) {
+    const { power } = rowsOf(ids);
+    assert.deepEqual([power.status, power.tag, power.detail], [status, tag, detail], ids.join(' + '));
+  }
+  assert.equal(rowWord(rowsOf(['firepit']).power), 'not needed');
+  assert.equal(rowAmounts(rowsOf(['firepit']).shelter), '0 of 1 bed');
+
+  // the heading counts exactly the rows Smart fill's result calls still short
+  const rows = Object.values(rowsOf(['cabin', 'panel200', 'firepit', 'ibc'], 3));
+  const still = doneText(3, [], rows).split('Still short: ')[1];
+  assert.equal(still, 'Power, Heat, Shelter, Sanitation', 'water hauled and food bought are covered');
+  assert.deepEqual(needsHead(rows, 3), ['Daily needs · 3 people', '4 short']);
 });
 
 test('amounts: 100 and more whole with separators, else one decimal; an empty demand fills the bar', () => {

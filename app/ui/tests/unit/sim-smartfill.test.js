@@ -2,11 +2,12 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spotNear } from '../../src/sim/edit/spot.js';
 import {
-  SmartFill, pickRound, figurePlan, standInRows, doneText, cardText, workingText, mainHome, bedCount, FILL_ROUNDS,
+  SmartFill, pickRound, figurePlan, doneText, cardText, workingText, mainHome, bedCount, FILL_ROUNDS,
 } from '../../src/sim/edit/smartfill.js';
 import { footprintOf } from '../../src/sim/edit/geometry.js';
 import { byId } from '../../src/sim/catalog/catalog.js';
 import { computeOndrel } from '../../src/sim/needs/ondrel.js';
+import { needRows } from '../../src/sim/needs/rows.js';
 import { ruleContext } from '../../src/sim/rules/rules.js';
 import { snapshotText, designObject } from '../../src/sim/core/design.js';
 import { UndoHistory } from '../../src/sim/core/undo.js';
@@ -70,10 +71,10 @@ test('figures: the last ones go first; a woman joins when men outnumber the othe
   assert.deepEqual(figurePlan([{ uid: 'c', id: 'cabin' }], 2), { remove: [], add: ['man', 'woman'] });
 });
 
-test('stand-in balance rows: statuses from the checks and the suggestions the balance makes', () => {
+test('balance rows as Smart fill reads them: statuses and the suggestions the balance makes', () => {
   const rows = (ids, people = 1, place = null) => {
     const items = ids.map((id) => byId.get(id));
-    return Object.fromEntries(standInRows({ items, math: computeOndrel(items, [], place, people), people }).map((r) => [r.key, r]));
+    return Object.fromEntries(needRows(computeOndrel(items, [], place, people), items, people).map((r) => [r.key, r]));
   };
   const ids = (r) => r.suggest.map((s) => s.id);
   const empty = rows([]);

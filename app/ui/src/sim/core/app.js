@@ -1067,7 +1067,7 @@ export class SimulatorApp {
     store.set(KEYS.summary, summary);
     this.lastMath = math;
     this.mathPanel?.render({
-      math, rows: needRows(math, items, people), things: placed.length, extras, people, level: this.level(), county: this.county,
+      math, rows: needRows(math, items, people, this.level()), things: placed.length, extras, people, level: this.level(), county: this.county,
       planTotal: this.state.preset ? PRESETS.find((x) => x.id === this.state.preset)?.total : null,
       ground: this.groundInfo?.() ?? null, joins: this.joinParts?.() ?? [],
     });

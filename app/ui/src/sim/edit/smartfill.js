@@ -3,8 +3,9 @@
 // the SmartFill class works on the lot through the core's operations and only
 // its card touches the DOM.
 import { h } from '../../kit/dom.js';
-import { byId, inLibrary, ioOf, RETIRED_TO_CUSTOM } from '../catalog/catalog.js';
-import { computeOndrel, personNeeds, personKind, isPerson, WATER_LEVELS } from '../needs/ondrel.js';
+import { byId } from '../catalog/catalog.js';
+import { computeOndrel, isPerson, WATER_LEVELS } from '../needs/ondrel.js';
+import { needRows, stillShort } from '../needs/rows.js';
 import { MAX_PEOPLE, newUid, clampPeople } from '../core/design.js';
 import { classesOf } from '../rules/classes.js';
 import { ruleContext, checkThing } from '../rules/rules.js';
@@ -70,11 +71,6 @@ export function cardText(n, homeName) {
 // The home's name inside the card's sentence, without the article.
 export const homeName = (item) => shortName(item?.name ?? item?.id ?? 'home').replace(/^the /, '');
 
-// A row counts as short when it is, or when it is tight only because part of
-// the need is missing (tagged "Short": too few beds, panels or heaters), not
-// because it is bought or hauled in.
-const stillShort = (r) => r?.status === 'short' || (r?.status === 'tight' && r.tag === 'Short');
-
 // "Filled for 3 people: added 3 × Raised bed 4×8 and IBC rain tote. Every basic need is covered."
 export function doneText(people, addedIds, rows) {
   let text = `Filled for ${peopleText(people)}`;
@@ -92,96 +88,6 @@ export function doneText(people, addedIds, rows) {
   const short = (rows ?? []).filter(stillShort).map((r) => r.label ?? r.key);
   text += short.length ? `. Still short: ${short.join(', ')}` : '. Every basic need is covered.';
   return text;
-}
-
-// ---- balance rows until the household balance exists ----
-
-const STATUS = { pass: 'met', warn: 'tight', fail: 'short', na: 'na' };
-const CHECK_OF = { water: 'water', power: 'power', sanitation: 'waste', heat: 'heat', shelter: 'shelter' };
-const LABEL = { water: 'Water', food: 'Food', power: 'Power', heat: 'Heat', shelter: 'Shelter', sanitation: 'Sanitation' };
-
-// Food a thing grows in kcal a day, the way the flow graph counts it.
-function kcalOf(item) {
-  if (item?.category !== 'Food') return 0;
-  if (Number.isFinite(item.specs?.kcalDay)) return item.specs.kcalDay;
-  const out = ioOf(item).outputs.find((l) => l.flow === 'food' && l.unit === 'kcal/day' && Number.isFinite(l.perDay));
-  if (out) return out.perDay;
-  return item.builder === 'bed' ? 25 : item.builder === 'greenhouse' ? 90 : 0;
-}
-
-// The rows of the household balance in its order, made from the needs
-// maths' checks, with the suggestions the balance makes for each.
-// items: the placed things' effective items (people included); math: the
-// result of computeOndrel; people: the household size; level: water level.
-export function standInRows({ items, math, people, level = 'frugal' }) {
-  const things = items.filter((i) => i && !isPerson(i.id));
-  const has = (id) => {
-    const next = RETIRED_TO_CUSTOM[id];
-    const builder = byId.get(id)?.builder;
-    return things.some((i) => i.id === id || (next && i.id === next) || (builder && i.builder === builder && String(i.id).startsWith('custom:')));
-  };
-  const offer = (id, why) => {
-    const item = byId.get(byId.get(id)?.retired ? RETIRED_TO_CUSTOM[id] : id);
-    return inLibrary(item) ? { id: item.id, name: item.name ?? item.id, why } : null;
-  };
-  const checks = new Map((math?.checks ?? []).map((c) => [c.key, c]));
-  const row = (key, status, tag, detail, suggest) => ({
-    key, label: LABEL[key], status, tag, detail: detail ?? '', suggest: status === 'met' || status === 'na' ? [] : suggest.filter(Boolean).slice(0, 3),
-  });
-  const statusOf = (key) => STATUS[checks.get(CHECK_OF[key])?.status] ?? 'na';
-  const detailOf = (key) => checks.get(CHECK_OF[key])?.detail;
-
-  const roof = things.some((i) => i.specs?.roofM2 > 0);
-  const tank = things.some((i) => classesOf(i).has('tank'));
-  const waterStatus = statusOf('water');
-  const water = row('water', waterStatus, { met: 'Met', tight: 'Hauled' }[waterStatus] ?? 'Short', detailOf('water'), [
-    roof && !tank ? offer('ibc', 'catch rain off your roof') : null,
-    (math?.water?.storageGal ?? 0) <= 0 ? offer('aquatainer', 'carry water') : null,
-    !has('wellpump') ? offer('wellpump', 'a well ends hauling') : null,
-    roof && tank ? offer('barrel', 'more catchment storage') : null,
-  ]);
-
-  const cooker = things.some((i) => i.specs?.cooking === true && (i.category === 'Heat & Cooking' || i.category === 'Shelter'));
-  const grown = things.reduce((s, i) => s + kcalOf(i), 0);
-  const figures = items.filter((i) => i && isPerson(i.id));
-  const kinds = [...figures.map((i) => personKind(i)), ...Array(Math.max(0, people - figures.length)).fill('adult')];
-  const eaten = kinds.reduce((s, k) => s + personNeeds(k, level).kcal, 0);
-  const foodStatus = !cooker ? 'short' : grown >= eaten ? 'met' : 'tight';
-  const food = row('food', foodStatus, { met: 'Grown', tight: 'Bought' }[foodStatus] ?? 'No stove', cooker ? null : 'Nothing to cook on', cooker ? [
-    !has('coop') ? offer('coop', '≈300 kcal of eggs a day') : null,
-    offer('bed', 'greens & veg'),
-    !has('greenhouse') ? offer('greenhouse', 'longer season') : null,
-  ] : [offer('gosunsport', 'solar oven, no fuel'), offer('gasone', 'quick butane burner')]);
-
-  // No electrical use and nothing made: nothing to balance.
-  const e = math?.energy ?? {};
-  const powerNone = !(e.loadWh > 0) && !(e.genWh > 0);
-  const gap = (e.loadWh ?? 0) - (e.genWh ?? 0);
-  const panels = gap > 0 ? Math.ceil(gap / (200 * (e.psh || 4.5) * 0.75)) : 0;
-  const powerStatus = powerNone ? 'na' : statusOf('power');
-  const powerTag = powerStatus === 'na' ? 'None' : powerStatus === 'met' ? 'Met' : gap > 0 ? 'Short' : 'No battery';
-  const power = row('power', powerStatus, powerTag, detailOf('power'), [
-    gap > 0 ? offer('panel200', `≈${panels} needed`) : null,
-    !(e.storageWh > 0) ? offer('delta3classic', 'store a day of power') : null,
-    panels > 3 ? offer('array', '1.6 kW ground mount') : null,
-  ]);
-
-  const ht = math?.heat ?? {};
-  const heatGap = (ht.needBtu ?? 0) - (ht.haveBtu ?? 0);
-  const heatStatus = statusOf('heat');
-  const heat = row('heat', heatStatus, heatStatus === 'met' ? (ht.needBtu ? 'Met' : 'Mild') : 'Short', detailOf('heat'), [
-    heatGap > 0 ? (heatGap <= 3800 ? offer('littlebuddy', '3,800 BTU/h propane') : offer('woodstove', '40,000 BTU/h')) : null,
-  ]);
-
-  const shelterStatus = statusOf('shelter');
-  const shelter = row('shelter', shelterStatus, shelterStatus === 'met' ? 'Met' : 'Short', detailOf('shelter'), [
-    offer('belltent', 'sleeps 4, under $1k'), offer('cabin', 'shed cabin kit'),
-  ]);
-  const sanitationStatus = statusOf('sanitation');
-  const sanitation = row('sanitation', sanitationStatus, sanitationStatus === 'met' ? 'Met' : 'No toilet', detailOf('sanitation'), [
-    offer('luggableloo', '$22 bucket toilet'), offer('natureshead', 'urine-diverting'),
-  ]);
-  return [water, food, power, heat, shelter, sanitation];
 }
 
 // ---- running it on the lot ----
@@ -202,7 +108,7 @@ export class SmartFill {
     const people = app.householdSize();
     const level = app.level();
     const math = computeOndrel(items, app.state.extras, app.county, people, WATER_LEVELS[level]?.gal);
-    return standInRows({ items, math, people, level });
+    return needRows(math, items, people, level);
   }
 
   // The card for the main home; without a home, says how to get one.
