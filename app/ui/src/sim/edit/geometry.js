@@ -73,7 +73,28 @@ function pointSegment(px, pz, [ax, az], [bx, bz]) {
   const dz = bz - az;
   const len = dx * dx + dz * dz;
   const t = len ? Math.max(0, Math.min(1, ((px - ax) * dx + (pz - az) * dz) / len)) : 0;
-  return Math.hypot(px - ax - t * dx, pz - az - t * dz);
+  const ex = px - ax - t * dx;
+  const ez = pz - az - t * dz;
+  return Math.sqrt(ex * ex + ez * ez);
+}
+
+// A footprint's bounds, and the gap between two bounds: never more than the
+// footprints' own distance, so a cheap test for pairs surely far apart.
+export function boundsOf(poly) {
+  let minX = Infinity, maxX = -Infinity, minZ = Infinity, maxZ = -Infinity;
+  for (const [x, z] of poly) {
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (z < minZ) minZ = z;
+    if (z > maxZ) maxZ = z;
+  }
+  return { minX, maxX, minZ, maxZ };
+}
+
+export function boundsGap(a, b) {
+  const dx = Math.max(0, b.minX - a.maxX, a.minX - b.maxX);
+  const dz = Math.max(0, b.minZ - a.maxZ, a.minZ - b.maxZ);
+  return Math.sqrt(dx * dx + dz * dz);
 }
 
 // The shortest distance between two footprints; 0 when they overlap or cross.

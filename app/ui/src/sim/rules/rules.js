@@ -5,7 +5,7 @@ import { classesOf } from './classes.js';
 import {
   ft, lengthText, distanceWords, shortName, upperFirst, predatorNames, hoursText, joinAnd,
 } from './words.js';
-import { footprintDistance, shiftPoly, centroid } from '../edit/geometry.js';
+import { footprintDistance, shiftPoly, centroid, boundsOf, boundsGap } from '../edit/geometry.js';
 import { onProperty } from '../world/lot.js';
 
 // Where the rules come from. No address is given where we hold none that we
@@ -81,16 +81,23 @@ export const WATERING = Object.freeze({
   hose: { name: '50 ft garden hose (estimate)', price: 35 },
 });
 
+// The same few prices are written on every check: each text is made once.
+const moneyTexts = new Map();
 export function money(n) {
   const fixed = Math.round(n * 100) / 100;
-  return `$${fixed.toLocaleString('en-US', { minimumFractionDigits: fixed % 1 ? 2 : 0, maximumFractionDigits: 2 })}`;
+  let text = moneyTexts.get(fixed);
+  if (text === undefined) {
+    text = `$${fixed.toLocaleString('en-US', { minimumFractionDigits: fixed % 1 ? 2 : 0, maximumFractionDigits: 2 })}`;
+    if (moneyTexts.size < 1000) moneyTexts.set(fixed, text);
+  }
+  return text;
 }
 
 // Rule context: things [{uid, item, x, z, rot, mount?, poly, height}], and
 // optional joins [{kind, a, b}], lat, extras, predators (names), shade(thing),
 // gardenSun(thing), land {inBuilding(x, z), outline, mapOnly}, slope(thing).
 export function ruleContext(input) {
-  const things = (input.things ?? []).map((t) => ({ ...t, cls: classesOf(t.item) }));
+  const things = (input.things ?? []).map((t) => ({ ...t, cls: classesOf(t.item), bounds: t.poly?.length ? boundsOf(t.poly) : null }));
   return {
     joins: [], extras: [], predators: [], lat: 37, shade: null, gardenSun: null, land: null, slope: null,
     ...input,
@@ -120,6 +127,10 @@ function distanceIssues(ctx, t) {
       if (meWho && o.cls.has(rule.from) && rule.fromOk(o.cls)) hazard = t;
       else if (meFrom && o.cls.has(rule.who)) hazard = o;
       if (!hazard) continue;
+      if (t.bounds && o.bounds) {
+        const gap = boundsGap(t.bounds, o.bounds);
+        if (gap >= minM - 0.05 || (best && gap >= best.d)) continue;
+      }
       const d = footprintDistance(t.poly, o.poly);
       if (d < minM - 0.05 && (!best || d < best.d)) best = { o, d, hazard };
     }
