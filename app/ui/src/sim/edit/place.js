@@ -7,6 +7,7 @@ import { byId } from '../catalog/catalog.js';
 import { buildModel } from '../models/model.js';
 import { footprintOf, satOverlap } from './geometry.js';
 import { clampXZ } from '../core/place.js';
+import { setVertexShaded } from '../world/shading.js';
 
 export const GHOST_LIFT = 0.18;
 export const CLICK_PX = 4;
@@ -39,6 +40,8 @@ export class Placer {
     // Software renderers take seconds to build a new shader: build the ghost's
     // and the pad's while nothing is being placed, not on the first move.
     this.warm = setTimeout(() => {
+      // shaded as the level will draw it, or the first move builds it again
+      setVertexShaded(app.world.ghostMaterial, app.world.quality === 'low');
       const probe = new THREE.Group();
       probe.add(new THREE.Mesh(new THREE.BoxGeometry(), app.world.ghostMaterial), new THREE.Mesh(this.pad.geometry, mat));
       app.world.renderer.compileAsync(probe, app.world.camera, app.world.scene)
@@ -53,6 +56,7 @@ export class Placer {
     this.cancel();
     this.placing = { id, fromDrag: Boolean(fromDrag) };
     this.ghost = buildModel(item.builder ?? 'crate', { shadows: false });
+    setVertexShaded(this.app.world.ghostMaterial, this.app.world.quality === 'low');
     this.ghost.scale.setScalar(item.scale ?? 1);
     this.ghost.traverse((o) => { if (o.isMesh) { o.material = this.app.world.ghostMaterial; o.castShadow = false; o.receiveShadow = false; } });
     this.ghost.visible = false;

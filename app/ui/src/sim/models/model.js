@@ -7,6 +7,7 @@ import * as THREE from 'three';
 import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
 import { buildParts, builderOf } from './builders.js';
 import { seasonShading } from './season.js';
+import { hingeOf, movableParts } from './movable.js';
 
 const materials = new Map();
 
@@ -53,13 +54,16 @@ export function modelTemplate(id) {
   let t = templates.get(key);
   if (t) return t;
   const groups = new Map();
-  for (const part of buildParts(key)) {
+  const parts = buildParts(key);
+  const movable = movableParts(parts);
+  parts.forEach((part, i) => {
     const flags = part.flags ?? {};
-    const solo = SOLO.has(part.name) ? part.name : flags.spin ? `spin_${flags.spin}` : '';
-    const gk = `${solo}|${materialKey(part.colour, flags)}`;
-    if (!groups.has(gk)) groups.set(gk, { name: solo || 'body', colour: part.colour, flags, spin: flags.spin ?? null, list: [] });
+    const solo = SOLO.has(part.name) || movable.has(i) ? part.name : flags.spin ? `spin_${flags.spin}` : '';
+    // a door or lid that opens is a mesh of its own
+    const gk = movable.has(i) ? `${solo}#${i}` : `${solo}|${materialKey(part.colour, flags)}`;
+    if (!groups.has(gk)) groups.set(gk, { name: solo || 'body', colour: part.colour, flags, spin: flags.spin ?? null, movable: movable.has(i), list: [] });
     groups.get(gk).list.push(plain(part.geometry, part.colour));
-  }
+  });
   const meshes = [];
   const box = new THREE.Box3();
   for (const g of groups.values()) {
@@ -68,7 +72,8 @@ export function modelTemplate(id) {
     geometry.computeBoundingSphere();
     box.union(geometry.boundingBox);
     const name = g.flags.glow ? `${g.name}_glow` : g.name === 'roof' ? 'model_roof' : g.name;
-    meshes.push({ name, material: partMaterial(g.colour, g.flags), geometry, spin: g.spin, glow: !!g.flags.glow });
+    const hinge = g.movable ? hingeOf(geometry.boundingBox) : null;
+    meshes.push({ name, material: partMaterial(g.colour, g.flags), geometry, spin: g.spin, glow: !!g.flags.glow, hinge });
   }
   t = { id: key, meshes, box };
   templates.set(key, t);
@@ -101,6 +106,14 @@ export function buildModel(id, options = {}) {
       pivot.add(mesh);
       proc.add(pivot);
       spinners.push(pivot);
+    } else if (m.hinge) {
+      const pivot = new THREE.Group();
+      pivot.name = 'hinge';
+      pivot.position.fromArray(m.hinge.at);
+      pivot.userData.hinge = m.hinge;
+      mesh.position.fromArray(m.hinge.at).negate();
+      pivot.add(mesh);
+      proc.add(pivot);
     } else {
       proc.add(mesh);
     }
