@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import * as THREE from 'three';
 import { easeOutCubic, frameAllView, frameLotView, CameraGlide, FRAME_MS } from '../../src/sim/edit/frame.js';
 import { ringAt, puffAt, makePuff, puffCount, RING_S } from '../../src/sim/edit/dust.js';
-import { hingeOf, movableParts, hingeUnder } from '../../src/sim/models/movable.js';
+import { hingeOf, movableParts, hingeAt } from '../../src/sim/models/movable.js';
 import { buildModel } from '../../src/sim/models/model.js';
 import { xrayParts } from '../../src/sim/edit/xray.js';
 import { Motions } from '../../src/sim/edit/motion.js';
@@ -90,22 +90,26 @@ test('movable parts: a flat part is a lid on its back edge, an upright one a doo
   const parts = (names) => names.map((name) => ({ name }));
   assert.deepEqual([...movableParts(parts(['body', 'door', 'lid', 'lid']))], [1, 2, 3]);
   assert.deepEqual([...movableParts(parts(['lid', 'lid', 'lid', 'door']))], [3], 'a row of three lids stays shut');
-  // A cabin's door opens and shuts on a click, and only a shown part opens.
+  // A cabin's door opens and shuts on a click; shut, it costs no mesh of its own.
   const cabin = buildModel('cabin');
-  cabin.userData.uid = 'c1';
-  let door = null;
-  cabin.traverse((o) => { if (o.isMesh && o.name === 'door') door = o; });
-  const pivot = hingeUnder(door);
-  assert.ok(pivot, 'the door hangs on a hinge');
+  const meshes = () => { const out = []; cabin.traverseVisible((o) => { if (o.isMesh) out.push(o); }); return out; };
+  const shut = meshes().length;
+  const [pivot] = cabin.userData.hinges;
+  const { min, max } = pivot.userData.box;
+  const onDoor = new THREE.Vector3((min.x + max.x) / 2, (min.y + max.y) / 2, max.z);
+  assert.equal(hingeAt(cabin, onDoor), pivot);
+  assert.equal(hingeAt(cabin, new THREE.Vector3(0, 1, -max.z)), null, 'the back wall has no door');
   const m = new Motions();
   assert.equal(m.swing(pivot), true);
   for (let i = 0; i < 20; i++) m.tick(0.05);
   assert.ok(near(pivot.rotation.y, pivot.userData.hinge.open));
+  assert.ok(pivot.visible, 'the open door shows on its hinge');
   assert.equal(m.swing(pivot), false);
   for (let i = 0; i < 20; i++) m.tick(0.05);
   assert.equal(pivot.rotation.y, 0);
+  assert.equal(meshes().length, shut, 'shut again, the model draws as before');
   cabin.getObjectByName('procedural').visible = false;
-  assert.equal(hingeUnder(door), null, 'a model drawn from a file keeps its procedural door shut');
+  assert.equal(hingeAt(cabin, onDoor), null, 'a model drawn from a file keeps its procedural door shut');
 });
 
 test('a carried thing is picked up where it stands and snaps most of the way to a dock', () => {

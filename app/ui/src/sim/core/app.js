@@ -37,7 +37,7 @@ import { Motions } from '../edit/motion.js';
 import { DustLayer } from '../edit/dust.js';
 import { CameraGlide, frameAllView, frameLotView } from '../edit/frame.js';
 import { showXrays } from '../edit/xray.js';
-import { hingeUnder } from '../models/movable.js';
+import { hingeAt } from '../models/movable.js';
 import { SystemsPane } from '../panels/systems.js';
 import { ShoppingList } from '../panels/shopping.js';
 import { MathPanel } from '../panels/math.js';
@@ -810,7 +810,7 @@ export class SimulatorApp {
     const obj = this.objects.get(uid);
     if (!obj) return false;
     const hit = this.rayAt(cx, cy).intersectObject(obj, true)[0];
-    const pivot = hit && hingeUnder(hit.object);
+    const pivot = hit && hingeAt(obj, obj.worldToLocal(hit.point.clone()));
     if (!pivot) return false;
     this.motions.swing(pivot);
     this.pacer.request();

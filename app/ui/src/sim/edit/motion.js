@@ -1,6 +1,7 @@
 // How things move on the lot: carried with a lift and a bob, dropped with a
 // bounce, shoved with a hop. Each motion eases an object's position and scale
 // on the core's frame loop; the design itself is already where it ends.
+import { showOpen, shutIfClosed } from '../models/movable.js';
 
 // The standard bounce ease-out: four arcs.
 export function bounce(t) {
@@ -80,6 +81,7 @@ export class Motions {
     const hinge = pivot.userData.hinge;
     const m = this.list.get(pivot);
     const open = m ? !m.open : Math.abs(pivot.rotation[hinge.axis]) < Math.abs(hinge.open) / 2;
+    if (open) showOpen(pivot);
     this.list.set(pivot, { mode: 'swing', open, from: pivot.rotation[hinge.axis], to: open ? hinge.open : 0, time: 0, duration: SWING_S });
     return open;
   }
@@ -93,7 +95,11 @@ export class Motions {
   }
 
   finish(obj, m, place) {
-    if (m.mode === 'swing') { obj.rotation[obj.userData.hinge.axis] = m.to; return; }
+    if (m.mode === 'swing') {
+      obj.rotation[obj.userData.hinge.axis] = m.to;
+      if (!m.open) shutIfClosed(obj);
+      return;
+    }
     obj.scale.setScalar(m.scale);
     if (place && m.mode !== 'carry') obj.position.set(m.target.x, m.target.y, m.target.z);
   }
@@ -112,7 +118,7 @@ export class Motions {
       if (m.mode === 'swing') {
         const t = Math.min(1, m.time / m.duration);
         obj.rotation[obj.userData.hinge.axis] = m.from + (m.to - m.from) * easeInOut(t);
-        if (t >= 1) this.list.delete(obj);
+        if (t >= 1) { this.finish(obj, m, true); this.list.delete(obj); }
       } else if (m.mode === 'carry') {
         const k = 1 - Math.exp(-16 * step);
         p.x += (m.target.x - p.x) * k;

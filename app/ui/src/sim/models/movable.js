@@ -1,7 +1,8 @@
 // Parts of a model that open: a door swings on its hinge side, a lid lifts
 // at its back edge. A builder's door and lid parts open when it has at most
-// two of a kind (a row of bins keeps its lids shut, one mesh for them all).
-// Pure apart from the pivots it is handed.
+// two of a kind (a row of bins keeps its lids shut). Shut, a part is drawn
+// inside the mesh it belongs to; while one stands open that mesh shows its
+// geometry without them and the parts show on their hinges.
 
 export const MOVABLE = new Set(['door', 'lid']);
 const MOST = 2;
@@ -31,15 +32,44 @@ export function hingeOf(box) {
   return { at: [cx, cy, box.min.z], axis: 'y', open: cx < 0 ? -OPEN : OPEN };
 }
 
-// The hinge pivot of a hit mesh inside a model, or null; hidden parts (a
-// model drawn from a file instead) do not open.
-export function hingeUnder(hit) {
-  let o = hit;
-  let pivot = null;
-  while (o && !o.userData?.uid) {
-    if (!o.visible) return null;
-    if (o.userData?.hinge) pivot = o;
-    o = o.parent;
+// pivot → the mesh that draws it while shut; mesh → {geometry, open, hinges}.
+const bodies = new WeakMap();
+const shutOf = new WeakMap();
+
+export function linkHinge(pivot, body, open) {
+  bodies.set(pivot, body);
+  if (!shutOf.has(body)) shutOf.set(body, { geometry: body.geometry, open, hinges: [] });
+  shutOf.get(body).hinges.push(pivot);
+}
+
+// The hinge of the part at a point in the model's own frame, or null; a
+// model drawn from a file instead keeps its procedural parts shut.
+export function hingeAt(model, point, margin = 0.03) {
+  for (const pivot of model.userData.hinges ?? []) {
+    if (!pivot.parent?.visible) return null;
+    const { min, max } = pivot.userData.box;
+    if (point.x >= min.x - margin && point.x <= max.x + margin && point.y >= min.y - margin && point.y <= max.y + margin
+      && point.z >= min.z - margin && point.z <= max.z + margin) return pivot;
   }
-  return pivot;
+  return null;
+}
+
+// The mesh lets go of its parts: they show on their hinges.
+export function showOpen(pivot) {
+  const body = bodies.get(pivot);
+  const state = body && shutOf.get(body);
+  if (!state) return;
+  if (state.open) body.geometry = state.open;
+  body.visible = Boolean(state.open);
+  for (const p of state.hinges) p.visible = true;
+}
+
+// Once every part of the mesh is shut again it draws them itself.
+export function shutIfClosed(pivot) {
+  const body = bodies.get(pivot);
+  const state = body && shutOf.get(body);
+  if (!state || state.hinges.some((p) => p.rotation[p.userData.hinge.axis] !== 0)) return;
+  body.geometry = state.geometry;
+  body.visible = true;
+  for (const p of state.hinges) p.visible = false;
 }
