@@ -3,6 +3,7 @@
 // figures are pure functions; DustLayer draws them on the core's frame loop
 // with one ring mesh per burst and one point cloud for every puff.
 import * as THREE from 'three';
+import { warmShaders } from './warm.js';
 
 export const RING_S = 0.6;
 const RING_FROM = 0.7;
@@ -170,12 +171,11 @@ export class DustLayer {
     return this.bursts.length > 0;
   }
 
-  // Software renderers take seconds to build a shader: build these before
-  // the first burst needs them.
+  // Built before the first burst needs them.
   warm(renderer, camera) {
     const probe = new THREE.Group();
     probe.add(new THREE.Points(this.points.geometry, this.pointMaterial), new THREE.Mesh(this.ringGeometry, this.ringMaterial));
-    return renderer.compileAsync(probe, camera, this.scene).catch((err) => console.warn('[sim] dust shaders', err));
+    return warmShaders(renderer, probe, camera, this.scene).catch((err) => console.warn('[sim] dust shaders', err));
   }
 
   stop() {

@@ -8,6 +8,7 @@ import { buildModel } from '../models/model.js';
 import { footprintOf, satOverlap } from './geometry.js';
 import { clampXZ } from '../core/place.js';
 import { setVertexShaded } from '../world/shading.js';
+import { warmShaders } from './warm.js';
 
 export const GHOST_LIFT = 0.18;
 export const CLICK_PX = 4;
@@ -37,14 +38,13 @@ export class Placer {
     this.pad.renderOrder = 4;
     this.pad.visible = false;
     app.world.scene.add(this.pad);
-    // Software renderers take seconds to build a new shader: build the ghost's
-    // and the pad's while nothing is being placed, not on the first move.
+    // The ghost's and the pad's shaders, built while nothing is being placed.
     this.warm = setTimeout(() => {
       // shaded as the level will draw it, or the first move builds it again
       setVertexShaded(app.world.ghostMaterial, app.world.quality === 'low');
       const probe = new THREE.Group();
       probe.add(new THREE.Mesh(new THREE.BoxGeometry(), app.world.ghostMaterial), new THREE.Mesh(this.pad.geometry, mat));
-      app.world.renderer.compileAsync(probe, app.world.camera, app.world.scene)
+      warmShaders(app.world.renderer, probe, app.world.camera, app.world.scene)
         .catch((err) => console.warn('[sim] ghost shaders', err))
         .finally(() => probe.children[0].geometry.dispose());
     }, 2500);
