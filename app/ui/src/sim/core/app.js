@@ -735,6 +735,7 @@ export class SimulatorApp {
     const followers = [...carried.slice(1), ...riders(this.state.items, carried)];
     this.carry = {
       uid,
+      skip: new Set([uid, ...followers]),
       followers: followers.map((f) => {
         const p = this.itemOf(f);
         return { uid: f, ...toLocal(leader, p.x, p.z), turn: p.rot - leader.rot };
@@ -763,6 +764,7 @@ export class SimulatorApp {
       this.motions.carry(obj, p.x, y, p.z);
     };
     move(leader);
+    this.placer.showPad(leader, this.shapeOf(leader), leader.mount ? leader.mount.y : this.world.heightAt(leader.x, leader.z), this.carry.skip);
     for (const f of this.carry.followers) {
       const p = this.itemOf(f.uid);
       if (!p) continue;
@@ -778,6 +780,7 @@ export class SimulatorApp {
   endCarry(before) {
     const carry = this.carry;
     this.carry = null;
+    this.placer.hidePad();
     this.root.classList.remove('is-carrying');
     if (!carry) return;
     const moved = [carry.uid, ...carry.followers.map((f) => f.uid)];

@@ -75,7 +75,7 @@ export class Placer {
     this.spot = null;
     if (this.ghost) this.ghost.removeFromParent();
     this.ghost = null;
-    this.pad.visible = false;
+    this.hidePad();
     this.bar.hidden = true;
     this.app.root.classList.remove('is-dragging', 'is-placing');
     this.app.systems?.markArmed();
@@ -102,7 +102,7 @@ export class Placer {
     const point = this.app.overStage(cx, cy) ? this.app.groundAt(cx, cy) : null;
     if (!point) {
       this.ghost.visible = false;
-      this.pad.visible = false;
+      this.hidePad();
       this.spot = null;
       this.app.pacer.request();
       return;
@@ -113,14 +113,38 @@ export class Placer {
     this.ghost.position.set(x, y + GHOST_LIFT, z);
     this.ghost.rotation.y = 0;
     this.ghost.visible = true;
-    const shape = this.app.shapeOfId(this.placing.id);
-    const poly = footprintOf(this.spot, shape);
-    const onOthers = this.app.state.items.some((p) => !p.mount && satOverlap(poly, this.app.polyOf(p))?.depth > 0.06);
+    this.showPad(this.spot, this.app.shapeOfId(this.placing.id), y);
+    this.app.pacer.request();
+  }
+
+  // The ground under a footprint lights up, red when it would sit on other
+  // (unmounted) things; skip: uids that do not count (the carried ones).
+  showPad(spot, shape, y, skip = null) {
+    const poly = footprintOf(spot, shape);
+    const onOthers = this.app.state.items.some((p) => !p.mount && !skip?.has(p.uid) && satOverlap(poly, this.app.polyOf(p))?.depth > 0.06);
+    const a = ((spot.rot ?? 0) * Math.PI) / 180;
+    const cx = (shape.maxX + shape.minX) / 2;
+    const cz = (shape.maxZ + shape.minZ) / 2;
     this.pad.scale.set(shape.maxX - shape.minX + 0.2, 1, shape.maxZ - shape.minZ + 0.2);
-    this.pad.position.set(x + (shape.maxX + shape.minX) / 2, y + 0.03, z + (shape.maxZ + shape.minZ) / 2);
+    this.pad.rotation.y = a;
+    this.pad.position.set(spot.x + cx * Math.cos(a) + cz * Math.sin(a), y + 0.03, spot.z - cx * Math.sin(a) + cz * Math.cos(a));
     this.pad.material.color.set(onOthers ? 0xe0503a : 0xffffff);
     this.pad.visible = true;
-    this.app.pacer.request();
+    this.brightGrid(true);
+  }
+
+  hidePad() {
+    this.pad.visible = false;
+    this.brightGrid(false);
+  }
+
+  // The lot's grid shows brighter while something is being set down.
+  brightGrid(on) {
+    for (const line of this.app.world.gridLines ?? []) {
+      const m = line.material;
+      m.userData.opacity ??= m.opacity;
+      m.opacity = on ? Math.min(0.6, m.userData.opacity * 2.5) : m.userData.opacity;
+    }
   }
 
   // A click on the lot places it; with Shift placing goes on.
