@@ -8,6 +8,8 @@ import * as THREE from 'three';
 import { NOT_BUILT, screenshot, startServed } from './support.js';
 import { modelTemplate } from '../../src/sim/models/model.js';
 import { byId } from '../../src/sim/catalog/catalog.js';
+import { frameAllView } from '../../src/sim/edit/frame.js';
+import { lotGrid } from '../../src/sim/world/lot.js';
 
 const skip = NOT_BUILT;
 let served;
@@ -17,13 +19,14 @@ after(() => served?.close());
 
 const autosave = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave')));
 
-// A small lot: the cabin in the middle, a fire pit well away, two tanks and a
-// seeded extra line whose name a spreadsheet would take for a formula.
+// A small lot: the cabin in the middle, a fire pit well away (to its side as
+// the start-up view sees it, not behind it), two tanks and a seeded extra line
+// whose name a spreadsheet would take for a formula.
 const DESIGN = {
   v: 1, acres: 0.25, people: 2,
   items: [
     { uid: 'cabin001', id: 'cabin', x: 0, z: 0, rot: 0 },
-    { uid: 'fire0001', id: 'firepit', x: -11, z: -11, rot: 0 },
+    { uid: 'fire0001', id: 'firepit', x: -11, z: 11, rot: 0 },
     { uid: 'tank0001', id: 'ibc', x: 11, z: -11, rot: 0 },
     { uid: 'tank0002', id: 'ibc', x: 11, z: -8, rot: 0 },
   ],
@@ -40,9 +43,10 @@ async function open(ctx) {
   return { page, errors };
 }
 
-// Screen points of the placed things, as the start-up framing shows them:
-// the camera keeps its first direction and frames every model's bounds.
-async function findThings(page, design = DESIGN) {
+// Screen points of the placed things of shown (the design by default), as
+// the start-up framing of design shows them: the view of every model's
+// bounds that frameAll takes.
+async function findThings(page, design = DESIGN, shown = design) {
   const box = await page.locator('.sim-stage canvas').boundingBox();
   const all = new THREE.Box3();
   for (const p of design.items) {
@@ -50,15 +54,13 @@ async function findThings(page, design = DESIGN) {
     all.union(t.clone().translate(new THREE.Vector3(p.x, 0, p.z)));
   }
   const sphere = all.getBoundingSphere(new THREE.Sphere());
+  const view = frameAllView({ x: sphere.center.x, y: sphere.center.y, z: sphere.center.z, radius: sphere.radius }, lotGrid(design.acres).half);
   const camera = new THREE.PerspectiveCamera(38, box.width / box.height, 0.2, 6000);
-  const target = new THREE.Vector3(sphere.center.x, 0.5, sphere.center.z);
-  const dir = new THREE.Vector3(22, 16.5, 26).normalize();
-  const dist = Math.max(4, sphere.radius) / Math.sin((19 * Math.PI) / 180) * 1.05;
-  camera.position.copy(target).addScaledVector(dir, dist);
-  camera.lookAt(target);
+  camera.position.set(view.position.x, view.position.y, view.position.z);
+  camera.lookAt(view.target.x, view.target.y, view.target.z);
   camera.updateMatrixWorld();
   const found = {};
-  for (const p of design.items) {
+  for (const p of shown.items) {
     const h = modelTemplate(byId.get(p.id).builder).box.max.y;
     const v = new THREE.Vector3(p.x, Math.min(0.4, h / 2), p.z).project(camera);
     found[p.uid] = { x: box.x + ((v.x + 1) / 2) * box.width, y: box.y + ((1 - v.y) / 2) * box.height };
@@ -183,7 +185,8 @@ test('sim warnings: the fire pit by the cabin, "Move it for me", and "Don\'t war
   }, [before.x, before.z]);
   // turning it re-checks it where the undo left it, beside the cabin
   await page.keyboard.press('Escape');
-  assert.ok(await pick(page, { x: things.cabin001.x + 70, y: things.cabin001.y + 30 }, 'fire0001'), 'the fire pit, back beside the cabin');
+  const undone = await findThings(page, DESIGN, await autosave(page));
+  assert.ok(await pick(page, undone.fire0001, 'fire0001'), 'the fire pit, back beside the cabin');
   await page.keyboard.press('r');
   await page.waitForSelector('.sim-warning:not([hidden])', { timeout: 10000 });
   await page.getByRole('button', { name: "Don't warn me about this again" }).click();

@@ -167,6 +167,8 @@ export class SimulatorApp {
     const { state, cfgs } = readDesign(raw, { known: (id) => byId.has(id), isBiome, current: {} });
     for (const [id, c] of Object.entries(cfgs)) this.cfgs.set(id, c);
     const acresChanged = state.acres !== this.state.acres;
+    // a thing still hopping or landing would finish where the old design had it
+    this.motions.stopAll();
     this.state = state;
     if (acresChanged) this.world.setAcres(state.acres);
     this.world.setBiome(this.biomeId(), false);
@@ -190,6 +192,7 @@ export class SimulatorApp {
       console.warn('[sim] kept back', keptBack);
       this.later(() => this.toast(heldToast(keptBack.length)), 1500);
     }
+    this.motions.stopAll();
     this.state = state;
     this.world.setAcres(state.acres);
     this.world.setBiome(this.biomeId(), false);
