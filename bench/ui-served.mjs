@@ -3,12 +3,15 @@
 import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startServed as startProgram } from '../app/ui/tests/browser/support.js';
+import {
+  startServed as startProgram, launch, serveStatic, distWeb,
+} from '../app/ui/tests/browser/support.js';
 
-// The build folder is the first argument, else build/ beside this folder.
+// The build folder is the first argument that is not a flag, else build/
+// beside this folder.
 export function startServed(name) {
   const root = resolve(fileURLToPath(new URL('..', import.meta.url)));
-  const build = resolve(process.argv[2] ?? join(root, 'build'));
+  const build = resolve(process.argv.slice(2).find((a) => !a.startsWith('--')) ?? join(root, 'build'));
   const program = join(build, 'app/quorvel');
   const freePack = join(build, 'app/resources/free-2026.sqlite');
   if (!existsSync(program) || !existsSync(freePack)) {
@@ -16,6 +19,14 @@ export function startServed(name) {
     process.exit(1);
   }
   return startProgram(`qv-bench-${name}-`, program, freePack);
+}
+
+// The web edition (app/ui/dist-web, from `npm run build:web`) on a static
+// server: the pages without the native program, for a machine with no build.
+export async function startWeb() {
+  const server = await serveStatic(distWeb(), { spa: true });
+  const browser = await launch();
+  return { url: server.url, browser, close: async () => { await browser.close(); await server.close(); } };
 }
 
 export function stats(xs) {

@@ -3,13 +3,14 @@
 // frame, idle frame processing, frame times while the camera orbits, and on a
 // lot of the homestead plus 50 things, frame times while the placing ghost
 // follows the pointer and while a thing is dragged.
-// Run: node bench/ui-sim.mjs [build dir] (after scripts/build). Targets: first
-// frame < 1.5 s, orbit, ghost and drag frames < 33 ms.
+// Run: node bench/ui-sim.mjs [build dir] (after scripts/build), or
+// node bench/ui-sim.mjs --web against the web edition (after npm run build:web
+// in app/ui). Targets: first frame < 1.5 s, orbit, ghost and drag frames < 33 ms.
 import { fileURLToPath } from 'node:url';
-import { startServed, stats } from './ui-served.mjs';
+import { startServed, startWeb, stats } from './ui-served.mjs';
 import { PRESETS } from '../app/ui/src/sim/catalog/presets.js';
 
-const { url, browser, close } = await startServed('sim');
+const { url, browser, close } = process.argv.includes('--web') ? await startWeb() : await startServed('sim');
 // Frame recorder shared with the window benchmark (bench/ui_sim_window.cpp).
 const RECORDER = { path: fileURLToPath(new URL('sim-frames.js', import.meta.url)) };
 

@@ -15,13 +15,14 @@ after(() => served?.close());
 
 const autosave = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave')));
 
-// A small lot: the cabin in the middle, a fire pit well away, two tanks and a
-// seeded extra line whose name a spreadsheet would take for a formula.
+// A small lot: the cabin in the middle, a fire pit well away (to its side as
+// the start-up view sees it, not behind it), two tanks and a seeded extra line
+// whose name a spreadsheet would take for a formula.
 const DESIGN = {
   v: 1, acres: 0.25, people: 2,
   items: [
     { uid: 'cabin001', id: 'cabin', x: 0, z: 0, rot: 0 },
-    { uid: 'fire0001', id: 'firepit', x: -11, z: -11, rot: 0 },
+    { uid: 'fire0001', id: 'firepit', x: -11, z: 11, rot: 0 },
     { uid: 'tank0001', id: 'ibc', x: 11, z: -11, rot: 0 },
     { uid: 'tank0002', id: 'ibc', x: 11, z: -8, rot: 0 },
   ],
@@ -155,7 +156,8 @@ test('sim warnings: the fire pit by the cabin, "Move it for me", and "Don\'t war
   }, [before.x, before.z]);
   // turning it re-checks it where the undo left it, beside the cabin
   await page.keyboard.press('Escape');
-  assert.ok(await pick(page, { x: things.cabin001.x + 70, y: things.cabin001.y + 30 }, 'fire0001'), 'the fire pit, back beside the cabin');
+  const undone = await findThings(page, DESIGN, await autosave(page));
+  assert.ok(await pick(page, undone.fire0001, 'fire0001'), 'the fire pit, back beside the cabin');
   await page.keyboard.press('r');
   await page.waitForSelector('.sim-warning:not([hidden])', { timeout: 10000 });
   await page.getByRole('button', { name: "Don't warn me about this again" }).click();

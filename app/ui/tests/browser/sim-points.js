@@ -2,10 +2,13 @@
 import * as THREE from 'three';
 import { modelTemplate } from '../../src/sim/models/model.js';
 import { byId } from '../../src/sim/catalog/catalog.js';
+import { frameAllView } from '../../src/sim/edit/frame.js';
+import { lotGrid } from '../../src/sim/world/lot.js';
 
-// Screen points of the placed things, as the start-up framing shows them:
-// the camera keeps its first direction and frames every model's bounds.
-export async function findThings(page, design) {
+// Screen points of the placed things of shown (the design by default), as
+// the start-up framing of design shows them: the view of every model's
+// bounds that frameAll takes.
+export async function findThings(page, design, shown = design) {
   const box = await page.locator('.sim-stage canvas').boundingBox();
   const all = new THREE.Box3();
   for (const p of design.items) {
@@ -13,15 +16,13 @@ export async function findThings(page, design) {
     all.union(t.clone().translate(new THREE.Vector3(p.x, 0, p.z)));
   }
   const sphere = all.getBoundingSphere(new THREE.Sphere());
+  const view = frameAllView({ x: sphere.center.x, y: sphere.center.y, z: sphere.center.z, radius: sphere.radius }, lotGrid(design.acres).half);
   const camera = new THREE.PerspectiveCamera(38, box.width / box.height, 0.2, 6000);
-  const target = new THREE.Vector3(sphere.center.x, 0.5, sphere.center.z);
-  const dir = new THREE.Vector3(22, 16.5, 26).normalize();
-  const dist = Math.max(4, sphere.radius) / Math.sin((19 * Math.PI) / 180) * 1.05;
-  camera.position.copy(target).addScaledVector(dir, dist);
-  camera.lookAt(target);
+  camera.position.set(view.position.x, view.position.y, view.position.z);
+  camera.lookAt(view.target.x, view.target.y, view.target.z);
   camera.updateMatrixWorld();
   const found = {};
-  for (const p of design.items) {
+  for (const p of shown.items) {
     const h = modelTemplate(byId.get(p.id).builder).box.max.y;
     const v = new THREE.Vector3(p.x, Math.min(0.4, h / 2), p.z).project(camera);
     found[p.uid] = { x: box.x + ((v.x + 1) / 2) * box.width, y: box.y + ((1 - v.y) / 2) * box.height };

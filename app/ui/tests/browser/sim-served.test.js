@@ -83,7 +83,8 @@ test('sim: a fresh start shows the stage-5 homestead; edits undo, redo and survi
   const at = (fx, fy) => rgb(Math.round(stage.x + stage.width * fx), Math.round(stage.y + stage.height * fy));
   const green = ([r, g, b]) => g > r + 10 && g > b + 10;
   assert.ok([[0.25, 0.85], [0.75, 0.8], [0.5, 0.72]].every(([fx, fy]) => green(at(fx, fy))), 'the lawn');
-  assert.ok([[0.3, 0.12], [0.8, 0.1]].every(([fx, fy]) => green(at(fx, fy))), 'the landscape beyond the lot');
+  // (the start-up view looks along the ground: the hills just past the lot's far edge)
+  assert.ok([[0.3, 0.22], [0.8, 0.22]].every(([fx, fy]) => green(at(fx, fy))), 'the landscape beyond the lot');
   let timber = 0;
   for (let fx = 0.4; fx < 0.65; fx += 0.005) for (let fy = 0.35; fy < 0.6; fy += 0.005) if (!green(at(fx, fy))) timber++;
   assert.ok(timber > 150, `the homestead stands on the lot (${timber} samples)`);

@@ -33,11 +33,17 @@ import { FireZoneLayer } from '../rules/firezones.js';
 import { footprintOf, planPush } from '../edit/geometry.js';
 import { Placer } from '../edit/place.js';
 import { septicSpot } from '../edit/septic.js';
-import { Pointer, riders, toLocal, fromLocal } from '../edit/pointer.js';
+import {
+  Pointer, riders, toLocal, fromLocal, PANEL_TOAST_MS, PANEL_BUILDERS,
+} from '../edit/pointer.js';
 import { Motions } from '../edit/motion.js';
 import { deploy as deployPlan } from '../edit/deploy.js';
 import { deployCore, furnishOnLot } from '../edit/furnishing.js';
 import { SmartFill } from '../edit/smartfill.js';
+import { DustLayer } from '../edit/dust.js';
+import { CameraGlide, frameAllView, frameLotView } from '../edit/frame.js';
+import { showXrays } from '../edit/xray.js';
+import { hingeAt } from '../models/movable.js';
 import { SystemsPane } from '../panels/systems.js';
 import { ShoppingList } from '../panels/shopping.js';
 import { MathPanel } from '../panels/math.js';
@@ -113,7 +119,11 @@ export class SimulatorApp {
     this.world = new SimWorld(this.stage, this.match.id, quality);
     this.world.setSeason(null, Number.isFinite(this.county?.lat) ? this.county.lat : 37);
     this.watchSize();
-    this.motions = new Motions();
+    this.dust = new DustLayer(this.world.scene);
+    this.motions = new Motions({ onDust: (x, y, z, r) => this.dust.burst(x, y, z, r) });
+    this.glide = new CameraGlide();
+    this.world.controls.addEventListener('start', () => this.glide.stop());
+    this.later(() => this.dust.warm(this.world.renderer, this.world.camera), 2600);
     this.placer = new Placer(this);
     this.card = new WarningCard(this);
     this.livestock = new LivestockNotices(this);
@@ -172,6 +182,8 @@ export class SimulatorApp {
     const { state, cfgs } = readDesign(raw, { known: (id) => byId.has(id), isBiome, current: {} });
     for (const [id, c] of Object.entries(cfgs)) this.cfgs.set(id, c);
     const acresChanged = state.acres !== this.state.acres;
+    // a thing still hopping or landing would finish where the old design had it
+    this.motions.stopAll();
     this.state = state;
     if (acresChanged) this.world.setAcres(state.acres);
     this.world.setBiome(this.biomeId(), false);
@@ -195,6 +207,7 @@ export class SimulatorApp {
       console.warn('[sim] kept back', keptBack);
       this.later(() => this.toast(heldToast(keptBack.length)), 1500);
     }
+    this.motions.stopAll();
     this.state = state;
     this.world.setAcres(state.acres);
     this.world.setBiome(this.biomeId(), false);
@@ -510,23 +523,28 @@ export class SimulatorApp {
 
   // ---- camera ----
 
+  // Glides over 700 ms to a view of every placed model (at once at start-up).
   frameAll(immediate = false) {
     const box = new THREE.Box3().setFromObject(this.world.items);
-    const sphere = box.isEmpty() ? new THREE.Sphere(new THREE.Vector3(), Math.min(this.world.half, 14)) : box.getBoundingSphere(new THREE.Sphere());
-    this.frameSphere(sphere.center, Math.max(4, sphere.radius), immediate);
+    const s = box.isEmpty() ? null : box.getBoundingSphere(new THREE.Sphere());
+    const view = frameAllView(s && { x: s.center.x, y: s.center.y, z: s.center.z, radius: s.radius }, this.world.half);
+    if (immediate) {
+      this.glide.stop();
+      this.showView(view);
+    } else this.glide.start({ target: this.world.controls.target, position: this.world.camera.position }, view);
+    this.pacer.request();
   }
 
   frameLot() {
-    this.frameSphere(new THREE.Vector3(), this.world.half * 1.05, true);
+    this.glide.stop();
+    this.showView(frameLotView(this.world.half));
   }
 
-  frameSphere(centre, radius, _immediate) {
-    const cam = this.world.camera;
-    const dir = cam.position.clone().sub(this.world.controls.target).normalize();
-    const dist = Math.min(this.world.controls.maxDistance, radius / Math.sin(((cam.fov / 2) * Math.PI) / 180) * 1.05);
-    this.world.controls.target.set(centre.x, 0.5, centre.z);
-    cam.position.copy(this.world.controls.target).addScaledVector(dir, Math.max(this.world.controls.minDistance, dist));
+  showView({ target, position }) {
+    this.world.controls.target.set(target.x, target.y, target.z);
+    this.world.camera.position.set(position.x, position.y, position.z);
     this.world.controls.update();
+    this.world.changed = true;
     this.pacer.request();
   }
 
@@ -724,6 +742,7 @@ export class SimulatorApp {
     const p = this.itemOf(this.selected);
     const obj = p && this.objects.get(p.uid);
     if (!obj) return;
+    this.glide.stop();
     const controls = this.world.controls;
     const cam = this.world.camera;
     const dir = cam.position.clone().sub(controls.target).normalize();
@@ -743,6 +762,7 @@ export class SimulatorApp {
     const followers = [...carried.slice(1), ...riders(this.state.items, carried)];
     this.carry = {
       uid,
+      skip: new Set([uid, ...followers]),
       followers: followers.map((f) => {
         const p = this.itemOf(f);
         return { uid: f, ...toLocal(leader, p.x, p.z), turn: p.rot - leader.rot };
@@ -751,7 +771,7 @@ export class SimulatorApp {
     for (const u of [uid, ...followers]) {
       const obj = this.objects.get(u);
       const p = this.itemOf(u);
-      if (obj) this.motions.carry(obj, obj.position.x, obj.position.y, obj.position.z);
+      if (obj) this.motions.pick(obj);
       if (obj && p) obj.userData.carryBase = p.mount ? p.mount.y : this.world.heightAt(p.x, p.z);
     }
     this.root.classList.add('is-carrying');
@@ -771,6 +791,7 @@ export class SimulatorApp {
       this.motions.carry(obj, p.x, y, p.z);
     };
     move(leader);
+    this.placer.showPad(leader, this.shapeOf(leader), leader.mount ? leader.mount.y : this.world.heightAt(leader.x, leader.z), this.carry.skip);
     for (const f of this.carry.followers) {
       const p = this.itemOf(f.uid);
       if (!p) continue;
@@ -786,6 +807,7 @@ export class SimulatorApp {
   endCarry(before) {
     const carry = this.carry;
     this.carry = null;
+    this.placer.hidePad();
     this.root.classList.remove('is-carrying');
     if (!carry) return;
     const moved = [carry.uid, ...carry.followers.map((f) => f.uid)];
@@ -803,6 +825,26 @@ export class SimulatorApp {
     this.commit(before);
     this.afterPush(pushed);
     this.scheduleCheck(carry.uid);
+    const lead = this.itemOf(carry.uid);
+    if (lead && PANEL_BUILDERS.has(byId.get(lead.id)?.builder)) {
+      this.later(() => { const text = this.panelLabel(lead.uid); if (text) this.toast(text); }, PANEL_TOAST_MS);
+    }
+  }
+
+  // How a panel faces and how much sun it keeps; the sun and shade module
+  // answers it, and until it is there a panel has nothing to say.
+  panelLabel() { return null; }
+
+  // A click on a thing opens or shuts the door or lid under the pointer.
+  swingPartAt(cx, cy, uid) {
+    const obj = this.objects.get(uid);
+    if (!obj) return false;
+    const hit = this.rayAt(cx, cy).intersectObject(obj, true)[0];
+    const pivot = hit && hingeAt(obj, obj.worldToLocal(hit.point.clone()));
+    if (!pivot) return false;
+    this.motions.swing(pivot);
+    this.pacer.request();
+    return true;
   }
 
   turnLive(uid, deg) {
@@ -1262,6 +1304,7 @@ export class SimulatorApp {
   // ---- selection ring ----
 
   updateRing() {
+    showXrays(this.objects, this.selectedSet());
     const scene = this.world.scene;
     const ringMat = (opacity) => new THREE.MeshBasicMaterial({ color: 0xe0863a, transparent: true, opacity, depthTest: false });
     if (!this.ring) {
@@ -1377,10 +1420,17 @@ export class SimulatorApp {
       last = now;
       const orbited = this.world.controls.update();
       const moved = this.world.keepCameraAboveGround() || orbited;
-      const wanted = this.pacer.redraw || this.world.changed || moved || this.motions.list.size > 0;
-      const step = this.pacer.frame(dt, now, { moved: moved || this.world.changed, effects: this.motions.list.size > 0, focused: document.hasFocus() });
+      const effects = this.motions.list.size > 0 || this.dust.busy || this.glide.busy;
+      const wanted = this.pacer.redraw || this.world.changed || moved || effects;
+      const step = this.pacer.frame(dt, now, { moved: moved || this.world.changed, effects, focused: document.hasFocus() });
       if (step === 0) return;
       this.clock = (this.clock ?? 0) + step;
+      const view = this.glide.tick(step);
+      if (view) this.showView(view);
+      if (this.dust.tick(step)) {
+        this.dust.setView(this.world.camera, this.world.renderer.domElement.height);
+        this.world.changed = true;
+      }
       const animating = this.motions.tick(step);
       const pulsing = this.card.tick(this.clock);
       if (animating) { this.updateRing(); this.world.changed = true; }
@@ -1432,6 +1482,7 @@ export class SimulatorApp {
     this.livestock.dispose();
     this.fireZones.dispose();
     this.motions.stopAll();
+    this.dust.dispose();
     for (const uid of [...this.objects.keys()]) this.removeObject(uid);
     for (const m of [this.ring, this.handle, this.stem, ...(this.groupRings ?? [])]) {
       m?.geometry.dispose();

@@ -1,6 +1,7 @@
 // How things move on the lot: carried with a lift and a bob, dropped with a
 // bounce, shoved with a hop. Each motion eases an object's position and scale
 // on the core's frame loop; the design itself is already where it ends.
+import { showOpen, shutIfClosed } from '../models/movable.js';
 
 // The standard bounce ease-out: four arcs.
 export function bounce(t) {
@@ -16,6 +17,7 @@ export function bounce(t) {
 export const dropDuration = (height) => 0.55 + Math.min(0.25, 0.15 * Math.max(0, height));
 export const shoveDuration = (distance) => 0.42 + Math.min(0.3, 0.05 * distance);
 export const hopHeight = (distance, t) => (0.18 + Math.min(0.5, 0.08 * distance)) * 4 * t * (1 - t);
+const SWING_S = 0.45;
 const easeInOut = (t) => (t < 0.5 ? 2 * t * t : 1 - (-2 * t + 2) ** 2 / 2);
 
 export class Motions {
@@ -28,6 +30,15 @@ export class Motions {
     if (!obj.userData.baseScale) obj.userData.baseScale = obj.scale.x;
     return obj.userData.baseScale;
   }
+
+  // Picked up where it stands: the carry starts lifting it.
+  pick(obj) {
+    const { x, y, z } = obj.position;
+    this.carry(obj, x, y, z);
+  }
+
+  // A carried thing jumps most of the way to a docking spot at once.
+  snapTo(obj, x, y, z) { this.carry(obj, x, y, z, true); }
 
   // Carried: eases toward the target, lifted 0.42 m with a small bob.
   carry(obj, x, y, z, snap = false) {
@@ -65,19 +76,36 @@ export class Motions {
     });
   }
 
+  // Opens a hinged part (a door, a lid) that is shut, shuts one that is open.
+  swing(pivot) {
+    const hinge = pivot.userData.hinge;
+    const m = this.list.get(pivot);
+    const open = m ? !m.open : Math.abs(pivot.rotation[hinge.axis]) < Math.abs(hinge.open) / 2;
+    if (open) showOpen(pivot);
+    this.list.set(pivot, { mode: 'swing', open, from: pivot.rotation[hinge.axis], to: open ? hinge.open : 0, time: 0, duration: SWING_S });
+    return open;
+  }
+
   busy(obj) { return this.list.has(obj); }
 
   forget(obj) {
     const m = this.list.get(obj);
-    if (m) obj.scale.setScalar(m.scale);
+    if (m) this.finish(obj, m, false);
     this.list.delete(obj);
   }
 
-  stopAll() {
-    for (const [obj, m] of this.list) {
-      obj.scale.setScalar(m.scale);
-      if (m.mode !== 'carry') obj.position.set(m.target.x, m.target.y, m.target.z);
+  finish(obj, m, place) {
+    if (m.mode === 'swing') {
+      obj.rotation[obj.userData.hinge.axis] = m.to;
+      if (!m.open) shutIfClosed(obj);
+      return;
     }
+    obj.scale.setScalar(m.scale);
+    if (place && m.mode !== 'carry') obj.position.set(m.target.x, m.target.y, m.target.z);
+  }
+
+  stopAll() {
+    for (const [obj, m] of this.list) this.finish(obj, m, true);
     this.list.clear();
   }
 
@@ -87,7 +115,11 @@ export class Motions {
     for (const [obj, m] of [...this.list]) {
       m.time += step;
       const p = obj.position;
-      if (m.mode === 'carry') {
+      if (m.mode === 'swing') {
+        const t = Math.min(1, m.time / m.duration);
+        obj.rotation[obj.userData.hinge.axis] = m.from + (m.to - m.from) * easeInOut(t);
+        if (t >= 1) { this.finish(obj, m, true); this.list.delete(obj); }
+      } else if (m.mode === 'carry') {
         const k = 1 - Math.exp(-16 * step);
         p.x += (m.target.x - p.x) * k;
         p.z += (m.target.z - p.z) * k;

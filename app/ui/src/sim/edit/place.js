@@ -7,6 +7,8 @@ import { byId } from '../catalog/catalog.js';
 import { buildModel } from '../models/model.js';
 import { footprintOf, satOverlap } from './geometry.js';
 import { clampXZ } from '../core/place.js';
+import { setVertexShaded } from '../world/shading.js';
+import { warmShaders } from './warm.js';
 
 export const GHOST_LIFT = 0.18;
 export const CLICK_PX = 4;
@@ -36,12 +38,13 @@ export class Placer {
     this.pad.renderOrder = 4;
     this.pad.visible = false;
     app.world.scene.add(this.pad);
-    // Software renderers take seconds to build a new shader: build the ghost's
-    // and the pad's while nothing is being placed, not on the first move.
+    // The ghost's and the pad's shaders, built while nothing is being placed.
     this.warm = setTimeout(() => {
+      // shaded as the level will draw it, or the first move builds it again
+      setVertexShaded(app.world.ghostMaterial, app.world.quality === 'low');
       const probe = new THREE.Group();
       probe.add(new THREE.Mesh(new THREE.BoxGeometry(), app.world.ghostMaterial), new THREE.Mesh(this.pad.geometry, mat));
-      app.world.renderer.compileAsync(probe, app.world.camera, app.world.scene)
+      warmShaders(app.world.renderer, probe, app.world.camera, app.world.scene)
         .catch((err) => console.warn('[sim] ghost shaders', err))
         .finally(() => probe.children[0].geometry.dispose());
     }, 2500);
@@ -53,6 +56,7 @@ export class Placer {
     this.cancel();
     this.placing = { id, fromDrag: Boolean(fromDrag) };
     this.ghost = buildModel(item.builder ?? 'crate', { shadows: false });
+    setVertexShaded(this.app.world.ghostMaterial, this.app.world.quality === 'low');
     this.ghost.scale.setScalar(item.scale ?? 1);
     this.ghost.traverse((o) => { if (o.isMesh) { o.material = this.app.world.ghostMaterial; o.castShadow = false; o.receiveShadow = false; } });
     this.ghost.visible = false;
@@ -71,7 +75,7 @@ export class Placer {
     this.spot = null;
     if (this.ghost) this.ghost.removeFromParent();
     this.ghost = null;
-    this.pad.visible = false;
+    this.hidePad();
     this.bar.hidden = true;
     this.app.root.classList.remove('is-dragging', 'is-placing');
     this.app.systems?.markArmed();
@@ -98,7 +102,7 @@ export class Placer {
     const point = this.app.overStage(cx, cy) ? this.app.groundAt(cx, cy) : null;
     if (!point) {
       this.ghost.visible = false;
-      this.pad.visible = false;
+      this.hidePad();
       this.spot = null;
       this.app.pacer.request();
       return;
@@ -109,14 +113,38 @@ export class Placer {
     this.ghost.position.set(x, y + GHOST_LIFT, z);
     this.ghost.rotation.y = 0;
     this.ghost.visible = true;
-    const shape = this.app.shapeOfId(this.placing.id);
-    const poly = footprintOf(this.spot, shape);
-    const onOthers = this.app.state.items.some((p) => !p.mount && satOverlap(poly, this.app.polyOf(p))?.depth > 0.06);
+    this.showPad(this.spot, this.app.shapeOfId(this.placing.id), y);
+    this.app.pacer.request();
+  }
+
+  // The ground under a footprint lights up, red when it would sit on other
+  // (unmounted) things; skip: uids that do not count (the carried ones).
+  showPad(spot, shape, y, skip = null) {
+    const poly = footprintOf(spot, shape);
+    const onOthers = this.app.state.items.some((p) => !p.mount && !skip?.has(p.uid) && satOverlap(poly, this.app.polyOf(p))?.depth > 0.06);
+    const a = ((spot.rot ?? 0) * Math.PI) / 180;
+    const cx = (shape.maxX + shape.minX) / 2;
+    const cz = (shape.maxZ + shape.minZ) / 2;
     this.pad.scale.set(shape.maxX - shape.minX + 0.2, 1, shape.maxZ - shape.minZ + 0.2);
-    this.pad.position.set(x + (shape.maxX + shape.minX) / 2, y + 0.03, z + (shape.maxZ + shape.minZ) / 2);
+    this.pad.rotation.y = a;
+    this.pad.position.set(spot.x + cx * Math.cos(a) + cz * Math.sin(a), y + 0.03, spot.z - cx * Math.sin(a) + cz * Math.cos(a));
     this.pad.material.color.set(onOthers ? 0xe0503a : 0xffffff);
     this.pad.visible = true;
-    this.app.pacer.request();
+    this.brightGrid(true);
+  }
+
+  hidePad() {
+    this.pad.visible = false;
+    this.brightGrid(false);
+  }
+
+  // The lot's grid shows brighter while something is being set down.
+  brightGrid(on) {
+    for (const line of this.app.world.gridLines ?? []) {
+      const m = line.material;
+      m.userData.opacity ??= m.opacity;
+      m.opacity = on ? Math.min(0.6, m.userData.opacity * 2.5) : m.userData.opacity;
+    }
   }
 
   // A click on the lot places it; with Shift placing goes on.

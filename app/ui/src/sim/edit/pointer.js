@@ -7,6 +7,9 @@ import { CLICK_PX } from './place.js';
 export const DRAG_PX = 4;
 export const MARQUEE_MIN_PX = 6;
 export const DESELECT_MEMORY_MS = 700;
+// A carried panel says how it faces this long after it is dropped.
+export const PANEL_TOAST_MS = 700;
+export const PANEL_BUILDERS = new Set(['solar400', 'flexpanel', 'panel', 'panel200']);
 
 // The handle's angle in degrees, snapped to 15° unless free.
 export function handleAngle(x0, z0, x, z, free = false) {
@@ -155,6 +158,8 @@ export class Pointer {
     } else if (mode === 'marquee') {
       this.marquee.hidden = true;
       if (!cancelled) app.selectBox(press.x, press.y, e.clientX, e.clientY);
+    } else if (mode === 'maybe-drag' && near) {
+      app.swingPartAt(e.clientX, e.clientY, press.uid);
     } else if (mode === 'maybe-deselect' && near) {
       if (app.selected || app.group.size) this.lastDeselect = { uid: app.selected, group: [...app.group], time: performance.now() };
       app.select(null);

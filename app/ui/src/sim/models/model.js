@@ -7,6 +7,7 @@ import * as THREE from 'three';
 import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
 import { buildParts, builderOf } from './builders.js';
 import { seasonShading } from './season.js';
+import { hingeOf, movableParts, linkHinge } from './movable.js';
 
 const materials = new Map();
 
@@ -45,32 +46,54 @@ function plain(g, colour) {
 
 const SOLO = new Set(['roof', 'door']);
 
-// The shared template of one builder: [{name, material, geometry, spin}] and
-// its bounds.
+// The shared template of one builder: [{name, material, geometry, spin,
+// open}] and its bounds, and the parts that open. A mesh holding a door or a
+// lid also has an open geometry without them (null when nothing is left),
+// shown while one of them stands open: shut, a model costs no extra draws.
 const templates = new Map();
 export function modelTemplate(id) {
   const key = builderOf(id) ?? 'crate';
   let t = templates.get(key);
   if (t) return t;
   const groups = new Map();
-  for (const part of buildParts(key)) {
+  const parts = buildParts(key);
+  const opening = movableParts(parts);
+  const movable = [];
+  parts.forEach((part, i) => {
     const flags = part.flags ?? {};
     const solo = SOLO.has(part.name) ? part.name : flags.spin ? `spin_${flags.spin}` : '';
     const gk = `${solo}|${materialKey(part.colour, flags)}`;
-    if (!groups.has(gk)) groups.set(gk, { name: solo || 'body', colour: part.colour, flags, spin: flags.spin ?? null, list: [] });
-    groups.get(gk).list.push(plain(part.geometry, part.colour));
-  }
+    if (!groups.has(gk)) groups.set(gk, { name: solo || 'body', colour: part.colour, flags, spin: flags.spin ?? null, list: [], rest: [], opens: false });
+    const g = groups.get(gk);
+    const geometry = plain(part.geometry, part.colour);
+    g.list.push(geometry);
+    if (opening.has(i)) {
+      g.opens = true;
+      movable.push({ group: gk, geometry, material: partMaterial(part.colour, flags) });
+    } else {
+      g.rest.push(geometry);
+    }
+  });
   const meshes = [];
   const box = new THREE.Box3();
+  const merged = (list) => (list.length === 1 ? list[0] : mergeGeometries(list, false));
+  const keys = [...groups.keys()];
   for (const g of groups.values()) {
-    const geometry = g.list.length === 1 ? g.list[0] : mergeGeometries(g.list, false);
+    const geometry = merged(g.list);
     geometry.computeBoundingBox();
     geometry.computeBoundingSphere();
     box.union(geometry.boundingBox);
     const name = g.flags.glow ? `${g.name}_glow` : g.name === 'roof' ? 'model_roof' : g.name;
-    meshes.push({ name, material: partMaterial(g.colour, g.flags), geometry, spin: g.spin, glow: !!g.flags.glow });
+    const open = g.opens ? (g.rest.length ? merged(g.rest) : null) : undefined;
+    meshes.push({ name, material: partMaterial(g.colour, g.flags), geometry, spin: g.spin, glow: !!g.flags.glow, open });
   }
-  t = { id: key, meshes, box };
+  for (const m of movable) {
+    m.geometry.computeBoundingBox();
+    m.geometry.computeBoundingSphere();
+    m.hinge = hingeOf(m.geometry.boundingBox);
+    m.mesh = keys.indexOf(m.group);
+  }
+  t = { id: key, meshes, box, movable };
   templates.set(key, t);
   return t;
 }
@@ -85,11 +108,13 @@ export function buildModel(id, options = {}) {
   proc.name = 'procedural';
   group.add(proc);
   const spinners = [];
+  const made = [];
   for (const m of t.meshes) {
     const mesh = new THREE.Mesh(m.geometry, m.material);
     mesh.name = m.name;
     mesh.castShadow = options.shadows !== false && !m.glow && !m.material.transparent;
     mesh.receiveShadow = true;
+    made.push(mesh);
     if (m.spin) {
       // turn about the parts' own centre line
       const c = m.geometry.boundingBox.getCenter(new THREE.Vector3());
@@ -105,12 +130,30 @@ export function buildModel(id, options = {}) {
       proc.add(mesh);
     }
   }
+  const hinges = t.movable.map((m) => {
+    const body = made[m.mesh];
+    const pivot = new THREE.Group();
+    pivot.name = 'hinge';
+    pivot.visible = false;
+    pivot.position.fromArray(m.hinge.at);
+    pivot.userData = { hinge: m.hinge, box: m.geometry.boundingBox };
+    const part = new THREE.Mesh(m.geometry, m.material);
+    part.name = body.name;
+    part.castShadow = body.castShadow;
+    part.receiveShadow = true;
+    part.position.fromArray(m.hinge.at).negate();
+    pivot.add(part);
+    proc.add(pivot);
+    linkHinge(pivot, body, t.meshes[m.mesh].open);
+    return pivot;
+  });
   const size = t.box.getSize(new THREE.Vector3());
   group.userData = {
     builder: t.id,
     footprint: Math.max(0.2, Math.max(size.x, size.z) / 2),
     size: size.toArray(),
     spinners,
+    hinges,
   };
   return group;
 }

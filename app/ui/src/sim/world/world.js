@@ -465,7 +465,8 @@ export class SimWorld {
 
   render() {
     this.applyShading();
-    const moved = this.shadowsChanged();
+    // Without shadows (Low) there is nothing to compare the frame against.
+    const moved = this.renderer.shadowMap.enabled && this.shadowsChanged();
     if (this.renderer.shadowMap.enabled && (this.shadowsDirty || moved)) this.renderer.shadowMap.needsUpdate = true;
     this.shadowsDirty = false;
     this.renderer.render(this.scene, this.camera);
