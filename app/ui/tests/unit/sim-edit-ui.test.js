@@ -2,7 +2,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as THREE from 'three';
 import { handleAngle, riders, toLocal, fromLocal, DRAG_PX, MARQUEE_MIN_PX, DESELECT_MEMORY_MS } from '../../src/sim/edit/pointer.js';
-import { ghostSpot, placingText, CLICK_PX, DOUBLE_GUARD_MS } from '../../src/sim/edit/place.js';
+import { ghostSpot, placingText, landsOn, CLICK_PX, DOUBLE_GUARD_MS } from '../../src/sim/edit/place.js';
+import { footprintOf } from '../../src/sim/edit/geometry.js';
 import { bounce, dropDuration, Motions } from '../../src/sim/edit/motion.js';
 import { copySpot } from '../../src/sim/core/place.js';
 import { libraryMarks, libraryTiles } from '../../src/sim/panels/library.js';
@@ -45,6 +46,20 @@ test('placing: the ghost snaps to half metres inside the lot; the bar says how',
   assert.equal(placingText('Raised bed 4×8', true), 'Placing Raised bed 4×8 · click the lot');
   assert.deepEqual(copySpot({ x: 0, z: 0 }, 1, 20), { x: 2, z: 0.5 });
   assert.deepEqual(copySpot({ x: 19, z: 19.4 }, 2, 20), { x: 19.5, z: 19.5 }, 'the copy stays on the lot');
+});
+
+test('the things a footprint lands on, which glow and get pushed: not mounted ones, carried ones or a graze', () => {
+  const square = { minX: -1, maxX: 1, minZ: -1, maxZ: 1 };
+  const items = [
+    { uid: 'table', x: 0.5, z: 0 },
+    { uid: 'panel', x: 0, z: 0, mount: { on: 'table', y: 1 } },
+    { uid: 'grazed', x: 1.97, z: 0 },
+    { uid: 'carried', x: -0.5, z: 0 },
+    { uid: 'far', x: 6, z: 6 },
+  ];
+  const polyOf = (p) => footprintOf(p, square);
+  const under = landsOn(footprintOf({ x: 0, z: 0, rot: 0 }, square), items, polyOf, new Set(['carried']));
+  assert.deepEqual(under.map((p) => p.uid), ['table']);
 });
 
 test('a dropped thing bounces down and comes to rest at its height and scale', () => {

@@ -21,6 +21,23 @@ export function ghostSpot(point, half) {
   return { x: clampXZ(snap(point.x), half), z: clampXZ(snap(point.z), half) };
 }
 
+// The unmounted things a footprint would land on, which the drop pushes out
+// of the way; skip: uids that do not count (the carried ones).
+export function landsOn(poly, items, polyOf, skip = null) {
+  return items.filter((p) => !p.mount && !skip?.has(p.uid) && satOverlap(poly, polyOf(p))?.depth > 0.06);
+}
+
+// Lays a flat pad over a footprint at a spot, a margin wider all round.
+function fitPad(pad, spot, shape, y, margin) {
+  const a = ((spot.rot ?? 0) * Math.PI) / 180;
+  const cx = (shape.maxX + shape.minX) / 2;
+  const cz = (shape.maxZ + shape.minZ) / 2;
+  pad.scale.set(shape.maxX - shape.minX + 2 * margin, 1, shape.maxZ - shape.minZ + 2 * margin);
+  pad.rotation.y = a;
+  pad.position.set(spot.x + cx * Math.cos(a) + cz * Math.sin(a), y + 0.03, spot.z - cx * Math.sin(a) + cz * Math.cos(a));
+  pad.visible = true;
+}
+
 export function placingText(name, fromDrag) {
   return fromDrag ? `Placing ${name} · click the lot` : `Placing ${name} · click the lot · Shift-click to place more · Esc to stop`;
 }
@@ -38,6 +55,9 @@ export class Placer {
     this.pad.renderOrder = 4;
     this.pad.visible = false;
     app.world.scene.add(this.pad);
+    // Things the drop would push glow on the ground under them.
+    this.glowMat = new THREE.MeshBasicMaterial({ color: 0xffc14d, transparent: true, opacity: 0.45, depthWrite: false });
+    this.glows = [];
     // The ghost's and the pad's shaders, built while nothing is being placed.
     this.warm = setTimeout(() => {
       // shaded as the level will draw it, or the first move builds it again
@@ -120,21 +140,25 @@ export class Placer {
   // The ground under a footprint lights up, red when it would sit on other
   // (unmounted) things; skip: uids that do not count (the carried ones).
   showPad(spot, shape, y, skip = null) {
-    const poly = footprintOf(spot, shape);
-    const onOthers = this.app.state.items.some((p) => !p.mount && !skip?.has(p.uid) && satOverlap(poly, this.app.polyOf(p))?.depth > 0.06);
-    const a = ((spot.rot ?? 0) * Math.PI) / 180;
-    const cx = (shape.maxX + shape.minX) / 2;
-    const cz = (shape.maxZ + shape.minZ) / 2;
-    this.pad.scale.set(shape.maxX - shape.minX + 0.2, 1, shape.maxZ - shape.minZ + 0.2);
-    this.pad.rotation.y = a;
-    this.pad.position.set(spot.x + cx * Math.cos(a) + cz * Math.sin(a), y + 0.03, spot.z - cx * Math.sin(a) + cz * Math.cos(a));
-    this.pad.material.color.set(onOthers ? 0xe0503a : 0xffffff);
-    this.pad.visible = true;
+    const app = this.app;
+    const under = landsOn(footprintOf(spot, shape), app.state.items, (p) => app.polyOf(p), skip);
+    fitPad(this.pad, spot, shape, y, 0.1);
+    this.pad.material.color.set(under.length ? 0xe0503a : 0xffffff);
+    under.forEach((p, i) => {
+      if (!this.glows[i]) {
+        this.glows[i] = new THREE.Mesh(this.pad.geometry, this.glowMat);
+        this.glows[i].renderOrder = 4;
+        app.world.scene.add(this.glows[i]);
+      }
+      fitPad(this.glows[i], p, app.shapeOf(p), app.world.heightAt(p.x, p.z), 0.2);
+    });
+    for (let i = under.length; i < this.glows.length; i++) this.glows[i].visible = false;
     this.brightGrid(true);
   }
 
   hidePad() {
     this.pad.visible = false;
+    for (const g of this.glows) g.visible = false;
     this.brightGrid(false);
   }
 
@@ -178,6 +202,8 @@ export class Placer {
     clearTimeout(this.warm);
     cancelAnimationFrame(this.frame);
     this.cancel();
+    for (const g of this.glows) g.removeFromParent();
+    this.glowMat.dispose();
     this.pad.removeFromParent();
     this.pad.geometry.dispose();
     this.pad.material.dispose();
