@@ -1,6 +1,7 @@
 // The version-1 design record: reading a stored or loaded design into a clean
 // state, and writing the state back as text with its keys in a fixed order.
 // Pure: no DOM, no three.js.
+import { M2_PER_ACRE } from '../lot/geo.js';
 
 export const LOT_ACRES = Object.freeze([0.25, 1, 5, 10]);
 export const MAX_PEOPLE = 12;
@@ -34,7 +35,7 @@ export function clampPeople(v) {
 }
 
 // Lot side in metres for a lot size in acres.
-export const lotSide = (acres) => Math.sqrt(acres * 4046.86);
+export const lotSide = (acres) => Math.sqrt(acres * M2_PER_ACRE);
 
 function placedFrom(raw, random) {
   const num = (v) => (finite(v) ? v : 0);

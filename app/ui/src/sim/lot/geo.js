@@ -1,0 +1,32 @@
+// The simulator's local ground frame and the earth constants every lookup
+// shares. Local metres are measured from a centre point (lat0, lon0): x grows
+// toward the west, z toward the north, so the lot's plan reads like a map
+// seen from above with the camera looking north.
+
+export const M_PER_DEG_LAT = 110574;
+// At the equator; shrinks with cos(latitude).
+export const M_PER_DEG_LON = 111320;
+export const MERCATOR_RADIUS = 6378137;
+export const M2_PER_ACRE = 4046.8564;
+
+const RAD = Math.PI / 180;
+
+export const metresPerDegLon = (lat0) => M_PER_DEG_LON * Math.cos(lat0 * RAD);
+
+// (lat, lon) → {x, z} in metres around (lat0, lon0).
+export function toLocal(lat0, lon0, lat, lon) {
+  return { x: -(lon - lon0) * metresPerDegLon(lat0), z: (lat - lat0) * M_PER_DEG_LAT };
+}
+
+// {x, z} around (lat0, lon0) → {lat, lon}.
+export function fromLocal(lat0, lon0, x, z) {
+  return { lat: lat0 + z / M_PER_DEG_LAT, lon: lon0 - x / metresPerDegLon(lat0) };
+}
+
+// Web Mercator metres of a point.
+export function toMercator(lat, lon) {
+  return { x: MERCATOR_RADIUS * lon * RAD, y: MERCATOR_RADIUS * Math.log(Math.tan(Math.PI / 4 + (lat * RAD) / 2)) };
+}
+
+export const acresToM2 = (acres) => acres * M2_PER_ACRE;
+export const m2ToAcres = (m2) => m2 / M2_PER_ACRE;
