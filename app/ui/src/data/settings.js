@@ -36,3 +36,16 @@ export const SIM_SERVICES = Object.freeze({
   tts: '',
   frames: '',
 });
+
+// The county whose parcel service (the "parcel" address above) the simulator
+// may ask for tax parcels, buildings and pavement; null: none. A service's
+// layers and field names are a local arrangement, so none is configured. The
+// shape, for a build that has one:
+//   {
+//     name: 'Example County',                 // shown as "<name> GIS, tax parcels"
+//     box: { south, west, north, east },      // degrees; only points inside are looked up
+//     parcels: 'MapServer/0',                 // layer paths below the service address
+//     structures: 'MapServer/1', pavement: 'MapServer/2',   // optional
+//     fields: { number, street, address, acres, id, record },   // parcel layer field names
+//   }
+export const SIM_PARCEL_COUNTY = null;

@@ -8,7 +8,7 @@ import { isDesktop } from '../../data/mode.js';
 
 export const SERVICE_NAMES = Object.freeze(Object.keys(SIM_SERVICES));
 
-const LOOPBACK = new Set(['127.0.0.1', 'localhost', '[::1]']);
+export const LOOPBACK = new Set(['127.0.0.1', 'localhost', '[::1]']);
 
 // An address we may call: https anywhere, plain http only on this machine
 // (the page's policy admits nothing else). Answers it without a trailing
