@@ -1,7 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { toLocal, fromLocal, toMercator, M2_PER_ACRE } from '../../src/sim/lot/geo.js';
+import { toLocal, fromLocal, toMercator, signedArea, M2_PER_ACRE } from '../../src/sim/lot/geo.js';
 import { lotSide } from '../../src/sim/core/design.js';
+import {
+  overpassQuery, raceOverpass, buildingFrom, infraFrom, lineFrom, roadFrom, readOverpass, neighbourhood, forgetNeighbourhoods,
+  contextKey, blockedTest,
+} from '../../src/sim/lot/neighbourhood.js';
 import { parseAddress, parcelQueryUrl, lookupParcel, forgetParcels, parcelRingLocal } from '../../src/sim/lot/parcel.js';
 
 const near_ = (a, b, eps, msg) => assert.ok(Math.abs(a - b) <= eps, `${msg}: ${a} vs ${b}`);
@@ -150,4 +154,274 @@ test('a failed parcel lookup logs, yields null and is asked again; a blank servi
   const none = fakeFetch(() => ({ body: { features: [] } }));
   assert.equal(await lookupParcel(33.5, -83.5, '', { fetch: none, county: COUNTY, base: '' }), null);
   assert.equal(none.asked.length, 0);
+});
+
+// A rectangle of w × d metres centred at (x, z), in local metres.
+const rect = (x, z, w, d) => [[x - w / 2, z - d / 2], [x + w / 2, z - d / 2], [x + w / 2, z + d / 2], [x - w / 2, z + d / 2]];
+
+test('the map features query asks for each kind within its distance of the point', () => {
+  assert.equal(overpassQuery(35.1983, -111.6513, 305),
+    '[out:json][timeout:50];('
+    + 'way["building"](around:305,35.1983,-111.6513);'
+    + 'way["highway"](around:425,35.1983,-111.6513);'
+    + 'way["power"~"^(line|minor_line)$"](around:455,35.1983,-111.6513);'
+    + 'way["power"="substation"](around:305,35.1983,-111.6513);'
+    + 'node["power"~"^(pole|tower|transformer|portal)$"](around:305,35.1983,-111.6513);'
+    + 'node["man_made"~"^(utility_pole|mast|tower|water_tower|street_cabinet)$"](around:305,35.1983,-111.6513);'
+    + 'node["highway"="street_lamp"](around:305,35.1983,-111.6513);'
+    + 'node["emergency"="fire_hydrant"](around:305,35.1983,-111.6513);'
+    + ');out tags geom qt;');
+});
+
+test('buildings: size, wall height and roof from the tags, rings counter-clockwise', () => {
+  const cases = [
+    // ring, tags, [area, wall, roof] or null
+    [rect(0, 0, 2.5, 2), {}, null],
+    [rect(0, 0, 25, 20), {}, [500, 4.6, 'flat']],
+    [rect(0, 0, 10, 10), { height: '10 m' }, [100, 8]],
+    [rect(0, 0, 10, 10), { height: '2' }, [100, 2.2]],
+    [rect(0, 0, 10, 10), { 'building:levels': '2' }, [100, 6.2]],
+    [rect(0, 0, 4, 4), {}, [16, 2.3]],
+    [rect(0, 0, 8, 8), {}, [64, 2.7]],
+    [rect(0, 0, 20, 20), { 'roof:shape': 'hipped' }, [400, 3, 'hip']],
+    [rect(0, 0, 20, 20), { 'roof:shape': 'gabled' }, [400, 3, 'gable']],
+    [rect(0, 0, 10, 10), { 'roof:shape': 'flat' }, [100, 3, 'flat']],
+    [rect(0, 0, 50, 50), { 'roof:shape': 'gabled' }, [2500, 6.5, 'flat']],
+  ];
+  for (const [ring, tags, want] of cases) {
+    const b = buildingFrom(ring, tags);
+    const label = JSON.stringify(tags) + ring[2];
+    if (!want) { assert.equal(b, null, label); continue; }
+    assert.deepEqual([b.area, b.wall, ...(want[2] ? [b.roof] : [])], want, label);
+    assert.ok(['flat', 'gable', 'hip'].includes(b.roof));
+  }
+  // Clockwise and closed in, counter-clockwise and open out; a point 0.2 m off
+  // a straight wall goes, one 1 m off stays.
+  const cw = [[0, 0], [0, 10], [5, 10.2], [10, 10], [10, 0], [5, -1], [0, 0]];
+  const b = buildingFrom(cw, {});
+  assert.deepEqual(b.ring, [[5, -1], [10, 0], [10, 10], [0, 10], [0, 0]]);
+  assert.ok(signedArea(b.ring) > 0);
+  const sub = buildingFrom(rect(0, 0, 10, 6), { power: 'substation' }, { substation: true });
+  assert.deepEqual([sub.wall, sub.roof], [2.4, 'flat']);
+});
+
+test('nodes, power lines and roads follow their tags', () => {
+  const nodes = [
+    [{ power: 'pole' }, { kind: 'pole' }],
+    [{ man_made: 'utility_pole', height: '12' }, { kind: 'pole', h: 12 }],
+    [{ power: 'portal' }, { kind: 'tower' }],
+    [{ power: 'transformer', 'transformer:location': 'pad' }, { kind: 'transformer', pad: true }],
+    [{ power: 'transformer', location: 'ground' }, { kind: 'transformer', pad: true }],
+    [{ power: 'transformer' }, { kind: 'transformer' }],
+    [{ highway: 'street_lamp' }, { kind: 'lamp' }],
+    [{ emergency: 'fire_hydrant' }, { kind: 'hydrant' }],
+    [{ man_made: 'water_tower' }, { kind: 'watertower' }],
+    [{ man_made: 'street_cabinet' }, { kind: 'cabinet' }],
+    [{ man_made: 'tower' }, { kind: 'mast' }],
+    [{ man_made: 'tower', 'tower:type': 'telecommunication' }, { kind: 'mast' }],
+    [{ man_made: 'tower', 'tower:type': 'observation' }, null],
+    [{ amenity: 'bench' }, null],
+  ];
+  for (const [tags, want] of nodes) assert.deepEqual(infraFrom(1.234, -5, tags), want && { x: 1.23, z: -5, ...want }, JSON.stringify(tags));
+
+  const two = [[0, 0], [50, 0]];
+  const lines = [
+    [{ power: 'line' }, two, { big: true, wires: 3 }],
+    [{ power: 'minor_line' }, two, { big: false, wires: 2 }],
+    [{ power: 'line', cables: '9' }, two, { big: true, wires: 6 }],
+    [{ power: 'minor_line', cables: '0' }, two, { big: false, wires: 1 }],
+    [{ power: 'line', location: 'underground' }, two, null],
+    [{ power: 'minor_line', line: 'underground' }, two, null],
+    [{ power: 'line' }, [[0, 0]], null],
+  ];
+  for (const [tags, pts, want] of lines) {
+    const l = lineFrom(pts, tags);
+    assert.deepEqual(l && { big: l.big, wires: l.wires }, want, JSON.stringify(tags));
+  }
+
+  const roads = [
+    [{ highway: 'primary' }, ['major', 10, false]],
+    [{ highway: 'trunk_link', lanes: '4' }, ['major', 13.6, false]],
+    [{ highway: 'secondary', lanes: '1' }, ['major', 7, false]],
+    [{ highway: 'residential', width: '6.5', name: 'Oak Street' }, ['street', 6.5, false]],
+    [{ highway: 'service', service: 'driveway', surface: 'gravel' }, ['driveway', 3.2, true]],
+    [{ highway: 'service', service: 'parking_aisle' }, ['service', 5.5, false]],
+    [{ highway: 'track' }, ['track', 3, true]],
+    [{ highway: 'track', surface: 'asphalt' }, ['track', 3, false]],
+    [{ highway: 'track', surface: 'dirt' }, ['track', 3, true]],
+    [{ highway: 'footway', surface: 'unpaved' }, ['path', 1.5, true]],
+    [{ highway: 'pedestrian', area: 'yes' }, null],
+    [{ highway: 'construction' }, null],
+  ];
+  for (const [tags, want] of roads) {
+    const r = roadFrom(two, tags);
+    assert.deepEqual(r && [r.kind, r.w, r.dirt], want, JSON.stringify(tags));
+  }
+  assert.equal(roadFrom(two, { highway: 'residential', name: 'Oak Street' }).name, 'Oak Street');
+});
+
+// Overpass elements at local positions around (LAT, LON).
+const LAT = 33.5;
+const LON = -83.5;
+const geom = (pts) => pts.map(([x, z]) => fromLocal(LAT, LON, x, z));
+const way = (pts, tags) => ({ type: 'way', tags, geometry: geom(pts) });
+const node = (x, z, tags) => ({ type: 'node', tags, ...fromLocal(LAT, LON, x, z) });
+const OSM = {
+  elements: [
+    way(rect(30, 40, 12, 10), { building: 'house' }),
+    way(rect(-80, 10, 10, 8), { building: 'yes' }),
+    way(rect(0, -60, 2, 2), { building: 'shed' }),
+    way([[-300, -20], [300, -20]], { highway: 'residential' }),
+    way([[-300, 100], [0, 100], [300, 120]], { power: 'minor_line' }),
+    way([[-300, 150], [300, 150]], { power: 'line', location: 'underground' }),
+    way(rect(100, -100, 10, 10), { power: 'substation' }),
+    node(0, 100, { power: 'pole' }),
+    node(10, -14, { highway: 'street_lamp' }),
+  ],
+};
+
+test('the open map answer becomes buildings, roads, lines and nodes in local metres', () => {
+  const got = readOverpass(OSM, LAT, LON);
+  assert.equal(got.buildings.length, 3, 'the 4 m² shed is dropped');
+  assert.deepEqual(got.buildings.map((b) => b.area), [120, 80, 100]);
+  const house = got.buildings[0];
+  const [x, z] = house.ring.reduce(([a, b], [px, pz]) => [a + px / 4, b + pz / 4], [0, 0]);
+  assert.ok(Math.abs(x - 30) < 0.01 && Math.abs(z - 40) < 0.01, 'x west, z north of the pin');
+  assert.deepEqual(got.roads.map((r) => [r.kind, r.pts.length]), [['street', 2]]);
+  assert.deepEqual(got.lines.map((l) => [l.big, l.wires, l.pts.length]), [[false, 2, 3]]);
+  assert.deepEqual(got.infra.map((n) => [n.kind, Math.round(n.x) + 0, Math.round(n.z)]), [['pole', 0, 100], ['lamp', 10, -14]]);
+});
+
+test('Overpass instances race: the first good answer wins and the others are cancelled', async () => {
+  const seen = [];
+  const fetch = (url, init) => {
+    seen.push({ url, body: init.body, method: init.method, signal: init.signal });
+    if (url === 'https://a.test') return Promise.resolve({ ok: false, status: 504 });
+    if (url === 'https://b.test') return new Promise(() => {});
+    return new Promise((resolve) => setTimeout(() => resolve({ ok: true, status: 200, json: async () => ({ elements: [] }) }), 5));
+  };
+  const body = await raceOverpass(['https://a.test', 'https://b.test', 'https://c.test'], 'Q;', { fetch, delays: [0, 1, 2] });
+  assert.deepEqual(body, { elements: [] });
+  assert.deepEqual(seen.map((s) => s.url), ['https://a.test', 'https://b.test', 'https://c.test']);
+  assert.equal(new URLSearchParams(seen[0].body).get('data'), 'Q;');
+  assert.equal(seen[0].method, 'POST');
+  assert.equal(seen[1].signal.aborted, true, 'the slow one is cancelled');
+
+  // A winner before the later instances' turn means they are never asked.
+  const once = [];
+  await raceOverpass(['https://c.test', 'https://b.test'], 'Q;', { fetch: (u, i) => { once.push(u); return fetch(u, i); }, delays: [0, 200] });
+  assert.deepEqual(once, ['https://c.test']);
+
+  await assert.rejects(raceOverpass(['https://a.test', 'https://a.test'], 'Q;', { fetch, delays: [0, 1] }), /Overpass 504/);
+  await assert.rejects(raceOverpass(['https://b.test'], 'Q;', { fetch, limitMs: 10 }), /timed out/);
+});
+
+// A fake local storage for the context cache.
+function memoryStorage() {
+  const m = new Map();
+  return {
+    get length() { return m.size; },
+    key: (i) => [...m.keys()][i] ?? null,
+    getItem: (k) => (m.has(k) ? m.get(k) : null),
+    setItem: (k, v) => { m.set(k, String(v)); },
+    removeItem: (k) => { m.delete(k); },
+  };
+}
+
+const COUNTY_LAYERS = { ...COUNTY, structures: 'MapServer/1', pavement: 'MapServer/2' };
+const envelopeOf = (url) => new URL(url).searchParams.get('geometry').split(',').map(Number);
+
+test('neighbourhood: county buildings first, an open-map one on top of them skipped, a transfer limit split', async (t) => {
+  t.mock.method(console, 'warn', () => {});
+  forgetNeighbourhoods();
+  const county = rect(30, 40, 12.5, 10.5).concat([rect(30, 40, 12.5, 10.5)[0]]);
+  const ring = geom(county).map((p) => [p.lon, p.lat]);
+  const fetch = fakeFetch((url) => {
+    if (url.includes('/MapServer/1/')) {
+      const [w, s, e, n] = envelopeOf(url);
+      // Every square says it held features back; each answers the one it sees.
+      const inside = ring[0][0] >= w && ring[0][0] <= e && ring[0][1] >= s && ring[0][1] <= n;
+      return { body: { objectIdFieldName: 'OID', exceededTransferLimit: true, features: inside ? [{ attributes: { OID: 1 }, geometry: { rings: [ring] } }] : [] } };
+    }
+    if (url.includes('/MapServer/2/')) return { body: { features: [{ attributes: { OBJECTID: 5 }, geometry: { paths: [geom([[-20, -14], [20, -14]]).map((p) => [p.lon, p.lat])] } }] } };
+    return { body: OSM };
+  });
+  const cache = { get: () => null, set: () => {} };
+  const rec = await neighbourhood(LAT, LON, 305, { fetch, county: COUNTY_LAYERS, countyBase: BASE, features: ['https://osm.test'], cache, now: () => 1000 });
+  const countyAsks = fetch.asked.filter((u) => u.includes('/MapServer/1/'));
+  assert.equal(countyAsks.length, 1 + 4 + 16, 'split two levels deep');
+  const half = envelopeOf(countyAsks[0]);
+  assert.ok(Math.abs((half[3] - half[1]) * 110574 - 2 * 345) < 0.01, 'a square of the radius + 40 m');
+  assert.equal(rec.bsrc, 'county');
+  assert.deepEqual(rec.buildings.map((b) => b.area), [131, 80, 100], 'one county building, the house on it skipped');
+  assert.equal(rec.edges.length, 1);
+  assert.deepEqual(rec.county, { label: 'Sample County GIS', url: BASE });
+  assert.deepEqual([rec.lat, rec.lon, rec.r, rec.at, rec.roads.length, rec.lines.length, rec.infra.length], [LAT, LON, 305, 1000, 1, 1, 2]);
+});
+
+test('neighbourhood: nothing asked of the county outside its box, a dead map service with no county gives null and is retried', async (t) => {
+  const warn = t.mock.method(console, 'warn', () => {});
+  forgetNeighbourhoods();
+  const cache = { get: () => null, set: () => {} };
+  const osm = fakeFetch(() => ({ body: OSM }));
+  const rec = await neighbourhood(40, -100, 305, { fetch: osm, county: COUNTY_LAYERS, countyBase: BASE, features: ['https://osm.test'], cache });
+  assert.deepEqual(osm.asked, ['https://osm.test']);
+  assert.equal(rec.bsrc, 'osm');
+  assert.equal(rec.county, undefined);
+
+  const dead = fakeFetch(() => ({ status: 502 }));
+  const opts = { fetch: dead, county: null, features: ['https://osm.test'], cache, delays: [0] };
+  assert.equal(await neighbourhood(41, -100, 305, opts), null);
+  assert.equal(await neighbourhood(41, -100, 305, opts), null);
+  assert.equal(dead.asked.length, 2, 'a failure is not kept');
+  assert.match(warn.mock.calls.at(-1).arguments[0], /^\[sim\] neighbourhood unavailable: Overpass 502/);
+
+  // The county failing alone still draws the map's answer, but it is not kept.
+  const countyDown = fakeFetch((url) => (url.includes('MapServer') ? { status: 500 } : { body: OSM }));
+  const stored = [];
+  const part = await neighbourhood(LAT, LON, 305, { fetch: countyDown, county: COUNTY_LAYERS, countyBase: BASE, features: ['https://osm.test'], cache: { get: () => null, set: (k) => stored.push(k) } });
+  assert.equal(part.bsrc, 'osm');
+  assert.deepEqual(stored, []);
+  assert.ok(warn.mock.calls.some((c) => c.arguments[0] === '[sim] county map layers unavailable: county service 500'));
+});
+
+test('the kept neighbourhood: reused at 29 days, fetched again at 31, a fourth place pushes out the oldest', async (t) => {
+  t.mock.method(console, 'warn', () => {});
+  const saved = Object.getOwnPropertyDescriptor(globalThis, 'localStorage');
+  Object.defineProperty(globalThis, 'localStorage', { value: memoryStorage(), configurable: true });
+  t.after(() => {
+    if (saved) Object.defineProperty(globalThis, 'localStorage', saved);
+    else delete globalThis.localStorage;
+  });
+  const DAY = 86400000;
+  let clock = 100 * DAY;
+  const fetch = fakeFetch(() => ({ body: OSM }));
+  const ask = (lat) => { forgetNeighbourhoods(); return neighbourhood(lat, LON, 305, { fetch, county: null, features: ['https://osm.test'], now: () => clock }); };
+  await ask(30);
+  clock += 29 * DAY;
+  assert.equal((await ask(30)).at, 100 * DAY);
+  assert.equal(fetch.asked.length, 1, 'reused at 29 days');
+  clock += 2 * DAY;
+  assert.equal((await ask(30)).at, clock);
+  assert.equal(fetch.asked.length, 2, 'fetched again at 31 days');
+  for (const lat of [31, 32, 33]) { clock += 1000; await ask(lat); }
+  const keys = [...Array(localStorage.length).keys()].map((i) => localStorage.key(i)).sort();
+  assert.deepEqual(keys, [31, 32, 33].map((lat) => `quorvel.sim.context.v4:${contextKey(lat, LON)}`));
+});
+
+test('the blocked test covers buildings with their margin, nodes and road corridors, nothing past its reach', () => {
+  const blocked = blockedTest({
+    r: 305,
+    buildings: [{ ring: rect(0, 0, 10, 10) }],
+    infra: [{ kind: 'pole', x: 50, z: 50 }],
+    roads: [{ pts: [[-200, -100], [200, -100]], w: 6 }],
+  });
+  const cases = [
+    [0, 0, true], [5.3, 0, true], [6.2, 0, false],
+    [51.2, 48.8, true], [52.2, 50, false],
+    [0, -103.4, true], [0, -96.6, true], [0, -95.5, false], [0, -104.5, false],
+    [300, 300, false], [-500, 0, false],
+  ];
+  for (const [x, z, want] of cases) assert.equal(blocked(x, z), want, `${x},${z}`);
+  assert.equal(blockedTest({ r: 305, buildings: [], roads: [{ pts: [[-500, 420], [500, 420]], w: 4 }] })(0, 420), true, '130 m beyond the radius');
 });

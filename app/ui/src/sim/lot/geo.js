@@ -30,3 +30,15 @@ export function toMercator(lat, lon) {
 
 export const acresToM2 = (acres) => acres * M2_PER_ACRE;
 export const m2ToAcres = (m2) => m2 / M2_PER_ACRE;
+
+// Signed area of a ring of [x, z] points; positive is counter-clockwise in
+// (x, z).
+export function signedArea(pts) {
+  let a = 0;
+  for (let i = 0; i < pts.length; i++) {
+    const [x1, z1] = pts[i];
+    const [x2, z2] = pts[(i + 1) % pts.length];
+    a += x1 * z2 - x2 * z1;
+  }
+  return a / 2;
+}

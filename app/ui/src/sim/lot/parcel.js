@@ -3,7 +3,7 @@
 // metres. Only a point inside the county's box is ever looked up.
 import { SIM_PARCEL_COUNTY } from '../../data/settings.js';
 import { serviceAddress, LOOPBACK } from './services.js';
-import { toLocal, M2_PER_ACRE } from './geo.js';
+import { toLocal, signedArea, M2_PER_ACRE } from './geo.js';
 
 const STREET_TYPES = new Set([
   'street', 'st', 'road', 'rd', 'avenue', 'ave', 'drive', 'dr', 'lane', 'ln', 'court', 'ct', 'circle', 'cir',
@@ -97,16 +97,6 @@ function perimeter(ring, lat0, lon0) {
   return sum;
 }
 
-function ringArea(pts) {
-  let a = 0;
-  for (let i = 0; i < pts.length; i++) {
-    const [x1, z1] = pts[i];
-    const [x2, z2] = pts[(i + 1) % pts.length];
-    a += x1 * z2 - x2 * z1;
-  }
-  return Math.abs(a) / 2;
-}
-
 // A tax-record address the service gave: absolute https only (plain http only
 // when the service itself is on this machine).
 function recordAddress(value, base) {
@@ -142,7 +132,7 @@ export function parcelRecord(feature, county, base) {
   const given = Number(attrs[fields.acres]);
   const acres = fields.acres && attrs[fields.acres] !== null && Number.isFinite(given) && given > 0
     ? given
-    : ringArea(ring.map(([x, y]) => { const p = toLocal(center.lat, center.lon, y, x); return [p.x, p.z]; })) / M2_PER_ACRE;
+    : Math.abs(signedArea(ring.map(([x, y]) => { const p = toLocal(center.lat, center.lon, y, x); return [p.x, p.z]; }))) / M2_PER_ACRE;
   const parcel = {
     id: text(attrs[fields.id]),
     address: text(attrs[fields.address]),
@@ -168,13 +158,17 @@ export function parcelRingLocal(parcel) {
   return pts;
 }
 
-async function askLayer(fetchFn, url, signal) {
+// One map-layer query's JSON answer; a refused request or an error answer
+// throws ("<what> <status>", the service's message, or "<what> error").
+export async function askLayer(fetchFn, url, signal, what = 'parcel service') {
   const res = await fetchFn(url, { headers: { accept: 'application/json' }, signal });
-  if (!res.ok) throw new Error(`parcel service ${res.status}`);
+  if (!res.ok) throw new Error(`${what} ${res.status}`);
   const body = await res.json();
-  if (body?.error) throw new Error(typeof body.error.message === 'string' && body.error.message ? body.error.message : 'parcel service error');
-  return Array.isArray(body?.features) ? body.features : [];
+  if (body?.error) throw new Error(typeof body.error.message === 'string' && body.error.message ? body.error.message : `${what} error`);
+  return body && typeof body === 'object' ? body : {};
 }
+
+const featuresOf = (body) => (Array.isArray(body.features) ? body.features : []);
 
 // The lookup itself, unmemoised: the parcel record, null when none is found;
 // throws on a failed request.
@@ -184,8 +178,8 @@ export async function fetchParcel(base, county, lat, lon, address, { fetch: fetc
   try {
     const parsed = parseAddress(address);
     let hit = null;
-    if (parsed) hit = nearestFeature(await askLayer(fetchFn, parcelQueryUrl(base, county, lat, lon, parsed), ctl.signal), lat, lon);
-    if (!hit) hit = nearestFeature(await askLayer(fetchFn, parcelQueryUrl(base, county, lat, lon, null), ctl.signal), lat, lon);
+    if (parsed) hit = nearestFeature(featuresOf(await askLayer(fetchFn, parcelQueryUrl(base, county, lat, lon, parsed), ctl.signal)), lat, lon);
+    if (!hit) hit = nearestFeature(featuresOf(await askLayer(fetchFn, parcelQueryUrl(base, county, lat, lon, null), ctl.signal)), lat, lon);
     return hit ? parcelRecord(hit, county, base) : null;
   } finally {
     clearTimeout(timer);
