@@ -6,7 +6,7 @@ import {
   overpassQuery, raceOverpass, buildingFrom, infraFrom, lineFrom, roadFrom, readOverpass, neighbourhood, forgetNeighbourhoods,
   contextKey, blockedTest,
 } from '../../src/sim/lot/neighbourhood.js';
-import { parseAddress, parcelQueryUrl, lookupParcel, forgetParcels, parcelRingLocal } from '../../src/sim/lot/parcel.js';
+import { parseAddress, parcelQueryUrl, lookupParcel, forgetParcels, parcelRingLocal, fetchParcel } from '../../src/sim/lot/parcel.js';
 
 const near_ = (a, b, eps, msg) => assert.ok(Math.abs(a - b) <= eps, `${msg}: ${a} vs ${b}`);
 
@@ -258,6 +258,11 @@ test('nodes, power lines and roads follow their tags', () => {
     assert.deepEqual(r && [r.kind, r.w, r.dirt], want, JSON.stringify(tags));
   }
   assert.equal(roadFrom(two, { highway: 'residential', name: 'Oak Street' }).name, 'Oak Street');
+});
+
+test('a parcel service that does not answer is given up at the time limit', async () => {
+  const hang = (url, { signal }) => new Promise((_, reject) => signal.addEventListener('abort', () => reject(signal.reason)));
+  await assert.rejects(fetchParcel(BASE, COUNTY, 33.5, -83.5, '', { fetch: hang, timeoutMs: 10 }), /parcel service timed out/);
 });
 
 // Overpass elements at local positions around (LAT, LON).
