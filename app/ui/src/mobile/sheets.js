@@ -95,7 +95,8 @@ function dragToClose(sheet, kind) {
 
 // The layer menu is shown and hidden through its hidden attribute; a scrim
 // behind it closes it on a tap and goes with it. The map redraws the menu's
-// items before it shows them, so the handle is put back each time.
+// items when it opens and again when the layers' answers come in while it is
+// open, so the handle is put back after every redraw.
 function layerScrim(menu, kind, handle) {
   const scrim = h('div', { class: 'm-scrim', onClick: () => { if (!menu.hidden) kind.close(menu); } });
   const sync = () => {
@@ -106,7 +107,7 @@ function layerScrim(menu, kind, handle) {
     if (!scrim.isConnected) menu.before(scrim);
     if (menu.firstChild !== handle) menu.prepend(handle);
   };
-  new MutationObserver(sync).observe(menu, { attributes: true, attributeFilter: ['hidden'] });
+  new MutationObserver(sync).observe(menu, { attributes: true, attributeFilter: ['hidden'], childList: true });
   sync();
 }
 

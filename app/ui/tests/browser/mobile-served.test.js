@@ -197,6 +197,8 @@ test('sheets: the county drawer from a tap on the map, dragged or flicked down; 
 
   // The layer menu rises as a sheet over a scrim; a tap on the scrim closes it.
   await page.tap('.map-layer-btn');
+  // The menu is drawn again when the layers' answers come in: the handle stays.
+  await page.waitForSelector('.map-layer-menu:not([hidden]) .mlm-none');
   await page.waitForSelector('.map-layer-menu:not([hidden]) > .m-grab');
   assert.equal(await page.locator('.m-scrim').count(), 1);
   await page.tap('.m-scrim', { position: { x: 200, y: 60 } });
