@@ -194,7 +194,7 @@ const PLAN = {
   garden: { plantings: [{ where: 'bed', kcal: 73000 }, { where: 'row', kcal: 36500 }], beds: 2 },
 };
 
-test('deploying a plan of two families is one undo step and furnishes each home for its family', async () => {
+test('deploying a plan of two families lays it out in one undo step and furnishes each home for its family in one more', async () => {
   const core = fakeCore({ engine: fakeEngine() });
   const before = core.snapshot();
   const out = await deploy(core, PLAN);
@@ -217,20 +217,26 @@ test('deploying a plan of two families is one undo step and furnishes each home 
   assert.deepEqual(tiny.interior.solar.ground, { n: 1, x: 6, y: 0, z: 0, rot: 0 });
   assert.equal(cottage.interior.solar.count, 3);
   assert.equal(count(cottage.interior, 'batt'), 2);
-  assert.equal(core.history.undoStack.length, 1);
+  // the layout, then each home's fill
+  assert.equal(core.history.undoStack.length, 3);
+  core.undo();
+  assert.equal(core.state.items[1].interior, undefined);
+  assert.equal(core.state.items[0].interior.solar.count, 4);
+  core.undo();
   core.undo();
   assert.equal(core.snapshot(), before);
 });
 
-test('an edit while a home is furnished keeps that fill out of the deploy step', async () => {
+test('an edit while a home is furnished stays its own step', async () => {
   let edited = false;
   const core = fakeCore({
     engine: fakeEngine(),
     onPlan: (uid, c) => { if (!edited) { edited = true; c.edit((s) => { s.people = 3; }); } },
   });
   await deploy(core, PLAN);
-  // deploy, the edit, the first home's fill (the second joins it)
-  assert.equal(core.history.undoStack.length, 3);
+  // the layout, the edit, then each home's fill
+  assert.equal(core.history.undoStack.length, 4);
+  core.undo();
   core.undo();
   assert.equal(core.state.items[0].interior, undefined);
   assert.equal(core.state.people, 3);
@@ -242,7 +248,7 @@ test('deploying without a county furnishes without growing the power', async () 
   const [tiny] = core.state.items;
   assert.equal(tiny.interior.solar, undefined);
   assert.equal(count(tiny.interior, 'batt'), 1);
-  assert.equal(core.history.undoStack.length, 1);
+  assert.equal(core.history.undoStack.length, 3);
 });
 
 test('deployDesign keeps what the record reads and drops the rest', () => {

@@ -54,22 +54,18 @@ export function homesToFurnish(items, plan) {
 // ([{id, adults, kids}]). core: snapshot(), applyLayout(design, true),
 // frameAll(), itemOf(uid), place() ({name, lat, lon} or null),
 // sunData(place) (a promise, null on failure), furnish(uid, options).
-// The furnishing joins the deploy's undo step while nothing else has changed
-// the design meanwhile; after another edit it is a step of its own.
+// The layout is one undo step and each home's fill another, so an edit made
+// while a home is being furnished stays apart from both.
 export async function deploy(core, plan) {
   const design = deployDesign(plan);
   core.applyLayout(design, true);
   core.frameAll();
-  let settled = core.snapshot();
   const place = core.place();
   const sun = place ? await Promise.resolve(core.sunData(place)).catch(() => null) : null;
   const results = [];
   for (const home of homesToFurnish(design.items, plan)) {
     if (!core.itemOf(home.uid)) continue;
-    const mark = settled;
-    const direct = () => core.snapshot() === mark;
-    results.push(await core.furnish(home.uid, { place, sun, people: home.people, direct }));
-    settled = core.snapshot();
+    results.push(await core.furnish(home.uid, { place, sun, people: home.people, direct: false }));
   }
   return { design, homes: results.length };
 }
