@@ -17,6 +17,7 @@ const DESIGN = {
     { uid: 'tank0001', id: 'ibc', x: 11, z: -11, rot: 0 },
     { uid: 'tank0002', id: 'ibc', x: 11, z: -8, rot: 0 },
     { uid: 'man00001', id: 'man', x: 4, z: 6, rot: 0 },
+    { uid: 'coop0001', id: 'coop', x: -10, z: 9, rot: 0 },
   ],
   extras: [],
 };
@@ -54,6 +55,13 @@ test('sim inspector: one thing, its details, two boxed tanks, and a suggested to
   await screenshot(page, 'sim-inspector-one');
 
   await page.keyboard.press('Escape');
+  await page.keyboard.press('Escape');
+  // A coop: its feed as a chip and as a sentence.
+  await page.mouse.click(at.coop0001.x, at.coop0001.y);
+  await page.waitForFunction(() => document.querySelector('.sim-root').dataset.selected === 'coop0001');
+  assert.match(await text(page, '.sim-inspector'), /\$\d+(\.\d\d)?\/mo feed/);
+  await page.click('.sim-insp-acts [data-act="details"]');
+  assert.match(await text(page, '.sim-insp-details'), /6 hens eat about 1\.5 lb a day: a 50 lb bag \(or bale of hay\) every 33 days/);
   await page.keyboard.press('Escape');
   const xs = [at.tank0001.x, at.tank0002.x];
   const ys = [at.tank0001.y, at.tank0002.y];

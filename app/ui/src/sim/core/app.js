@@ -30,6 +30,7 @@ import { WarningCard } from '../rules/card.js';
 import { predatorsNear } from '../rules/wildlife.js';
 import { LivestockNotices } from '../rules/livestock.js';
 import { FireZoneLayer } from '../rules/firezones.js';
+import { feedFor } from '../rules/feed.js';
 import { footprintOf, planPush } from '../edit/geometry.js';
 import { Placer } from '../edit/place.js';
 import { septicSpot } from '../edit/septic.js';
@@ -136,6 +137,7 @@ export class SimulatorApp {
     this.listen();
     this.pointer = new Pointer(this);
     this.inspector = new Inspector(this);
+    this.inspector.hooks.feed = (p) => feedFor(this.effective(p) ?? byId.get(p.id));
     this.root.append(this.placer.bar, this.pointer.marquee, this.inspector.el, this.card.el);
 
     this.loadPredators();
