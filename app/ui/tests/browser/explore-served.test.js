@@ -136,7 +136,7 @@ test('drawer: every section in order, merged zoning with its tags, links through
   assert.match(await page.textContent('.drawer .cp-risk'), /PFAS sitesNot in this pack yet.*Disasters, last 10 yrsNot in this pack yet/s);
   assert.match(await page.textContent('.drawer .cp-cities'), /City profiles arrive with the 2026 data pack\./);
   await page.click('.drawer-close');
-  await page.waitForSelector('.drawer:not(.open)');
+  await page.waitForSelector('.drawer:not(.open)[aria-hidden="true"]', { state: 'attached' });
   assert.deepEqual(errors, []);
   await ctx.close();
 });

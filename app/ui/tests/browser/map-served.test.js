@@ -186,11 +186,17 @@ test('served map: a click selects the county after the delay; a drag and a doubl
   await page.waitForSelector('.map-tip:not([hidden])');
   const fips = await page.getAttribute('.map-tip', 'data-fips');
 
+  // Timed in the page, from the click to the selection, whatever the machine's load.
+  await page.evaluate(() => {
+    const stage = document.querySelector('.map-stage');
+    stage.addEventListener('click', () => { window.clickedAt = performance.now(); }, { capture: true, once: true });
+    new MutationObserver((_, mo) => { window.selectedAt = performance.now(); mo.disconnect(); })
+      .observe(stage, { attributes: true, attributeFilter: ['data-selected'] });
+  });
   await page.mouse.click(c.x, c.y);
-  await page.waitForTimeout(120);
-  assert.equal(await page.getAttribute('.map-stage', 'data-selected'), null, 'not before the click delay');
-  await page.waitForTimeout(250);
-  assert.equal(await page.getAttribute('.map-stage', 'data-selected'), fips);
+  await page.waitForFunction((f) => document.querySelector('.map-stage').dataset.selected === f, fips);
+  const waited = await page.evaluate(() => window.selectedAt - window.clickedAt);
+  assert.ok(waited >= 200, `not before the click delay (${waited} ms)`);
 
   // A drag pans the map and opens nothing.
   const reopen = await mapPage({ metric: 'pop_density' });
