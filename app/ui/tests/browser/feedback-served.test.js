@@ -146,7 +146,7 @@ test('feedback: a 6000 x 4000 photo is sent at 2400 x 1600, Hollis answers, and 
     // Opened again from the list, the screenshot comes from the service.
     await chat.locator('.fb-row').first().click();
     await chat.locator('.fb-log img[src^="blob:"]').waitFor();
-    assert.equal(await chat.locator('.fb-log img').evaluate((img) => [img.naturalWidth, img.naturalHeight].join('x')), '2400x1600');
+    assert.equal(await chat.locator('.fb-log img[src^="blob:"]').evaluate((img) => [img.naturalWidth, img.naturalHeight].join('x')), '2400x1600');
     assert.deepEqual(run.errors, []);
   } finally {
     await run.close();
