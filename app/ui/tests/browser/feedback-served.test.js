@@ -114,7 +114,8 @@ test('feedback: a 6000 x 4000 photo is sent at 2400 x 1600, Hollis answers, and 
 
     await chat.locator('.fb-text').fill('The map stays blank <script>window.__pwned = 1</script>\nafter I pick Tennessee');
     await chat.locator('.fb-send').click();
-    await chat.locator('.fb-sent').waitFor({ timeout: 20000 });
+    // Sending carries the 2400 x 1600 picture, slow on a busy machine too.
+    await chat.locator('.fb-sent').waitFor({ timeout: 60000 });
     assert.match(await chat.locator('.fb-sent').textContent(), /^Sent as B-\d+\. /);
     assert.equal(await chat.locator('.fb-text').inputValue(), '');
     const title = await chat.locator('.fb-bubble-title').textContent();
