@@ -267,7 +267,10 @@ test('plan sync: another account\'s plan is set aside on signing in, never shown
   await sleep(100);
   assert.equal((await local()).kept, null);
   const puts = svc.requests.filter((r) => r.method === 'PUT' && r.path === '/api/v1/me/plan' && (r.user === ann.id || r.user === ben.id));
-  assert.deepEqual(puts.map((r) => r.user), [ann.id, ben.id, ann.id]);
+  // Whose copy was written, in turn: a slow machine may split one person's
+  // edits into two saves, never give one person's plan to the other.
+  const turns = puts.map((r) => r.user).filter((u, i, all) => i === 0 || all[i - 1] !== u);
+  assert.deepEqual(turns, [ann.id, ben.id, ann.id]);
   assert.ok(!JSON.stringify((await api('GET', '/me/plan', { token: ben.token })).body).includes('Ann'));
   assert.deepEqual(errors, []);
   await ctx.close();
