@@ -85,14 +85,17 @@ test('accent, fig, fromHtml and the loading mark', async () => {
 
 test('toasts show text, never markup, stack newest last and leave after their time', async () => {
   await freshPage();
-  await page.evaluate(() => {
+  // Read at once: on a busy machine the 1.5 s toast may be gone by the next round trip.
+  const shown = await page.evaluate(() => {
     window.kit.toast('<img src=x onerror="window.bad=1">first', 'ok', 1500);
     window.kit.toast('second', 'error', 5000, { label: 'Undo', run: () => { window.undone = true; } });
+    return {
+      texts: [...document.querySelectorAll('.toasts .toast')].map((t) => t.textContent),
+      imgs: document.querySelectorAll('.toasts img').length,
+      okIcons: document.querySelectorAll('.toast-ok .ico').length,
+    };
   });
-  const texts = await page.locator('.toasts .toast').allTextContents();
-  assert.deepEqual(texts, ['<img src=x onerror="window.bad=1">first', 'secondUndo']);
-  assert.equal(await page.locator('.toasts img').count(), 0);
-  assert.equal(await page.locator('.toast-ok .ico').count(), 1);
+  assert.deepEqual(shown, { texts: ['<img src=x onerror="window.bad=1">first', 'secondUndo'], imgs: 0, okIcons: 1 });
   await page.waitForFunction(() => document.querySelectorAll('.toast').length === 1, null, { timeout: 6000 });
   await page.click('.toast-action');
   assert.equal(await page.evaluate(() => window.undone), true);
