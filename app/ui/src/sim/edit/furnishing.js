@@ -9,16 +9,10 @@ import { byId } from '../catalog/catalog.js';
 import { attachDetailed, loadModelFile } from '../models/detailed.js';
 import { scalePlan } from '../models/interior.js';
 import { QUALITY } from '../world/quality.js';
-import { modelSize } from '../models/model.js';
 import { newUid } from '../core/design.js';
 import { freeSpot } from '../core/place.js';
-import { spotCandidates } from './spot.js';
+import { spotNear } from './spot.js';
 import { furnishHome, standInPower } from './furnish.js';
-
-const itemHalf = (item) => {
-  const [w, , d] = modelSize(item?.builder ?? 'crate');
-  return (Math.max(w, d) / 2) * (item?.scale ?? 1);
-};
 
 // Writes to the design: inside the caller's undo step, or as a step of its own.
 function write(app, direct, change) {
@@ -84,12 +78,13 @@ function placeStandIn(app, uid, { people, direct }) {
   const added = [];
   for (const { id, count } of list) {
     const item = byId.get(id);
-    const r = itemHalf(item);
+    const r = app.footprint({ id });
     for (let i = 0; i < count; i++) {
-      const best = spotCandidates(around, item, {
+      const best = spotNear(around, item, {
         thingHalf: r, others, lotHalf: app.world.half, heightAt: (x, z) => app.world.heightAt(x, z),
         lat: Number.isFinite(app.county?.lat) ? app.county.lat : 37,
-      })[0] ?? freeSpot(r, others, app.world.half);
+        freeSpot: () => freeSpot(r, others, app.world.half),
+      });
       added.push({ uid: newUid(), id, x: best.x, z: best.z, rot: 0 });
       others.push({ x: best.x, z: best.z, r });
     }
