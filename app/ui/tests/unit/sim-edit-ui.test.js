@@ -56,10 +56,12 @@ test('the things a footprint lands on, which glow and get pushed: not mounted on
     { uid: 'grazed', x: 1.97, z: 0 },
     { uid: 'carried', x: -0.5, z: 0 },
     { uid: 'far', x: 6, z: 6 },
+    // unturned it would stand clear; turned, a corner reaches in
+    { uid: 'turned', x: 0, z: 2.2, rot: 45 },
   ];
   const polyOf = (p) => footprintOf(p, square);
   const under = landsOn(footprintOf({ x: 0, z: 0, rot: 0 }, square), items, polyOf, new Set(['carried']));
-  assert.deepEqual(under.map((p) => p.uid), ['table']);
+  assert.deepEqual(under.map((p) => p.uid), ['table', 'turned']);
 });
 
 test('a dropped thing bounces down and comes to rest at its height and scale', () => {

@@ -5,7 +5,7 @@ import * as THREE from 'three';
 import { h } from '../../kit/dom.js';
 import { byId } from '../catalog/catalog.js';
 import { buildModel } from '../models/model.js';
-import { footprintOf, satOverlap } from './geometry.js';
+import { footprintOf, satOverlap, boundsOf, boundsGap } from './geometry.js';
 import { clampXZ } from '../core/place.js';
 import { setVertexShaded } from '../world/shading.js';
 import { warmShaders } from './warm.js';
@@ -22,9 +22,15 @@ export function ghostSpot(point, half) {
 }
 
 // The unmounted things a footprint would land on, which the drop pushes out
-// of the way; skip: uids that do not count (the carried ones).
+// of the way; skip: uids that do not count (the carried ones). Runs on every
+// ghost move: bounds apart settle most pairs before the full overlap test.
 export function landsOn(poly, items, polyOf, skip = null) {
-  return items.filter((p) => !p.mount && !skip?.has(p.uid) && satOverlap(poly, polyOf(p))?.depth > 0.06);
+  const bounds = boundsOf(poly);
+  return items.filter((p) => {
+    if (p.mount || skip?.has(p.uid)) return false;
+    const other = polyOf(p);
+    return boundsGap(bounds, boundsOf(other)) === 0 && satOverlap(poly, other)?.depth > 0.06;
+  });
 }
 
 // Lays a flat pad over a footprint at a spot, a margin wider all round.
