@@ -34,6 +34,7 @@ import { feedFor } from '../rules/feed.js';
 import { footprintOf, planPush } from '../edit/geometry.js';
 import { Placer } from '../edit/place.js';
 import { septicSpot } from '../edit/septic.js';
+import { failRulesAt } from '../edit/spot.js';
 import {
   Pointer, riders, toLocal, fromLocal, PANEL_TOAST_MS, PANEL_BUILDERS,
 } from '../edit/pointer.js';
@@ -678,11 +679,7 @@ export class SimulatorApp {
     const shape = this.shapeOfId('septic');
     const others = this.state.items.map((p) => this.polyOf(p));
     const ctx = this.ruleCtx();
-    const passes = (spot) => {
-      const probe = { uid: '__septic', item: byId.get('septic'), ...spot, poly: footprintOf(spot, shape), height: shape.maxY };
-      const full = ruleContext({ ...ctx, things: [...ctx.things, probe] });
-      return !checkThing(full, '__septic', { off: this.warnOff }).some((i) => i.level === 'fail');
-    };
+    const passes = (spot) => !failRulesAt(ctx, byId.get('septic'), shape, spot, this.warnOff).length;
     const spot = septicSpot({ x: from.x, z: from.z, half: this.footprint(from) }, shape, others, this.world.half,
       { heightAt: (x, z) => this.world.heightAt(x, z), passes });
     if (!spot) {

@@ -8,10 +8,8 @@ import { computeOndrel, isPerson, WATER_LEVELS } from '../needs/ondrel.js';
 import { needRows, stillShort } from '../needs/rows.js';
 import { MAX_PEOPLE, newUid, clampPeople } from '../core/design.js';
 import { classesOf } from '../rules/classes.js';
-import { ruleContext, checkThing } from '../rules/rules.js';
 import { shortName, joinAnd } from '../rules/words.js';
-import { footprintOf } from './geometry.js';
-import { spotNear } from './spot.js';
+import { spotNear, failRulesAt } from './spot.js';
 
 export const FILL_ROUNDS = 14;
 // The order the rounds look at the balance rows in.
@@ -240,11 +238,7 @@ export class SmartFill {
     const shape = app.shapeOfId(id);
     const thingHalf = Math.max(shape.maxX, -shape.minX, shape.maxZ, -shape.minZ);
     const ctx = app.ruleCtx();
-    const failsAt = (spot) => {
-      const probe = { uid: '__fill', item, x: spot.x, z: spot.z, rot, poly: footprintOf({ ...spot, rot }, shape), height: shape.maxY };
-      const full = ruleContext({ ...ctx, things: [...ctx.things, probe] });
-      return checkThing(full, '__fill', { off: app.warnOff }).filter((i) => i.level === 'fail').map((i) => i.rule);
-    };
+    const failsAt = (spot) => failRulesAt(ctx, item, shape, { x: spot.x, z: spot.z, rot }, app.warnOff);
     const spot = spotNear({ x: home.x, z: home.z, rot: home.rot, half: app.footprint(home) }, item, {
       thingHalf,
       others: app.state.items.filter((p) => !p.mount).map((p) => ({ x: p.x, z: p.z, r: app.footprint(p) })),

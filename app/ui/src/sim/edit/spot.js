@@ -1,6 +1,8 @@
 // Where Smart fill sets a thing near a home: a ring band and preferences by
 // kind, candidates scored nearest-and-best first. Pure.
 import { classesOf } from '../rules/classes.js';
+import { ruleContext, checkThing } from '../rules/rules.js';
+import { footprintOf } from './geometry.js';
 
 const WATER_STORES = new Set(['ibc', 'barrel', 'cistern', 'firstflush']);
 // Directions in the home's own frame: front is +z, left is +x.
@@ -78,4 +80,12 @@ export function spotNear(home, item, { failsAt = () => [], freeSpot = () => ({ x
   if (list.length) return { x: list[0].x, z: list[0].z };
   const free = freeSpot();
   return { x: free.x, z: free.z };
+}
+
+// The rule ids of the fail issues a thing of this shape would have at a spot
+// ({x, z, rot}) among the things of a rule context; off: rules turned off.
+export function failRulesAt(ctx, item, shape, spot, off) {
+  const probe = { uid: '__probe', item, x: spot.x, z: spot.z, rot: spot.rot ?? 0, poly: footprintOf(spot, shape), height: shape.maxY };
+  const full = ruleContext({ ...ctx, things: [...ctx.things, probe] });
+  return checkThing(full, '__probe', { off }).filter((i) => i.level === 'fail').map((i) => i.rule);
 }
