@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spotNear } from '../../src/sim/edit/spot.js';
+import { spotNear, failRulesAt } from '../../src/sim/edit/spot.js';
 import {
   SmartFill, pickRound, figurePlan, doneText, cardText, workingText, mainHome, bedCount, FILL_ROUNDS,
 } from '../../src/sim/edit/smartfill.js';
@@ -13,6 +13,18 @@ import { snapshotText, designObject } from '../../src/sim/core/design.js';
 import { UndoHistory } from '../../src/sim/core/undo.js';
 
 const home = { x: 0, z: 0, rot: 0, half: 3 };
+
+test('the fail rules a thing would break at a spot, as the lot checks them', () => {
+  const square = { minX: -1, maxX: 1, minZ: -1, maxZ: 1, maxY: 2 };
+  const pit = { uid: 'f', item: byId.get('firepit'), x: 0, z: 0, rot: 0, poly: footprintOf({ x: 0, z: 0, rot: 0 }, square), height: 1 };
+  const ctx = ruleContext({ things: [pit] });
+  const cabin = byId.get('cabin');
+  // 20 ft edge to edge from the pit, then 40 ft, then 20 ft with the rule off
+  assert.ok(failRulesAt(ctx, cabin, square, { x: 2 + 20 * 0.3048, z: 0 }, new Set()).includes('fire-building'));
+  assert.deepEqual(failRulesAt(ctx, cabin, square, { x: 2 + 40 * 0.3048, z: 0, rot: 90 }, new Set()), []);
+  assert.deepEqual(failRulesAt(ctx, cabin, square, { x: 2 + 20 * 0.3048, z: 0 }, new Set(['fire-building'])), []);
+  assert.equal(ctx.things.length, 1, 'the probe stays out of the lot');
+});
 const slope = (x) => -0.1 * x; // the ground falls toward +x
 
 test('spotNear on a slope: downhill first, past spots that break a fail rule, else the best, else a free spot', () => {
