@@ -63,13 +63,12 @@ export class GroupCard {
     return uids.map((u) => app.itemOf(u)).filter(Boolean);
   }
 
-  // Selects these uids, the first as the selected thing.
+  // Selects these uids, the first as the selected thing: one redraw.
   choose(uids) {
     const app = this.app;
-    app.select(uids[0]);
+    app.group.clear();
     for (const u of uids.slice(1)) app.group.add(u);
-    app.refreshRings();
-    app.renderInspector();
+    app.select(uids[0], true);
   }
 
   build() {
