@@ -3,7 +3,7 @@
 // group's actions.
 import { h } from '../../kit/dom.js';
 import { svgMarkup } from '../../kit/icons.js';
-import { byId, CATEGORIES, FLOWS } from '../catalog/catalog.js';
+import { CATEGORIES, FLOWS } from '../catalog/catalog.js';
 import { fmtInt, fmtRange } from '../needs/ondrel.js';
 
 export const GROUP_THUMBS = 14;
@@ -74,7 +74,7 @@ export class GroupCard {
   build() {
     const app = this.app;
     const things = this.members();
-    const itemOf = (p) => app.effective(p) ?? byId.get(p.id);
+    const itemOf = (p) => app.effective(p);
     const sum = groupSummary(things, itemOf);
     const pics = sum.shown.map((p) => {
       const item = itemOf(p);
