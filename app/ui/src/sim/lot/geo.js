@@ -31,6 +31,14 @@ export function toMercator(lat, lon) {
 export const acresToM2 = (acres) => acres * M2_PER_ACRE;
 export const m2ToAcres = (m2) => m2 / M2_PER_ACRE;
 
+// The mean of a ring's points.
+export function meanPoint(ring) {
+  let x = 0;
+  let y = 0;
+  for (const [px, py] of ring) { x += px; y += py; }
+  return [x / ring.length, y / ring.length];
+}
+
 // Signed area of a ring of [x, z] points; positive is counter-clockwise in
 // (x, z).
 export function signedArea(pts) {

@@ -6,7 +6,7 @@ import { SIM_PARCEL_COUNTY } from '../../data/settings.js';
 import { boundedCache } from '../../kit/store.js';
 import { serviceAddress, serviceAddresses } from './services.js';
 import { countyAt, askLayer } from './parcel.js';
-import { toLocal, fromLocal, signedArea } from './geo.js';
+import { toLocal, fromLocal, signedArea, meanPoint } from './geo.js';
 
 export const RADIUS = 305;
 export const CONTEXT_CACHE = 'quorvel.sim.context.v4:';
@@ -160,13 +160,6 @@ function ringDistance(x, z, ring) {
   for (let i = 0; i < ring.length; i++) d = Math.min(d, segmentDistance([x, z], ring[i], ring[(i + 1) % ring.length]));
   return d;
 }
-
-const centroid = (ring) => {
-  let x = 0;
-  let z = 0;
-  for (const p of ring) { x += p[0]; z += p[1]; }
-  return [x / ring.length, z / ring.length];
-};
 
 // -------------------------------------------------------------- the rules
 
@@ -406,7 +399,7 @@ export function contextRecord(lat, lon, r, osm, county, at) {
   const buildings = fromCounty ? own.slice() : [];
   for (const b of osm?.buildings ?? []) {
     if (fromCounty) {
-      const [x, z] = centroid(b.ring);
+      const [x, z] = meanPoint(b.ring);
       if (own.some((c) => pointInRing(x, z, c.ring) || ringDistance(x, z, c.ring) <= 3)) continue;
     }
     buildings.push(b);

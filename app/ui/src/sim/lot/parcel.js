@@ -3,7 +3,7 @@
 // metres. Only a point inside the county's box is ever looked up.
 import { SIM_PARCEL_COUNTY } from '../../data/settings.js';
 import { serviceAddress, LOOPBACK } from './services.js';
-import { toLocal, signedArea, M2_PER_ACRE } from './geo.js';
+import { toLocal, signedArea, meanPoint, M2_PER_ACRE } from './geo.js';
 
 const STREET_TYPES = new Set([
   'street', 'st', 'road', 'rd', 'avenue', 'ave', 'drive', 'dr', 'lane', 'ln', 'court', 'ct', 'circle', 'cir',
@@ -61,13 +61,6 @@ export function parcelQueryUrl(base, county, lat, lon, address = null) {
   params.set('f', 'json');
   return `${layerUrl(base, county.parcels)}/query?${params}`;
 }
-
-const meanPoint = (ring) => {
-  let x = 0;
-  let y = 0;
-  for (const [px, py] of ring) { x += px; y += py; }
-  return [x / ring.length, y / ring.length];
-};
 
 const isRing = (r) => Array.isArray(r) && r.length >= 3 && r.every((p) => Array.isArray(p) && Number.isFinite(p[0]) && Number.isFinite(p[1]));
 
