@@ -5,7 +5,7 @@
 import { SIM_PARCEL_COUNTY } from '../../data/settings.js';
 import { boundedCache } from '../../kit/store.js';
 import { serviceAddress, serviceAddresses } from './services.js';
-import { countyAt, askLayer } from './parcel.js';
+import { countyAt, askLayer, layerUrl } from './parcel.js';
 import { toLocal, fromLocal, signedArea, meanPoint } from './geo.js';
 
 export const RADIUS = 305;
@@ -332,7 +332,7 @@ export function countyLayerUrl(base, layer, box) {
     outSR: '4326',
     f: 'json',
   });
-  return `${base}/${String(layer).replace(/^\/+|\/+$/g, '')}/query?${params}`;
+  return `${layerUrl(base, layer)}/query?${params}`;
 }
 
 // Every feature of one layer in the square, split into quadrants (at most two

@@ -36,7 +36,8 @@ export function parseAddress(text) {
   return /[\p{L}\p{N}]/u.test(word) ? { number: m[1].toUpperCase(), word } : null;
 }
 
-const layerUrl = (base, layer) => `${base}/${String(layer).replace(/^\/+|\/+$/g, '')}`;
+// A layer's address below the service's.
+export const layerUrl = (base, layer) => `${base}/${String(layer).replace(/^\/+|\/+$/g, '')}`;
 
 function outFields(fields) {
   return ['number', 'street', 'address', 'acres', 'id', 'record'].map((k) => fields[k]).filter(Boolean).join(',') || '*';
