@@ -95,6 +95,7 @@ export function raceOverpass(addresses, query, { fetch: fetchFn = globalThis.fet
 // ------------------------------------------------------------ ring helpers
 
 const round2 = (v) => Math.round(v * 100) / 100;
+const round2Points = (pts) => pts.map(([x, z]) => [round2(x), round2(z)]);
 
 function segmentDistance(p, a, b) {
   const dx = b[0] - a[0];
@@ -202,7 +203,7 @@ export function buildingFrom(points, tags = {}, { substation = false } = {}) {
   if (signedArea(ring) < 0) ring.reverse();
   const area = signedArea(ring);
   if (area < 6) return null;
-  ring = ring.map(([x, z]) => [round2(x), round2(z)]);
+  ring = round2Points(ring);
   if (substation) return { ring, area: Math.round(area), wall: 2.4, roof: 'flat' };
   return { ring, area: Math.round(area), wall: wallHeight(tags, area), roof: roofShape(tags, area, ring[0]) };
 }
@@ -242,7 +243,7 @@ export function lineFrom(pts, tags = {}) {
   const big = tags.power === 'line';
   const cables = Number.parseInt(tags.cables, 10);
   const wires = Number.isFinite(cables) ? Math.min(6, Math.max(1, cables)) : big ? 3 : 2;
-  return { pts: pts.map(([x, z]) => [round2(x), round2(z)]), big, wires };
+  return { pts: round2Points(pts), big, wires };
 }
 
 const MAJOR = new Set(['motorway', 'trunk', 'primary', 'secondary', 'tertiary']);
@@ -274,7 +275,7 @@ export function roadFrom(pts, tags = {}) {
   }
   const surface = tags.surface;
   const dirt = kind === 'track' ? !(surface && !DIRT.has(surface)) : DIRT.has(surface);
-  const road = { pts: pts.map(([x, z]) => [round2(x), round2(z)]), w: round2(w), kind, dirt };
+  const road = { pts: round2Points(pts), w: round2(w), kind, dirt };
   if (typeof tags.name === 'string' && tags.name.trim()) road.name = tags.name.trim();
   return road;
 }
@@ -381,7 +382,7 @@ export async function countyLayers(lat, lon, r = RADIUS, { fetch: fetchFn = glob
     const edges = [];
     for (const f of pavement) {
       for (const pts of featurePoints(f?.geometry?.paths ?? f?.geometry?.rings, lat, lon)) {
-        if (pts.length >= 2) edges.push(pts.map(([x, z]) => [round2(x), round2(z)]));
+        if (pts.length >= 2) edges.push(round2Points(pts));
       }
     }
     return { buildings, edges, src: { label: `${c.name} GIS`, url: base } };
