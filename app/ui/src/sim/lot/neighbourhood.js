@@ -6,7 +6,7 @@ import { SIM_PARCEL_COUNTY } from '../../data/settings.js';
 import { boundedCache } from '../../kit/store.js';
 import { serviceAddress, serviceAddresses } from './services.js';
 import { countyAt, askLayer, layerUrl } from './parcel.js';
-import { toLocal, fromLocal, signedArea, meanPoint } from './geo.js';
+import { toLocal, fromLocal, lonLatToLocal, signedArea, meanPoint } from './geo.js';
 
 export const RADIUS = 305;
 export const CONTEXT_CACHE = 'quorvel.sim.context.v4:';
@@ -358,7 +358,7 @@ async function layerFeatures(fetchFn, base, layer, lat, lon, half, signal) {
 
 const featurePoints = (lines, lat, lon) => (Array.isArray(lines) ? lines : [])
   .filter((l) => Array.isArray(l) && l.length >= 2)
-  .map((l) => l.filter((p) => Number.isFinite(p?.[0]) && Number.isFinite(p?.[1])).map(([x, y]) => { const q = toLocal(lat, lon, y, x); return [q.x, q.z]; }));
+  .map((l) => lonLatToLocal(lat, lon, l.filter((p) => Number.isFinite(p?.[0]) && Number.isFinite(p?.[1]))));
 
 // The county's buildings and pavement edges around the point, or null when
 // no county covers it (nothing is asked then). Throws on a failed request.

@@ -3,7 +3,7 @@
 // metres. Only a point inside the county's box is ever looked up.
 import { SIM_PARCEL_COUNTY } from '../../data/settings.js';
 import { serviceAddress, LOOPBACK } from './services.js';
-import { toLocal, signedArea, meanPoint, M2_PER_ACRE } from './geo.js';
+import { lonLatToLocal, signedArea, meanPoint, M2_PER_ACRE } from './geo.js';
 
 const STREET_TYPES = new Set([
   'street', 'st', 'road', 'rd', 'avenue', 'ave', 'drive', 'dr', 'lane', 'ln', 'court', 'ct', 'circle', 'cir',
@@ -82,11 +82,11 @@ export function nearestFeature(features, lat, lon) {
 }
 
 function perimeter(ring, lat0, lon0) {
+  const pts = lonLatToLocal(lat0, lon0, ring);
   let sum = 0;
-  for (let i = 0; i < ring.length; i++) {
-    const a = toLocal(lat0, lon0, ring[i][1], ring[i][0]);
-    const b = toLocal(lat0, lon0, ring[(i + 1) % ring.length][1], ring[(i + 1) % ring.length][0]);
-    sum += Math.hypot(a.x - b.x, a.z - b.z);
+  for (let i = 0; i < pts.length; i++) {
+    const [a, b] = [pts[i], pts[(i + 1) % pts.length]];
+    sum += Math.hypot(a[0] - b[0], a[1] - b[1]);
   }
   return sum;
 }
@@ -126,7 +126,7 @@ export function parcelRecord(feature, county, base) {
   const given = Number(attrs[fields.acres]);
   const acres = fields.acres && attrs[fields.acres] !== null && Number.isFinite(given) && given > 0
     ? given
-    : Math.abs(signedArea(ring.map(([x, y]) => { const p = toLocal(center.lat, center.lon, y, x); return [p.x, p.z]; }))) / M2_PER_ACRE;
+    : Math.abs(signedArea(lonLatToLocal(center.lat, center.lon, ring))) / M2_PER_ACRE;
   const parcel = {
     id: text(attrs[fields.id]),
     address: text(attrs[fields.address]),
@@ -144,7 +144,7 @@ export function parcelRecord(feature, county, base) {
 // within 0.01 m of the first is dropped.
 export function parcelRingLocal(parcel) {
   const { lat, lon } = parcel.center;
-  const pts = parcel.ring.map(([x, y]) => { const p = toLocal(lat, lon, y, x); return [p.x, p.z]; });
+  const pts = lonLatToLocal(lat, lon, parcel.ring);
   if (pts.length > 1) {
     const [a, b] = [pts[0], pts[pts.length - 1]];
     if (Math.hypot(a[0] - b[0], a[1] - b[1]) <= 0.01) pts.pop();
