@@ -86,7 +86,7 @@ export function incomeOptions(inputs = {}, county = null, chosen = inputs?.incom
   const ffd = frostFreeDays(county)?.days ?? null;
   const terrain = String(county?.terrain ?? '').toLowerCase();
   return INCOME_OPTIONS.map((def) => {
-    const units = def.choices.includes(picks.get(def.id)) ? picks.get(def.id) : def.units;
+    const units = pos(Number(picks.get(def.id))) ? Number(picks.get(def.id)) : def.units;
     const land = def.land.au !== undefined ? def.land.au * units * graze : def.land.acres * units;
     const incomeYr = def.incomeYr.map((v) => perUnit(v, units));
     const costYr = perUnit(def.costYr, units);

@@ -37,7 +37,6 @@ export const VILLAGE_CASH = 'Loans for a village are worked out per family and c
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 const pos = (v) => fin(v) && v > 0;
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
-const snap = (v, step) => Math.round(v / step) * step;
 const cents = (dollars) => Math.round(dollars * 100);
 const dollars = (c) => c / 100;
 
@@ -72,14 +71,15 @@ export function amortize(principal, ratePct, months) {
 // The monthly payment, to the cent.
 export const monthlyPayment = (principal, ratePct, months) => amortize(principal, ratePct, months).payment;
 
-// A user's loan terms kept in range: rate 0-40 in steps of 0.125, years
-// 1-30, down 0-90 in steps of 5.
+// A user's loan terms kept in range: rate 0-40 %, years 1-30, down 0-90 %.
+// The fields step by 0.125 and 5, but published terms (7.6 %, 3.5 % down)
+// sit between those steps and are kept as they are.
 export function clampTerms(terms, def) {
-  const num = (v, d) => (fin(Number(v)) && v !== null && v !== '' ? Number(v) : d);
+  const num = (v, d) => (v !== null && v !== '' && fin(Number(v)) ? Number(v) : d);
   return {
-    rate: clamp(snap(num(terms?.rate, def.rate), 0.125), 0, 40),
+    rate: Math.round(clamp(num(terms?.rate, def.rate), 0, 40) * 1000) / 1000,
     years: clamp(Math.round(num(terms?.years, def.years)), 1, 30),
-    downPct: clamp(snap(num(terms?.downPct, def.downPct), 5), 0, 90),
+    downPct: Math.round(clamp(num(terms?.downPct, def.downPct), 0, 90) * 10) / 10,
   };
 }
 
@@ -199,9 +199,14 @@ export function moveInCountdown(financed, inputs = {}, place = null, now = new D
   };
 }
 
-// Months until move-in from a countdown: 0 for now, null for never.
-export const moveInMonths = (countdown) => (countdown?.days === null || countdown?.days === undefined ? null
-  : Math.ceil(countdown.days / DAYS_PER_MONTH));
+// Months until move-in from a countdown: 0 for now, null for never. The
+// days were rounded up once already, so the day that rounding added does
+// not push the move into the next month (the road's month stays the month).
+export function moveInMonths(countdown) {
+  const days = countdown?.days;
+  if (!fin(days)) return null;
+  return days <= 0 ? 0 : Math.max(1, Math.ceil((days - 1) / DAYS_PER_MONTH));
+}
 
 // Bills after move-in, in dollars a month.
 export const BILLS = Object.freeze([

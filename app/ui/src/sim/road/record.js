@@ -338,19 +338,18 @@ export function addMoney(record, text, { who = null, families = null, today = da
   return { record: withFunds(record, entries) };
 }
 
-// Sets the balance to what is in the bank now, logging the difference;
-// no family goes below 0.
+// Sets the balance to what is in the bank now, logging the difference; in
+// a village without a chosen family the total is spread over the families.
 export function setBalance(record, text, { who = null, families = null, today = dayOf() } = {}) {
   const target = parseAmount(text);
   if (target === null) return { error: SET_HELP };
   const funds = record.funds ?? [];
   if (!who && Array.isArray(families) && families.length) {
-    const diff = target - balance(funds);
-    const entries = spreadOver(diff, families).map((s) => {
-      const have = balance(funds, s.who);
-      const amt = Math.round(Math.max(s.amt, -have) * 100) / 100;
-      return { at: today, amt, kind: 'set', who: s.who };
-    }).filter((e) => e.amt !== 0);
+    // The new total is shared out like added money; each family's entry
+    // is its difference, so none is left below 0.
+    const entries = spreadOver(Math.max(0, target), families).map((s) => (
+      { at: today, amt: Math.round((s.amt - balance(funds, s.who)) * 100) / 100, kind: 'set', who: s.who }
+    )).filter((e) => e.amt !== 0);
     return { record: withFunds(record, entries.length ? entries : [{ at: today, amt: 0, kind: 'set' }]) };
   }
   const amt = Math.round((Math.max(0, target) - balance(funds, who ?? undefined)) * 100) / 100;
