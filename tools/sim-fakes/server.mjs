@@ -14,6 +14,8 @@ import { lidarAnswer } from './fixtures/lidar.mjs';
 import { imageryAnswer, treeRecordsAnswer } from './fixtures/cover.mjs';
 import { featuresAnswer } from './fixtures/features.mjs';
 import { nwsAnswer } from './fixtures/nws.mjs';
+import { vpicAnswer, fuelAnswer } from './fixtures/vehicles.mjs';
+import { soilAnswer } from './fixtures/soil.mjs';
 
 const MAX_BODY = 1 << 20;
 
@@ -28,6 +30,9 @@ export const SERVICES = Object.freeze({
   landcover: { prefix: '/landcover', answer: (path, query) => imageryAnswer(path, query) },
   features: { prefix: '/overpass/api', answer: (path, query, body, method) => featuresAnswer(path, body, method) },
   weather: { prefix: '/nws', answer: (path, query, body, method, base) => nwsAnswer(path, query, base) },
+  vehicles: { prefix: '/vpic', answer: (path, query) => vpicAnswer(path, query) },
+  fuel: { prefix: '/fueleconomy', answer: (path, query) => fuelAnswer(path, query) },
+  soil: { prefix: '/sda', answer: (path, query, body, method) => soilAnswer(path, body, method) },
 });
 
 const CORS = {
