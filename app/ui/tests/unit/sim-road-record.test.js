@@ -61,6 +61,12 @@ test('the deploy record: another version is none, the pin alone is not deployed,
 });
 
 test('defaults come from the move plan\'s answers; household changes and new families', () => {
+  const s = memoryStorage();
+  s.setItem(R.DEPLOY_KEY, JSON.stringify({ inputs: { v: 1, pin: { lat: 44, lon: -120 }, look: 'photo', savings: 3 } }));
+  const start = R.startingInputs(s, { who: { household: 'solo' }, how: { savings: 9000 } });
+  assert.deepEqual([start.household, start.savings, start.look, start.pin.lat], ['single', 9000, 'photo', 44]);
+  s.setItem(R.DEPLOY_KEY, JSON.stringify({ inputs: { v: 1, household: 'family', adults: 3, kids: 2, savings: 3 }, deployedAt: 9 }));
+  assert.deepEqual([R.startingInputs(s).household, R.startingInputs(s).savings], ['family', 3]);
   assert.deepEqual(
     (({ household, adults, kids, savings, monthly }) => ({ household, adults, kids, savings, monthly }))(R.defaultInputs(null)),
     { household: 'couple', adults: 2, kids: 0, savings: 20000, monthly: 1000 },

@@ -208,3 +208,21 @@ test('security during the build', () => {
   assert.deepEqual([open[2].low, open[2].high], [500, 2000]);
   assert.equal(buildSecurity(0, true)[0].title, 'Lock it up');
 });
+
+test('road progress: fills from the bank, ready, next and locked; time to a need; feedback leaves private answers out', async () => {
+  const { roadProgress, roadLevel, timeToNeed, feedbackText } = await import('../../src/sim/road/progress.js');
+  const steps = [step('land', 1000, true), step('home', 2000, true), step('grid', 0, true), step('water', 500, true)];
+  const p = roadProgress(steps, 2000, (s) => s.id, { land: 'done' });
+  assert.deepEqual(p.map((x) => [x.state, x.fill, x.need]), [['done', 1, 0], ['ready', 1, 0], ['ready', 1, 0], ['next', 0, 500]]);
+  assert.deepEqual(roadProgress(steps, 500).map((x) => x.state), ['next', 'locked', 'locked', 'locked']);
+  assert.deepEqual(roadLevel(p), { level: 2, of: 5 });
+  for (const [need, monthly, text] of [
+    [0, 0, 'now'], [100, 0, 'add a monthly amount'], [10, 30.44, '10 days'], [1, 30.44, '1 day'], [30, 30.44, '4 weeks'],
+    [3000, 1000, '3 months'], [30000, 1000, '2.5 years'], [24000, 1000, '2 years'],
+  ]) assert.equal(timeToNeed(need, monthly), text, `${need} at ${monthly}`);
+  const text = feedbackText({
+    inputs: { v: 1, who: 'Ana', credit: 'poor', pin: { lat: 1, lon: 2 }, spot: 'Cedar Hollow', parcel: { id: 'x' }, used: { on: true, zip: '97420' }, savings: 5 },
+    county: { name: 'Coos County', state: 'OR' }, upfront: 1234.4, moveInMonth: 3, lines: ['Too cheap', 'No well'],
+  });
+  assert.equal(text, 'Quorvel sim feedback\nPlace: Coos County, OR\nAnswers: {"v":1,"used":{"on":true},"savings":5}\nUpfront: 1234, move-in month: 3\nWhat looks wrong: Too cheap\nNo well');
+});

@@ -27,6 +27,7 @@ export {
 export { decodeVin, fuelEconomy, addVehicle, vinOf, parseVehicleText, pickupLoads, pickupTrips, haulVehicle, typedWhole } from './vehicles.js';
 export { soilAt, soilQuery, soilRows, soilSummary, soilAdvice } from './soil.js';
 export { usedLinks, usedCheck, usedPhrase, restoreLink } from './used.js';
+export { roadProgress, roadLevel, timeToNeed, feedbackText } from './progress.js';
 
 // The road of a single household's plan, as the design panel and the money
 // record see it: the placed things with the picked income and the tools

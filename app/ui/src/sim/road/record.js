@@ -200,6 +200,24 @@ export const readDeploy = (storage) => parseDeploy(read(storage, DEPLOY_KEY));
 // A record holding only what the land pin stores is not a deployed plan.
 export const isDeployed = (record) => fin(record?.deployedAt);
 
+// Keys the land pin stores before any plan is deployed.
+const PIN_KEYS = ['pin', 'parcel', 'look', 'aerial'];
+
+// The inputs the panel starts from: a deployed plan's own, else the
+// defaults and the move plan's answers (plan: as loadPlan gives it), with
+// the land pin, parcel and look already stored kept.
+export function startingInputs(storage, plan = null) {
+  const text = read(storage, DEPLOY_KEY);
+  const rec = parseDeploy(text);
+  if (isDeployed(rec)) return rec.inputs;
+  const base = defaultInputs(plan);
+  if (!rec) return base;
+  let raw = {};
+  try { raw = JSON.parse(text).inputs ?? {}; } catch { raw = {}; }
+  for (const k of PIN_KEYS) if (raw[k] !== undefined) base[k] = raw[k];
+  return base;
+}
+
 // Writes the record (clamped, its log pruned); answers whether it was stored.
 export function writeDeploy(storage, record) {
   if (!isObj(record)) return false;
