@@ -128,6 +128,12 @@ test('village money: one pot by what each puts in, and each family its own way w
   const own = villageMoney(placed, { ...base }, null, { 'fb:home': 'have' }, { delivered: false });
   assert.equal(own.families[1].own, 0);
   assert.equal(own.families[0].own, 25000);
+  // An own step that waits for a shared one depends on its "s-" step, and
+  // is not held back by it when the shared step is optional.
+  const sharedHome = villageMoney([{ item: byId.get('cabin') }, { item: byId.get('natureshead'), owner: 'fa' }], base, null, {}, { delivered: false });
+  const toilet = sharedHome.families[0].road.steps.find((s) => s.id === 'toilet');
+  assert.deepEqual(toilet.deps, ['s-home']);
+  assert.equal(toilet.month, 0);
   const map = moneyMapLayout(villageMoney(placed, base, null, {}, { delivered: false }));
   assert.equal(map.width, 360);
   assert.equal(map.curves.length, 2);

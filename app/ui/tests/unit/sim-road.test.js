@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 const {
   buildRoad, scheduleRoad, frostShift, landLine, layoutAcres, diyHours, contractorRate, STEPS, GRID_LINE, FROST_ESTIMATED, howToAddress,
 } = await import('../../src/sim/road/index.js');
-const { upgradePlan, paybackYears } = await import('../../src/sim/road/upgrade.js');
+const { upgradePlan, upgradeRoad, paybackYears } = await import('../../src/sim/road/upgrade.js');
 const { passiveDesign, wasteAndWater, buildSecurity } = await import('../../src/sim/road/site.js');
 const { byId, PRICE_PAIRS } = await import('../../src/sim/catalog/catalog.js');
 const { LARGER_HOMES } = await import('../../src/sim/homes/items.js');
@@ -174,6 +174,10 @@ test('upgrade plan: plug-in solar in Utah saves, in Texas it is a check; owners 
   assert.equal(noPower.solarKw, 0);
   assert.equal(paybackYears(noPower), null);
   assert.equal(paybackYears(upgradePlan({ own: 'own', bill: 0 }, { state: 'CA' }, now)), null);
+  // In order on the savings; checks take no month; marks are "r-<id>".
+  const r = upgradeRoad(owner, { savings: 14000, monthly: 1000 }, { 'r-rain': 'have' });
+  assert.deepEqual(r.steps.map((s) => [s.id, s.month, s.mark]), [['roof', null, null], ['solar', 0, null], ['battery', 12, null], ['panelup', null, null], ['rain', 0, 'have']]);
+  assert.equal(r.savesMonth, Math.round(owner.steps.find((s) => s.id === 'solar').saves / 12));
 });
 
 test('passive design: turning off south, the overhang, cold and hot checks', () => {

@@ -10,7 +10,7 @@ export {
   STEPS, STEP_IDS, stepDef, stepOfItem, stepOfNeed, diyHours, TRADES, contractorRate, contractorHours, tradeOf, howToAddress, WHEEL_BUILDERS,
 } from './steps.js';
 export { buildRoad, scheduleRoad, frostShift, landLine, layoutAcres, GRID_LINE, FROST_ESTIMATED } from './road.js';
-export { upgradePlan, pluginRule, paybackYears, yearlyPerKw, POWER_PRICE, US_POWER_PRICE, PLUGIN_LAWS } from './upgrade.js';
+export { upgradePlan, upgradeRoad, pluginRule, paybackYears, yearlyPerKw, POWER_PRICE, US_POWER_PRICE, PLUGIN_LAWS } from './upgrade.js';
 export { passiveDesign, wasteAndWater, buildSecurity } from './site.js';
 export {
   LOANS, loanById, loanOptions, amortize, monthlyPayment, clampTerms, financeRoad, moveInCountdown, moveInMonths, cashToMoveIn,

@@ -171,10 +171,8 @@ export function buildRoad(placed, inputs = {}, county = null, options = {}) {
           s.finishGap += gap;
         }
       }
-      if (hasPrice || item.custom) {
-        const url = productUrl(item)?.url ?? '';
-        s.lines.push({ name, price: cost.price, url, note, kind: 'thing', id: item.id, builder: item.builder ?? null, n, parts: partsOf(item), delivered: cost.delivered });
-      }
+      const url = productUrl(item)?.url ?? '';
+      s.lines.push({ name, price: cost.price, url, note, kind: 'thing', id: item.id, builder: item.builder ?? null, n, parts: partsOf(item), delivered: cost.delivered });
       s.hours += hours;
     }
     for (const { product, n: pn } of products) {
@@ -252,12 +250,16 @@ export function scheduleRoad(steps, money = {}, marks = {}, keyOf = (s) => s.id)
     shortBy = Math.max(shortBy, total - pot);
     return null;
   };
+  // A dependency not scheduled yet (a later, optional step) does not hold
+  // a step back.
+  const scheduled = new Set();
   const afterDeps = (s, month) => {
+    scheduled.add(s.id);
     if (month === null) return null;
     let m = month;
     for (const d of s.deps ?? []) {
       const dep = byId.get(d);
-      if (!dep) continue;
+      if (!dep || !scheduled.has(d)) continue;
       if (dep.month === null) return null;
       m = Math.max(m, dep.month);
     }
@@ -266,7 +268,7 @@ export function scheduleRoad(steps, money = {}, marks = {}, keyOf = (s) => s.id)
   let total = 0;
   for (const s of out) {
     if (!s.critical) continue;
-    if (s.mark) { s.month = 0; continue; }
+    if (s.mark) { s.month = 0; scheduled.add(s.id); continue; }
     total += s.cost;
     s.month = afterDeps(s, paidAt(total, savings, monthly, 0));
   }
@@ -276,7 +278,7 @@ export function scheduleRoad(steps, money = {}, marks = {}, keyOf = (s) => s.id)
   const left = moveInMonth === null ? 0 : savings + monthly * moveInMonth - total;
   for (const s of out) {
     if (s.critical) continue;
-    if (s.mark) { s.month = 0; continue; }
+    if (s.mark) { s.month = 0; scheduled.add(s.id); continue; }
     if (moveInMonth === null) {
       total += s.cost;
       s.month = afterDeps(s, paidAt(total, savings, monthly, 0));

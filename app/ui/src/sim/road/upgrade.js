@@ -1,6 +1,7 @@
 // The upgrade plan for a home the household already lives in: rooftop solar,
 // a battery and the other additions, sized from the electric bill. Pure.
 import { byId } from '../catalog/catalog.js';
+import { scheduleRoad } from './road.js';
 import { fmtInt } from '../needs/ondrel.js';
 
 // Average residential electricity price, cents a kWh, by state.
@@ -177,4 +178,18 @@ export function paybackYears(plan) {
   const solar = (plan?.steps ?? []).find((s) => s.id === 'solar');
   if (!solar || !pos(solar.cost) || !pos(solar.saves)) return null;
   return round1(solar.cost / solar.saves);
+}
+
+// The upgrade plan's steps in order, paid from the savings and the monthly
+// amount (marks "r-<id>"): {steps (each with month, or "check" steps with
+// none), upfront, doneMonth, savesMonth}.
+export function upgradeRoad(plan, inputs = {}, marks = {}) {
+  const keyOf = (s) => `r-${s.id}`;
+  const buys = (plan?.steps ?? []).filter((s) => s.kind === 'buy').map((s) => ({ ...s, cost: pos(s.cost) ? s.cost : 0, critical: true, deps: [] }));
+  const num = (v) => (fin(Number(v)) ? Math.max(0, Number(v)) : 0);
+  const road = scheduleRoad(buys, { savings: num(inputs?.savings), monthly: num(inputs?.monthly) }, marks, keyOf);
+  const byId = new Map(road.steps.map((s) => [s.id, s]));
+  const steps = (plan?.steps ?? []).map((s) => byId.get(s.id) ?? { ...s, month: null, mark: null });
+  const savesYear = road.steps.filter((s) => pos(s.saves)).reduce((t, s) => t + s.saves, 0);
+  return { steps, upfront: road.upfront, doneMonth: road.doneMonth, savesMonth: Math.round(savesYear / 12) };
 }
