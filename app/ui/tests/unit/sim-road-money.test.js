@@ -169,3 +169,18 @@ test('bills: typed digits only, 0 removes, a plan sets the internet bill, feed c
   assert.deepEqual([i.net, i.bills.internet], ['starlink-max', 130]);
   assert.equal(billsTotal(i.bills, { month: 45, what: 'Layer feed' }), 255);
 });
+
+test('the money map is built from nodes: names stay text', async () => {
+  const { moneyMapSvg } = await import('../../src/sim/panels/moneymap.js');
+  const node = (tag) => ({ tag, attrs: {}, kids: [], textContent: '', setAttribute(k, v) { this.attrs[k] = v; }, appendChild(c) { this.kids.push(c); return c; } });
+  const doc = { createElementNS: (ns, tag) => { assert.equal(ns, 'http://www.w3.org/2000/svg'); return node(tag); } };
+  const families = [{ id: 'fa', name: '<b>The Very Long Family Name</b>', adults: 2, kids: 0, savings: 0, monthly: 0 }, { id: 'fb', name: 'B', adults: 1 }];
+  const svg = moneyMapSvg(villageMoney([{ item: byId.get('ibc') }], { household: 'village', families, haveLand: true }, null, {}, { delivered: false }), doc);
+  assert.equal(svg.attrs.viewBox.split(' ')[2], '360');
+  const texts = [];
+  const walk = (n) => { if (n.tag === 'text' || n.tag === 'title') texts.push(n.textContent); n.kids.forEach(walk); };
+  walk(svg);
+  assert.ok(texts.includes('<b>The Very L…'), 'cut to 14 characters, as text');
+  assert.ok(texts.some((t) => /pays \$\d+ of \$66$/.test(t)));
+  assert.equal(svg.kids.filter((k) => k.tag === 'path').length, 2);
+});
