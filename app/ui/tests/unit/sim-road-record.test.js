@@ -42,7 +42,7 @@ test('the deploy record: another version is none, the pin alone is not deployed,
   assert.ok(R.writeDeploy(s, {
     inputs: {
       v: 1, household: 'village', families, foodShare: 0.9, spot: 'x'.repeat(60), who: 'Ana<script>', finance: { land: { loan: 'land-loan', rate: 99 }, kitchen: { loan: 'land-loan' } },
-      spareHours: 200, haulMiles: 0, used: { on: 1, zip: '1234', miles: 33 },
+      spareHours: 200, haulMiles: 0, used: { on: 1, zip: '1234', miles: 33 }, pro: { home: 'yes', power: false, kitchen: 'maybe' },
     },
     marks: { land: 'done', 'fa1:home': 'have', 's-water': 'done', 'r-solar': 'done', bogus: 'maybe', 'x y': 'done' },
     deployedAt: 1767225600000,
@@ -56,6 +56,7 @@ test('the deploy record: another version is none, the pin alone is not deployed,
   assert.deepEqual([r.inputs.foodShare, r.inputs.spot.length, r.inputs.who], [0.5, 48, 'Anascript']);
   assert.deepEqual(r.inputs.finance, { land: { loan: 'land-loan', rate: 40, years: 10, downPct: 30 } });
   assert.deepEqual([r.inputs.spareHours, r.inputs.haulMiles, r.inputs.used], [80, 1, { on: true, zip: '', miles: 50 }]);
+  assert.deepEqual(r.inputs.pro, { home: true, power: false });
   assert.deepEqual(Object.keys(r.marks), ['land', 'fa1:home', 's-water', 'r-solar']);
   assert.deepEqual(r.funds, [{ at: '2027-01-02', amt: 100, kind: 'add' }]);
 });

@@ -102,7 +102,10 @@ export function cleanInputs(raw) {
     }
     i.finance = out;
   } else if (i.finance !== undefined) i.finance = {};
-  if (isObj(i.pro)) i.pro = Object.fromEntries(Object.entries(i.pro).filter(([, v]) => typeof v === 'boolean'));
+  if (isObj(i.pro)) {
+    const yes = (v) => (v === true || v === 'yes' ? true : v === false || v === 'no' ? false : null);
+    i.pro = Object.fromEntries(Object.entries(i.pro).map(([k, v]) => [k, yes(v)]).filter(([, v]) => v !== null));
+  }
   i.spareHours = whole(i.spareHours, 0, 80, 15);
   i.haulMiles = whole(i.haulMiles, 1, 400, 30);
   if (i.used !== undefined) {
