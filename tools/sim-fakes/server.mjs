@@ -14,6 +14,7 @@ import { lidarAnswer } from './fixtures/lidar.mjs';
 import { imageryAnswer, treeRecordsAnswer } from './fixtures/cover.mjs';
 import { featuresAnswer } from './fixtures/features.mjs';
 import { nwsAnswer } from './fixtures/nws.mjs';
+import { terrainAnswer, elevationAnswer } from './fixtures/terrain.mjs';
 
 const MAX_BODY = 1 << 20;
 
@@ -28,6 +29,8 @@ export const SERVICES = Object.freeze({
   landcover: { prefix: '/landcover', answer: (path, query) => imageryAnswer(path, query) },
   features: { prefix: '/overpass/api', answer: (path, query, body, method) => featuresAnswer(path, body, method) },
   weather: { prefix: '/nws', answer: (path, query, body, method, base) => nwsAnswer(path, query, base) },
+  terrain: { prefix: '/terrarium', answer: (path) => terrainAnswer(path) },
+  elevation: { prefix: '/elevation', answer: (path, query) => elevationAnswer(path, query) },
 });
 
 const CORS = {
