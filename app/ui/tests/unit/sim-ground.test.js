@@ -168,11 +168,11 @@ test('the Ground section text, with its sources matched to their addresses', asy
   const t = await loadTerrain(lat, lon, 40, { getTile, national: 'https://x.test', fetch: nationalFetch() });
   const info = groundInfo(t, { lotHalf: 40, exact: false, county: 'Coconino County', cover: { trees: 18.4, green: 40.2 } });
   const g = groundText(info, { imagery: 'NAIP' });
-  assert.equal(g.title, '5.0 % fall');
+  assert.equal(g.word, '5.0 % fall');
   assert.match(g.text, /^Real elevation near the middle of Coconino County, about 6,890 ft above sea level\. The lot falls 5\.0 % toward the south, 13\.1 ft corner to corner\. Each system sits on its own leveled pad\. The aerial photo shows about 18 % tree cover and 40 % grass and green ground here; the plants around the lot follow it\. Drop your land pin in the plan to see your own ground\.$/);
   assert.match(g.sources[0], /^Lot elevation: USGS 3D Elevation Program .*; around it: Elevation: Terrain Tiles on AWS/);
   assert.equal(g.sources[1], 'NAIP');
-  assert.equal(groundText({ ...info, pct: 0.3, source: 'tiles', exact: true, trees: null }).title, 'nearly flat');
+  assert.equal(groundText({ ...info, pct: 0.3, source: 'tiles', exact: true, trees: null }).word, 'nearly flat');
   assert.equal(creditFor(TILES_DEFAULT, TILES_DEFAULT, TILES_CREDIT, 'Elevation'), TILES_CREDIT);
   assert.equal(creditFor('http://127.0.0.1:8790/terrarium', TILES_DEFAULT, TILES_CREDIT, 'Elevation'), 'Elevation: 127.0.0.1:8790');
   assert.equal(creditFor('', TILES_DEFAULT, TILES_CREDIT, 'Elevation'), '');

@@ -574,7 +574,7 @@ export function groundInfo(terrain, { lotHalf, exact, county = '', cover = null 
 
 export const fallWords = (pct) => (pct < 0.5 ? 'nearly flat' : `${pct.toFixed(1)} % fall`);
 
-// The Ground section: {title, text, sources}. credits: {tiles, national,
+// The Ground section: {word, text, sources}. credits: {tiles, national,
 // imagery} lines already matched to their addresses.
 export function groundText(info, credits = {}) {
   let text = `Real elevation ${info.where}, about ${Math.round(info.elev * FT).toLocaleString('en-US')} ft above sea level. `
@@ -588,5 +588,5 @@ export function groundText(info, credits = {}) {
   if (info.source === '3dep') sources.push(`${credits.national ?? NATIONAL_CREDIT}; around it: ${tiles}`);
   else if (tiles) sources.push(tiles);
   if (withCover && credits.imagery) sources.push(credits.imagery);
-  return { title: fallWords(info.pct), text, sources };
+  return { word: fallWords(info.pct), text, sources };
 }
