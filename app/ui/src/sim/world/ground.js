@@ -269,7 +269,7 @@ export class GroundLayer {
         const b = k * RING_POINTS + ((i + 1) % RING_POINTS);
         const cc = a + RING_POINTS;
         const dd = b + RING_POINTS;
-        index.push(a, cc, b, b, cc, dd);
+        index.push(a, b, cc, b, dd, cc);
       }
     }
     const geo = new THREE.BufferGeometry();
