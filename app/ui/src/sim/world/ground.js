@@ -12,7 +12,8 @@ import { changedPads } from '../lot/pads.js';
 import { coverVegetation } from './vegetation.js';
 
 const FAR_EDGE = 29000;
-const RING_POINTS = 256;
+const RING_POINTS_FULL = 256;
+const RING_POINTS_LOW = 128;
 const PAD_COLOUR = new THREE.Color('#a39478');
 const SNOW = new THREE.Color('#f1f4f7');
 const ACCENT = 0xe0863a;
@@ -25,11 +26,12 @@ export function nearMeshPlan(terrain, lotHalf, nearDensity) {
   return { reach, spacing };
 }
 
-// Radii of the far rings from the near mesh's edge to the horizon.
-export function ringRadii(from) {
+// Radii of the far rings from the near mesh's edge to the horizon; Low
+// steps out faster (software drawing pays for every triangle).
+export function ringRadii(from, low = false) {
   const out = [from];
   for (let r = from; r < FAR_EDGE;) {
-    r = Math.min(FAR_EDGE, r + Math.max(2.5, r * 0.05));
+    r = Math.min(FAR_EDGE, r + (low ? Math.max(4, r * 0.08) : Math.max(2.5, r * 0.05)));
     out.push(r);
   }
   return out;
@@ -245,18 +247,20 @@ export class GroundLayer {
 
   buildRings() {
     const t = this.terrain;
-    const radii = ringRadii(this.reach);
-    const pos = new Float32Array(radii.length * RING_POINTS * 3);
-    const col = new Float32Array(radii.length * RING_POINTS * 3);
+    const low = this.world.quality === 'low';
+    const points = low ? RING_POINTS_LOW : RING_POINTS_FULL;
+    const radii = ringRadii(this.reach, low);
+    const pos = new Float32Array(radii.length * points * 3);
+    const col = new Float32Array(radii.length * points * 3);
     const c = new THREE.Color();
     radii.forEach((r, k) => {
-      for (let i = 0; i < RING_POINTS; i++) {
-        const a = (i / RING_POINTS) * Math.PI * 2;
+      for (let i = 0; i < points; i++) {
+        const a = (i / points) * Math.PI * 2;
         const x = Math.cos(a) * r;
         const z = Math.sin(a) * r;
         // The first ring tucks under the near mesh's edge.
         const y = t.natural(x, z) - (k === 0 ? 0.04 : 0);
-        const o = (k * RING_POINTS + i) * 3;
+        const o = (k * points + i) * 3;
         pos[o] = x; pos[o + 1] = y; pos[o + 2] = z;
         this.colourAt(x, y, z, c);
         col[o] = c.r; col[o + 1] = c.g; col[o + 2] = c.b;
@@ -264,11 +268,11 @@ export class GroundLayer {
     });
     const index = [];
     for (let k = 0; k + 1 < radii.length; k++) {
-      for (let i = 0; i < RING_POINTS; i++) {
-        const a = k * RING_POINTS + i;
-        const b = k * RING_POINTS + ((i + 1) % RING_POINTS);
-        const cc = a + RING_POINTS;
-        const dd = b + RING_POINTS;
+      for (let i = 0; i < points; i++) {
+        const a = k * points + i;
+        const b = k * points + ((i + 1) % points);
+        const cc = a + points;
+        const dd = b + points;
         index.push(a, b, cc, b, dd, cc);
       }
     }

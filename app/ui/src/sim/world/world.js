@@ -312,7 +312,7 @@ export class SimWorld {
     this.quality = level;
     this.q = QUALITY[level];
     this.applyShadowSettings();
-    if (before.near !== this.q.near) this.ground.rebuild();
+    if (before.near !== this.q.near || (before === QUALITY.low) !== (level === 'low')) this.ground.rebuild();
     if (before.near !== this.q.near || before.far !== this.q.far || before.shadows !== this.q.shadows) this.buildLandscape();
     else if ((before === QUALITY.low) !== (level === 'low')) this.refreshPlants();
     if ((before === QUALITY.low) !== (level === 'low')) this.refreshContext();
