@@ -49,7 +49,7 @@ test('a pinned 5 % lot: things on level pads, the Ground section, blocks for the
   await page.getByRole('button', { name: 'Settings' }).click();
   await page.waitForSelector('.sim-pin-ground:not([hidden])', { timeout: 20000 });
   const ground = await page.locator('.sim-pin-ground').innerText();
-  assert.match(ground, /Ground: 5\.0 % fall/);
+  assert.match(ground, /Ground: 5\.0 % fall/i);
   assert.match(ground, /Real elevation your land pin, about 6,890 ft above sea level\. The lot falls 5\.0 % toward the south/);
   assert.match(ground, /Lot elevation: USGS 3D Elevation Program \(3DEP\)|Lot elevation: 127\.0\.0\.1:\d+/);
   assert.ok(fakes.requests.some((r) => r.path === '/elevation/exportImage'));
