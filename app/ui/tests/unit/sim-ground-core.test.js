@@ -32,6 +32,8 @@ test('the pin loads its ground; a failure leaves the flat lot with its line', as
   const app = fakeApp({ items: [{ uid: 'c', id: 'cabin', x: 0, z: 0, rot: 90 }] });
   const g = new RealGround(app, { load });
   await g.refresh();
+  assert.equal(app.calls.terrain.length, 0, 'nothing loads before the start');
+  await g.start();
   assert.equal(app.calls.terrain.length, 1);
   assert.equal(g.terrain.source, 'tiles');
   assert.deepEqual(app.calls.season, [TERRAIN_CENTRE.lat]);
@@ -52,7 +54,7 @@ test('the pin loads its ground; a failure leaves the flat lot with its line', as
   console.warn = (...a) => lines.push(a.join(' '));
   try {
     const failing = new RealGround(fakeApp(), { load: async () => { throw new Error('terrain tiles unavailable'); } });
-    await failing.refresh();
+    await failing.start();
     assert.equal(failing.terrain, null);
     assert.equal(failing.info(), null);
     assert.ok(lines.some((l) => l.startsWith(GROUND_FAILED)));
@@ -69,7 +71,7 @@ test('a sloping tiny house is offered its foundation; the choice lifts it and pr
   const app = fakeApp({ items: [{ uid: 't', id: 'tinyhouse', x: 10, z: 0, rot: 0 }, { uid: 'a', id: 'tinyhouse', x: -10, z: 0, rot: 90 }] });
   const g = new RealGround(app, { load });
   try {
-    await g.refresh();
+    await g.start();
     const issue = g.slopeIssue({ uid: 't' });
     assert.ok(issue, 'the tiny house is not flat');
     assert.equal(g.slopeIssue({ uid: 'a' }), null);

@@ -174,7 +174,7 @@ export class SimulatorApp {
     this.loadStart();
     if (!this.review) this.landPin.restore();
     this.offPinGround = this.landPin.onChange(() => this.realGround.refresh());
-    if (!this.review) this.realGround.refresh();
+    if (!this.review) this.realGround.start();
     this.seasonCard.fetchWeather();
     this.offPinWeather = this.landPin.onChange(() => this.seasonCard.fetchWeather());
     this.pinSection = new LandPinSection(this);

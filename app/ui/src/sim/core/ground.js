@@ -81,9 +81,17 @@ export class RealGround {
     return c ? { ...c, exact: false } : null;
   }
 
+  // From now on the ground follows the pin, county and lot (not before the
+  // design and the pin are read, so a start-up loads only what it shows).
+  start() {
+    this.started = true;
+    return this.refresh();
+  }
+
   // Loads the ground when the point or the lot changed; a lot that still fits
   // the loaded near grid keeps it.
   async refresh() {
+    if (!this.started) return;
     const at = this.point();
     const half = this.app.world.half;
     const key = at ? `${at.exact ? 'pin' : 'county'}:${lotKey(at, half)}` : null;
