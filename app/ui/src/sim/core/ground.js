@@ -203,10 +203,14 @@ export class RealGround {
 
   drawFoundations() {
     const w = this.app.world;
+    // Unchanged jobs on the same ground keep their mesh.
+    const sig = JSON.stringify(this.jobs.map((j) => [j.uid, j.kind, j.cx, j.cz, j.hw, j.hd, j.yaw, j.floorY].map((v) => (typeof v === 'number' ? Math.round(v * 1000) : v))));
+    if (this.mesh && sig === this.jobSig && this.mesh.userData.terrain === this.terrain) return;
+    this.jobSig = sig;
     if (this.mesh) { this.mesh.geometry.dispose(); this.mesh.removeFromParent(); this.mesh = null; }
     if (!this.terrain || !this.jobs.length) return;
     this.mesh = foundationMesh(this.jobs, (x, z) => this.terrain.natural(x, z), this.material);
-    if (this.mesh) w.scene.add(this.mesh);
+    if (this.mesh) { this.mesh.userData.terrain = this.terrain; w.scene.add(this.mesh); }
     w.shadowsDirty = true;
     w.changed = true;
   }
