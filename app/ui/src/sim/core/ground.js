@@ -96,10 +96,11 @@ export class RealGround {
     const half = this.app.world.half;
     const key = at ? `${at.exact ? 'pin' : 'county'}:${lotKey(at, half)}` : null;
     if (key === this.key) return;
-    const samePoint = this.key && at && this.key.split(':')[1].split(',').slice(0, 2).join(',') === lotKey(at, half).split(',').slice(0, 2).join(',')
-      && this.key.startsWith(at.exact ? 'pin:' : 'county:');
+    const place = at ? `${at.exact ? 'pin' : 'county'}:${at.lat.toFixed(5)},${at.lon.toFixed(5)}` : null;
+    const samePlace = place !== null && place === this.place;
     this.key = key;
-    if (samePoint && this.terrain && half + 120 <= this.terrain.near.half) { this.terrain.lotHalf = half; this.relevel(true); return; }
+    this.place = place;
+    if (samePlace && this.terrain && half + 120 <= this.terrain.near.half) { this.terrain.lotHalf = half; this.relevel(true); return; }
     const token = ++this.token;
     if (!at) { this.apply(null, null); return; }
     try {
