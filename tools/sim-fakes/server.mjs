@@ -16,6 +16,7 @@ import { featuresAnswer } from './fixtures/features.mjs';
 import { nwsAnswer } from './fixtures/nws.mjs';
 import { vpicAnswer, fuelAnswer } from './fixtures/vehicles.mjs';
 import { soilAnswer } from './fixtures/soil.mjs';
+import { terrainAnswer, elevationAnswer } from './fixtures/terrain.mjs';
 
 const MAX_BODY = 1 << 20;
 
@@ -33,6 +34,8 @@ export const SERVICES = Object.freeze({
   vehicles: { prefix: '/vpic', answer: (path, query) => vpicAnswer(path, query) },
   fuel: { prefix: '/fueleconomy', answer: (path, query) => fuelAnswer(path, query) },
   soil: { prefix: '/sda', answer: (path, query, body, method) => soilAnswer(path, body, method) },
+  terrain: { prefix: '/terrarium', answer: (path) => terrainAnswer(path) },
+  elevation: { prefix: '/elevation', answer: (path, query) => elevationAnswer(path, query) },
 });
 
 const CORS = {

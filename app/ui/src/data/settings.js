@@ -22,6 +22,8 @@ export const SIM_SERVICES = Object.freeze({
   parcel: '',
   imagery: 'https://imagery.nationalmap.gov/arcgis/rest/services/USGSNAIPImagery/ImageServer',
   elevation: 'https://elevation.nationalmap.gov/arcgis/rest/services/3DEPElevation/ImageServer',
+  // Terrain tiles in the terrarium encoding, /{z}/{x}/{y}.png below it.
+  terrain: 'https://s3.amazonaws.com/elevation-tiles-prod/terrarium',
   // Land cover is read from the same aerial photo.
   landcover: 'https://imagery.nationalmap.gov/arcgis/rest/services/USGSNAIPImagery/ImageServer',
   lidar: 'https://raw.githubusercontent.com/hobuinc/usgs-lidar/master/boundaries/resources.geojson',

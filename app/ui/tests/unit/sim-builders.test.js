@@ -19,7 +19,8 @@ windowac chestfreezer fruitguild jlf compostbays bsf biochar pigs goats pond ebi
 aframe containerCabin treehouse turfhouse skoolie teardrop utilityTrailer geodome tipi smokehouse woodshed rabbitHutch sauna
 cattlePanelHoop batteryShed summerKitchen barn chickenTractor eggMobile humanureBins rocketStove cobOven propane panel panel200
 battery batteryBig batterySmall oven pine pineTall car
-vegPonderosa vegSpruce vegFir vegPinyon vegJuniper vegOak vegMaple vegCottonwood vegBirch vegAspen vegPalm vegSaguaro vegShrub`.split(/\s+/);
+vegPonderosa vegSpruce vegFir vegPinyon vegJuniper vegOak vegMaple vegCottonwood vegBirch vegAspen vegPalm vegSaguaro vegShrub
+vegSage vegLog vegBoulders`.split(/\s+/);
 
 function referencedIds() {
   const ids = new Map();

@@ -13,7 +13,8 @@ namespace qv::app {
 // The service names the interface knows; other names are refused.
 inline constexpr std::string_view kSimServiceNames[] = {
     "features", "parcel", "imagery", "elevation", "landcover", "lidar", "species", "treekinds",
-    "sun",      "places", "weather", "vehicles",  "fuel",      "tts",   "soil",    "frames"};
+    "sun",      "places", "weather", "vehicles",  "fuel",      "tts",   "soil",    "frames",
+    "terrain"};
 
 struct SimServices {
     // name -> address text (blank turns the service off; several addresses

@@ -22,6 +22,7 @@ import { freeSpot, clampXZ, householdSize, peopleChange, isPersonId, copySpot } 
 import { summaryLines, designSummary, overrideChecks } from './summary.js';
 import { FramePacer } from './pacing.js';
 import { LandPin } from './pin.js';
+import { RealGround } from './ground.js';
 import { LandPinSection } from '../panels/landpin.js';
 import {
   readWarnOff, ruleContext, checkThing, GUARDS, WATERING, guardTotal, money, hoseLengths,
@@ -167,10 +168,13 @@ export class SimulatorApp {
     });
 
     this.loadPredators();
-    // 4. The design, and the land pin it stands on.
+    // 4. The design, and the land pin and real ground it stands on.
+    this.realGround = new RealGround(this);
     this.landPin = new LandPin(this);
     this.loadStart();
     if (!this.review) this.landPin.restore();
+    this.offPinGround = this.landPin.onChange(() => this.realGround.refresh());
+    if (!this.review) this.realGround.start();
     this.seasonCard.fetchWeather();
     this.offPinWeather = this.landPin.onChange(() => this.seasonCard.fetchWeather());
     this.pinSection = new LandPinSection(this);
@@ -331,7 +335,7 @@ export class SimulatorApp {
         this.objects.set(p.uid, obj);
       }
       const host = p.mount ? this.objects.get(p.mount.on) : null;
-      if (!this.motions?.busy(obj)) obj.position.set(p.x, host ? p.mount.y : this.world.heightAt(p.x, p.z), p.z);
+      if (!this.motions?.busy(obj)) obj.position.set(p.x, host ? p.mount.y : this.restY(p), p.z);
       obj.rotation.y = (p.rot * Math.PI) / 180;
     }
     for (const uid of [...this.objects.keys()]) if (!live.has(uid)) this.removeObject(uid);
@@ -359,8 +363,15 @@ export class SimulatorApp {
     return Math.max(w, d) / 2;
   }
 
+  // Where a placed thing rests: on its pad, foundation or the ground.
+  restY(p) { return this.realGround?.terrain ? this.realGround.restY(p) : this.world.heightAt(p.x, p.z); }
+  ground() { return this.realGround?.terrain ?? null; }
+  groundInfo() { return this.realGround?.info() ?? null; }
+  groundLines() { return this.realGround?.lines() ?? []; }
+
   afterChange() {
     this.afterChangeViewOnly();
+    this.realGround?.afterChange();
     this.landPin?.relot();
     this.joining.refresh();
     this.undoBtn.disabled = !this.history.canUndo;
@@ -556,6 +567,7 @@ export class SimulatorApp {
     this.world.setSeason(this.world.doyFixed ? this.world.doy : null, Number.isFinite(this.county?.lat) ? this.county.lat : 37);
     this.loadPredators();
     this.seasonCard.fetchWeather();
+    this.realGround?.refresh();
     this.updateHead();
     this.renderMath();
   }
@@ -1024,6 +1036,7 @@ export class SimulatorApp {
     return ruleContext({
       things, joins: this.joining?.ruleJoins() ?? [], lat: Number.isFinite(this.county?.lat) ? this.county.lat : 37, extras: this.state.extras, predators: this.predators ?? [],
       land: this.world.context ? { inBuilding: (x, z) => this.world.inBuilding(x, z), outline: this.world.context.outline ?? null } : null,
+      slope: (t) => this.realGround?.slopeIssue(t) ?? null,
     });
   }
 
@@ -1050,7 +1063,7 @@ export class SimulatorApp {
 
   // Actions whose work exists on this lot.
   canAct(id) {
-    return ['keep', 'off', 'move', 'connect', 'pump', 'privywood', 'privycanvas', 'coopdoor', 'hcloth', 'netting', 'cancel'].includes(id);
+    return ['keep', 'off', 'move', 'connect', 'pump', 'privywood', 'privycanvas', 'coopdoor', 'hcloth', 'netting', 'cancel', 'found', 'grade'].includes(id);
   }
 
   warningAction(id, issue) {
@@ -1072,6 +1085,7 @@ export class SimulatorApp {
         break;
       }
       case 'cancel': this.card.hide(); this.undo(); break;
+      case 'found': case 'grade': this.card.hide(); this.realGround.choose(issue.uid, id); break;
       case 'move': this.moveForMe(issue); break;
       case 'connect': this.card.hide(); this.joining.start(issue.uid); break;
       case 'pump': {
@@ -1167,7 +1181,7 @@ export class SimulatorApp {
   balanceNow() {
     const placed = this.state.items.map((p) => ({ uid: p.uid, item: this.effective(p) }));
     return designBalance(placed, {
-      county: this.county, level: this.level(), people: this.householdSize(), extras: [...this.state.extras, ...(this.joining?.costLines() ?? [])],
+      county: this.county, level: this.level(), people: this.householdSize(), extras: [...this.state.extras, ...(this.joining?.costLines() ?? []), ...this.groundLines()],
       roofM2: this.joining ? this.joining.roofM2() : null,
     });
   }
@@ -1181,7 +1195,7 @@ export class SimulatorApp {
     }));
     const summary = designSummary({
       at: Date.now(), items: placed.length, people, acres: this.state.acres, preset: this.state.preset,
-      lines: summaryLines(placed, (p) => this.effective(p)), extras: [...extras, ...(this.joining?.costLines() ?? [])], math: overrideChecks(math, rows),
+      lines: summaryLines(placed, (p) => this.effective(p)), extras: [...extras, ...(this.joining?.costLines() ?? []), ...this.groundLines()], math: overrideChecks(math, rows),
     });
     store.set(KEYS.summary, summary);
     this.lastMath = math;
@@ -1571,6 +1585,8 @@ export class SimulatorApp {
     this.livestock.dispose();
     this.fireZones.dispose();
     this.pinSection.dispose();
+    this.offPinGround?.();
+    this.realGround.dispose();
     this.landPin.dispose();
     this.joining.dispose();
     this.motions.stopAll();

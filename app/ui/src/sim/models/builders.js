@@ -713,6 +713,33 @@ def('vegShrub', 'Shrub', (k) => {
     k.ball('leaves', colours[(i + 1) % 3], k.rand(0.4, 0.55), Math.cos(a) * 0.55, k.rand(0.4, 0.7), Math.sin(a) * 0.55, 1, 0.85, 1, 8);
   }
 });
+// Grey-green sagebrush: a low, open bush of many small clumps.
+def('vegSage', 'Sagebrush', (k) => {
+  const colours = ['#8A9A7A', '#7E8F70', '#96A585'];
+  for (let i = 0; i < 7; i++) {
+    const a = (i / 7) * TAU + k.rand(-0.4, 0.4);
+    const d = i ? k.rand(0.2, 0.45) : 0;
+    k.ball('leaves', colours[i % 3], k.rand(0.22, 0.32), Math.cos(a) * d, k.rand(0.3, 0.5), Math.sin(a) * d, 1, 0.8, 1, 7);
+  }
+  k.tube('trunk', '#6B5A45', [0, 0, 0], [0.05, 0.3, 0], 0.04, 5);
+});
+// A fallen trunk lying on the forest floor, with a broken stub of a branch.
+def('vegLog', 'Fallen log', (k) => {
+  const len = k.rand(3, 4.5);
+  const r = k.rand(0.16, 0.24);
+  k.tube('trunk', '#6E5A44', [-len / 2, r * 0.85, 0], [len / 2, r * 0.8, k.rand(-0.2, 0.2)], r, 8);
+  k.tube('trunk', '#5E4C3A', [len * 0.15, r, 0], [len * 0.3, r * 1.6, 0.35], r * 0.35, 5);
+});
+// A cluster of large boulders half sunk in the ground.
+def('vegBoulders', 'Boulders', (k) => {
+  for (let i = 0; i < 3; i++) {
+    const r = i ? k.rand(0.35, 0.55) : k.rand(0.6, 0.8);
+    const g = k.add('rock', k.pick([P.stone, '#7D7A72', '#8E8A80']), new THREE.DodecahedronGeometry(r, 0), {});
+    const a = (i / 3) * TAU + k.rand(-0.3, 0.3);
+    const d = i ? r + 0.4 : 0;
+    g.scale(k.rand(1, 1.3), k.rand(0.6, 0.8), k.rand(0.9, 1.2)).rotateY(k.rand(0, TAU)).translate(Math.cos(a) * d, r * 0.35, Math.sin(a) * d);
+  }
+});
 def('rocks', 'Rocks', (k) => {
   for (let i = 0; i < 4; i++) {
     const r = k.rand(0.25, 0.55);

@@ -69,15 +69,19 @@ export class LandPinSection {
     const choice = (label, onClick, extra = {}) => h('button', { type: 'button', class: 'sim-choice', onClick, ...extra }, label);
     this.looks = h('div', { class: 'sim-pop-row' }, LOOK_LABELS.map(([id, label]) => choice(label, () => app.setLook(id), { dataset: { look: id } })));
     this.forget = choice('Forget the pin', () => { app.forgetPin(); this.coords.value = ''; this.address.value = ''; this.showError(''); });
+    const ground = app.realGround;
+    this.groundBox = h('div', { class: 'sim-pin-ground', hidden: true });
+    this.contours = choice('Contour lines', () => ground?.setContours(!ground.contoursOn), { dataset: { contours: '' } });
     const submit = (e) => { e.preventDefault(); this.drop(); };
     this.el = h('form', { class: 'sim-pin', onSubmit: submit },
       h('label', { class: 'sim-pop-field' }, 'Coordinates', this.coords),
       h('label', { class: 'sim-pop-field' }, 'Address', this.address),
       h('div', { class: 'sim-pop-row' }, h('button', { type: 'submit', class: 'sim-choice' }, 'Pin the lot here'), this.forget),
-      this.error, this.looks, this.summary);
+      this.error, this.looks, this.summary, this.groundBox);
     this.credit = h('div', { class: 'sim-credit', hidden: true });
     app.stage.after(this.credit);
     this.off = pin.onChange(() => this.render());
+    this.offGround = ground?.onChange(() => this.render());
     this.render();
   }
 
@@ -105,6 +109,7 @@ export class LandPinSection {
       b.disabled = Boolean(pin.parcel);
       b.title = pin.parcel ? PARCEL_LOT_TITLE : '';
     }
+    this.renderGround();
     clearChildren(this.credit);
     const list = pin.pin ? credits(this.app.world.context, pin.parcel, pin.summary().lidar) : [];
     list.forEach((c, i) => {
@@ -117,7 +122,22 @@ export class LandPinSection {
     this.credit.hidden = !list.length;
   }
 
+  // The real ground's figures, its sources and the contour switch; hidden on the flat lot.
+  renderGround() {
+    const g = this.app.realGround?.info() ?? null;
+    clearChildren(this.groundBox);
+    this.groundBox.hidden = !g;
+    if (!g) return;
+    this.contours.setAttribute('aria-pressed', String(Boolean(this.app.realGround.contoursOn)));
+    this.groundBox.append(
+      h('div', { class: 'sim-pop-title' }, `Ground: ${g.word}`),
+      h('p', null, g.text),
+      ...g.sources.map((line) => h('p', { class: 'sim-fine' }, line)),
+      h('div', { class: 'sim-pop-row' }, this.contours));
+  }
+
   dispose() {
+    this.offGround?.();
     this.off?.();
     this.credit.remove();
   }

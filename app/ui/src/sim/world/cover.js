@@ -45,6 +45,7 @@ function pickWeighted(list, u) {
 // trees take a kind from the tree mix (conifer or broadleaf as measured, else
 // by the mix's conifer share), only among models that grow that tall.
 export function plantModel(p, mix) {
+  if (p.model) return { id: p.model, s: p.s ?? 1 };
   if (p.shrub) return { id: SHRUB_MODEL, s: 1 };
   const conifer = typeof p.conifer === 'boolean' ? p.conifer : hash01(p.x, p.z, 1) < (mix?.coniferShare ?? 0.5);
   const list = (conifer ? mix?.conifer : mix?.broad) ?? [];
@@ -198,6 +199,12 @@ export class CoverLayer {
     this.photoMesh = null;
   }
 
+  // The ground under the photo changed: lay it again and redraw.
+  redrape() {
+    if (this.photoMesh) this.photoMesh.userData.lot = null;
+    this.refresh();
+  }
+
   // Redraws after plants, tree mix, land cover, look, quality or the lot changed.
   refresh() {
     const w = this.world;
@@ -213,13 +220,16 @@ export class CoverLayer {
     const photoShown = look === 'photo' && !!this.photoMesh;
     if (this.photoMesh) this.photoMesh.visible = photoShown;
     const lawn = w.lotGroup?.getObjectByName('lawn');
-    if (lawn) lawn.visible = !photoShown;
+    if (lawn) lawn.visible = !photoShown && !w.terrain;
     const measured = look === 'real' ? measuredPlants(w.plants) : { list: [], areas: [] };
-    this.drawPlants(measured.list);
+    // On real ground the land cover plants the rest; measured plants win inside their areas.
+    const fromCover = look === 'real' ? w.ground?.coverPlants() ?? null : null;
+    const sampled = fromCover ? fromCover.list.filter((p) => !inAreas(p.x, p.z, measured.areas)) : [];
+    this.drawPlants([...measured.list, ...sampled]);
     // Generic plants give way inside the measured area, and under the photo.
     const areas = photoShown
       ? [{ minX: -this.photo.half, maxX: this.photo.half, minZ: -this.photo.half, maxZ: this.photo.half }]
-      : measured.areas;
+      : [...measured.areas, ...(fromCover ? [fromCover.area] : [])];
     this.hideGeneric(areas, photoShown);
     this.showCredit(look !== 'plain' && (photoShown || measured.list.length > 0 || !!w.landcover));
     w.shadowsDirty = true;
@@ -286,7 +296,7 @@ export class CoverLayer {
 
   // Soft round shade under every tree (shrubs have none), one mesh for all.
   addShadeDiscs(g, groups) {
-    const trees = [...groups.values()].filter((e) => e.id !== SHRUB_MODEL).flatMap((e) => e.list.map(({ p }) => p));
+    const trees = [...groups.values()].filter((e) => e.id !== SHRUB_MODEL).flatMap((e) => e.list.map(({ p }) => p)).filter((p) => !p.under);
     if (!trees.length) return;
     const geo = new THREE.PlaneGeometry(2, 2).rotateX(-Math.PI / 2);
     const mat = new THREE.MeshBasicMaterial({ color: 0x10180c, map: shadeDisc(), transparent: true, opacity: 0.45, depthWrite: false });

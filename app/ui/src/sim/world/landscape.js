@@ -21,8 +21,11 @@ const col = (hex) => new THREE.Color(hex);
 const angleGap = (a, b) => Math.abs(Math.atan2(Math.sin(a - b), Math.cos(a - b)));
 
 export class Landscape {
-  constructor(biome, half, quality, { withRiver = false } = {}) {
+  // terrain: the real ground, when loaded; the landscape then keeps to its
+  // flora and distant backdrops and draws no ground or water of its own.
+  constructor(biome, half, quality, { withRiver = false, terrain = null } = {}) {
     this.biome = biome;
+    this.terrain = terrain;
     this.half = half;
     this.q = quality;
     this.group = new THREE.Group();
@@ -32,10 +35,12 @@ export class Landscape {
     this.withRiver = withRiver;
     this.crownList = [];
     this.water = [];
-    this.planWater();
-    this.buildGround();
-    this.buildWater();
-    this.buildPatches();
+    if (!terrain) this.planWater();
+    if (!terrain) {
+      this.buildGround();
+      this.buildWater();
+      this.buildPatches();
+    }
     this.buildBackdrops();
     this.buildFlora();
   }
@@ -71,6 +76,7 @@ export class Landscape {
   }
 
   heightAt(x, z) {
+    if (this.terrain) return this.terrain.heightAt(x, z);
     const b = this.biome;
     const out = Math.max(Math.abs(x), Math.abs(z)) - this.half;
     if (out <= 0 || b.relief === 0) return 0;
@@ -245,7 +251,8 @@ export class Landscape {
         put('cone', Math.cos(a) * radius, Math.sin(a) * radius, h * 5, h, h * 5, color);
       }
     };
-    for (const kind of b.backdrop) {
+    // On real ground the hills are the ground's own: only the built backdrops stay.
+    for (const kind of this.terrain ? b.backdrop.filter((k) => ['skyline', 'town', 'farmsteads'].includes(k)) : b.backdrop) {
       if (kind === 'peaks') {
         for (let i = 0; i < 26; i++) {
           const a = this.rand() * Math.PI * 2;

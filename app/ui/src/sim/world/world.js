@@ -13,6 +13,7 @@ import { setVertexShaded, TONE_CURVE } from './shading.js';
 import { setSeason as setSeasonLook, seasonShading } from '../models/season.js';
 import { seasonAt } from '../seasons/season.js';
 import { CoverLayer } from './cover.js';
+import { GroundLayer } from './ground.js';
 import { pointInRing } from '../lot/outline.js';
 import { FULL, LiveRects, outsideRect } from './partial.js';
 
@@ -106,6 +107,7 @@ export class SimWorld {
 
     this.buildLot();
     this.buildLandscape();
+    this.ground = new GroundLayer(this);
     this.cover = new CoverLayer(this);
     this.onPlants = () => this.cover.refresh();
     this.contextLayer = new ContextLayer(this);
@@ -185,13 +187,14 @@ export class SimWorld {
     this.shadowsDirty = true;
     this.controls.maxDistance = Math.max(60, 2.6 * half + 40);
     this.sun.shadow.camera.far = 800;
+    this.ground?.rebuild();
     this.changed = true;
     this.onLot?.();
   }
 
   buildLandscape() {
     this.land?.dispose();
-    this.land = new Landscape(this.biome, this.half, this.q);
+    this.land = new Landscape(this.biome, this.half, this.q, { terrain: this.terrain });
     this.scene.add(this.land.group);
     this.shadowsDirty = true;
     this.cover?.refresh();
@@ -216,6 +219,7 @@ export class SimWorld {
     if (changed || rebuild) {
       this.lotGroup.getObjectByName('lawn').material.color.set(b.lot);
       this.buildLandscape();
+      this.ground?.rebuild();
     }
   }
 
@@ -308,6 +312,7 @@ export class SimWorld {
     this.quality = level;
     this.q = QUALITY[level];
     this.applyShadowSettings();
+    if (before.near !== this.q.near || (before === QUALITY.low) !== (level === 'low')) this.ground.rebuild();
     if (before.near !== this.q.near || before.far !== this.q.far || before.shadows !== this.q.shadows) this.buildLandscape();
     else if ((before === QUALITY.low) !== (level === 'low')) this.refreshPlants();
     if ((before === QUALITY.low) !== (level === 'low')) this.refreshContext();
@@ -367,6 +372,7 @@ export class SimWorld {
     this.controls.minDistance = on ? 0.1 : 3;
     this.controls.maxDistance = on ? Infinity : Math.max(60, 2.6 * this.half + 40);
     for (const o of [...this.gridLines, this.boundary, ...this.stakes]) o.visible = !on;
+    this.ground?.applyLot();
     this.shadowsDirty = true;
     this.changed = true;
   }
@@ -408,6 +414,7 @@ export class SimWorld {
   setLandCover(near, wide) {
     if (this.deferred('setLandCover', [near, wide])) return;
     this.landcover = near ? { near, wide: wide ?? null } : null;
+    if (this.terrain) this.ground.rebuild();
     this.refreshPlants();
   }
 
@@ -434,13 +441,25 @@ export class SimWorld {
 
   setTerrain(terrain) {
     this.terrain = terrain ?? null;
+    this.pads = [];
     this.shadowsDirty = true;
     this.camera.far = this.terrain ? 40000 : 6000;
     this.camera.updateProjectionMatrix();
+    this.ground.setTerrain(this.terrain);
+    this.buildLandscape();
+    this.cover.redrape();
     this.applyLight();
   }
 
-  setPads(pads) { this.pads = Array.isArray(pads) ? pads : []; this.shadowsDirty = true; this.changed = true; }
+  setPads(pads) {
+    this.pads = Array.isArray(pads) ? pads : [];
+    this.ground.setPads(this.pads);
+    this.shadowsDirty = true;
+    this.changed = true;
+  }
+
+  // Contour lines every `step` metres on real ground; 0 or null: none.
+  setContours(step) { this.ground.setContours(step); }
 
   // "real", "photo" or "plain": the plain look shows no vegetation.
   setLook(look) {
@@ -459,6 +478,7 @@ export class SimWorld {
 
   setWorldGrid(on) {
     for (const l of this.gridLines) l.visible = Boolean(on);
+    this.ground?.setGrid(on);
     this.changed = true;
   }
 
@@ -485,9 +505,16 @@ export class SimWorld {
   }
 
   onProperty(x, z, margin = 2) { return onProperty(x, z, this.half, margin, this.context?.outline ?? null); }
-  heightAt(x, z) { return this.land && Math.max(Math.abs(x), Math.abs(z)) > this.half ? this.land.heightAt(x, z) : 0; }
+  heightAt(x, z) {
+    if (this.terrain) return this.terrain.heightAt(x, z);
+    return this.land && Math.max(Math.abs(x), Math.abs(z)) > this.half ? this.land.heightAt(x, z) : 0;
+  }
 
   rayGround(ray) {
+    if (this.terrain) {
+      const hit = this.terrain.raycast(ray.origin, ray.direction);
+      return hit ? new THREE.Vector3(hit.x, hit.y, hit.z) : null;
+    }
     if (Math.abs(ray.direction.y) < 1e-6) return null;
     const t = -ray.origin.y / ray.direction.y;
     return t > 0 ? ray.origin.clone().addScaledVector(ray.direction, t) : null;
@@ -590,6 +617,7 @@ export class SimWorld {
   dispose() {
     this.controls.dispose();
     this.cover.dispose();
+    this.ground.dispose();
     this.land?.dispose();
     this.contextLayer.dispose();
     disposeTree(this.lotGroup);

@@ -1,0 +1,82 @@
+// Orbit frames at Low in Chromium (SwiftShader) with and without the real
+// ground: the web edition, a pinned 1-acre lot with a few things, the terrain
+// tiles, elevation raster and aerial photo answered by the fakes' fixtures
+// (a 5 % plane) through request interception. Prints the time until the
+// ground was drawn and the frame interval while the camera orbits.
+// Run: node bench/sim-ground.mjs (after npm run build:web in app/ui).
+// Target: orbit frames < 33 ms at Low.
+import { fileURLToPath } from 'node:url';
+import { startWeb, stats } from './ui-served.mjs';
+import { terrainAnswer, elevationAnswer, TERRAIN_CENTRE } from '../tools/sim-fakes/fixtures/terrain.mjs';
+import { imageryAnswer } from '../tools/sim-fakes/fixtures/cover.mjs';
+
+const RECORDER = { path: fileURLToPath(new URL('sim-frames.js', import.meta.url)) };
+const DESIGN = {
+  v: 1, acres: 1, people: 2, extras: [],
+  items: [
+    { uid: 'c1', id: 'cabin', x: 0, z: 0, rot: 0 }, { uid: 's1', id: 'shed', x: 12, z: 8, rot: 20 },
+    { uid: 't1', id: 'tinyhouse', x: -12, z: -6, rot: 90, found: 'blocks' }, { uid: 'b1', id: 'barrel', x: 4, z: -9, rot: 0 },
+  ],
+};
+
+// The public services' addresses answered from the fixtures; anything else fails.
+async function answerServices(ctx) {
+  await ctx.route(/^https:\/\//, async (route) => {
+    const u = new URL(route.request().url());
+    let a = null;
+    if (u.host === 's3.amazonaws.com') a = terrainAnswer(u.pathname.replace('/elevation-tiles-prod/terrarium', ''));
+    else if (u.host === 'elevation.nationalmap.gov') a = elevationAnswer('/exportImage', u.searchParams);
+    else if (u.host === 'imagery.nationalmap.gov') a = imageryAnswer('/exportImage', u.searchParams);
+    if (!a) return route.abort();
+    return route.fulfill({ status: a.status, body: a.body, contentType: a.type, headers: { 'access-control-allow-origin': '*' } });
+  });
+}
+
+async function orbit(page) {
+  const box = await page.locator('.sim-stage canvas').boundingBox();
+  const cx = box.x + box.width * 0.5;
+  const cy = box.y + box.height * 0.9;
+  const from = await page.evaluate(() => window.__frames.length);
+  await page.mouse.move(cx, cy);
+  await page.mouse.down();
+  const t0 = Date.now();
+  for (let i = 0; Date.now() - t0 < 4000; i++) {
+    await page.mouse.move(cx + 300 * Math.sin(i / 20), cy + 30 * Math.sin(i / 37), { steps: 1 });
+    await page.waitForTimeout(8);
+  }
+  await page.mouse.up();
+  return page.evaluate((start) => {
+    const f = window.__frames.slice(start).filter((x) => x.drew);
+    return { drawn: f.length, gaps: f.slice(1).map((x, i) => x.at - f[i].at), draws: f.at(-1)?.draws, tris: f.at(-1)?.tris };
+  }, from);
+}
+
+const { url, browser, close } = await startWeb();
+try {
+  for (const pinned of [false, true]) {
+    const ctx = await browser.newContext({ viewport: { width: 1380, height: 860 } });
+    await ctx.addInitScript(RECORDER);
+    await answerServices(ctx);
+    const logs = [];
+    await ctx.addInitScript(([d, p]) => {
+      localStorage.setItem('quorvel.sim.autosave', d);
+      localStorage.setItem('quorvel.sim.quality', 'low');
+      if (p) localStorage.setItem('quorvel.sim.deploy', p);
+    }, [JSON.stringify(DESIGN), pinned ? JSON.stringify({ inputs: { v: 1, pin: { lat: TERRAIN_CENTRE.lat, lon: TERRAIN_CENTRE.lon } } }) : null]);
+    const page = await ctx.newPage();
+    page.on('console', (m) => logs.push(m.text()));
+    const t0 = Date.now();
+    await page.goto(`${url}#/sim?county=04005`);
+    await page.waitForSelector('.sim-root[data-ready]', { timeout: 60000 });
+    if (pinned) {
+      await page.waitForFunction(() => document.querySelector('.sim-pin-ground') && !document.querySelector('.sim-pin-ground').hidden, null, { timeout: 60000 });
+      console.log(`real ground drawn ${Date.now() - t0} ms after the route opened; ${logs.find((l) => l.startsWith('[sim] real ground')) ?? ''}`);
+    }
+    await page.waitForTimeout(2500);
+    const r = await orbit(page);
+    console.log(`${pinned ? 'real ground' : 'flat lot   '}, Low, orbit 4 s: ${r.drawn} frames drawn (${r.draws} draw calls, ${r.tris} triangles); frame interval ${stats(r.gaps)}`);
+    await ctx.close();
+  }
+} finally {
+  await close();
+}
