@@ -61,6 +61,7 @@ import { keyAction, isTextTarget, isMac, undoLabel, redoLabel, editHint } from '
 import { SeasonPanel, paintBadge } from '../seasons/panel.js';
 import { withDone } from '../seasons/jobs.js';
 import { iconElement } from '../../kit/icons.js';
+import { GardenPreview } from './garden.js';
 
 export const KEYS = Object.freeze({
   autosave: 'quorvel.sim.autosave',
@@ -166,6 +167,7 @@ export class SimulatorApp {
       ico: (name) => iconElement(name, 18), openUrl: (url) => this.open(url),
     });
 
+    this.garden = new GardenPreview(this);
     this.loadPredators();
     // 4. The design, and the land pin it stands on.
     this.landPin = new LandPin(this);
@@ -326,7 +328,7 @@ export class SimulatorApp {
         obj = buildModel(builder);
         obj.userData = { ...obj.userData, uid: p.uid, builder, scaleKey };
         obj.scale.setScalar(item?.scale ?? 1);
-        if (DETAILED[obj.userData.builder]) attachDetailed(obj, builder).then(() => { if (!this.disposed) { this.joining.refresh(); this.pacer.request(); } });
+        if (DETAILED[obj.userData.builder]) attachDetailed(obj, builder).then(() => { if (!this.disposed) { this.joining.refresh(); this.garden?.refresh(); this.pacer.request(); } });
         this.world.items.add(obj);
         this.objects.set(p.uid, obj);
       }
@@ -368,6 +370,7 @@ export class SimulatorApp {
     this.renderMath();
     this.renderInspector();
     this.fireZones.refresh();
+    this.garden?.refresh();
     this.pacer.request();
   }
 
@@ -1573,6 +1576,7 @@ export class SimulatorApp {
     this.pinSection.dispose();
     this.landPin.dispose();
     this.joining.dispose();
+    this.garden.dispose();
     this.motions.stopAll();
     this.dust.dispose();
     for (const uid of [...this.objects.keys()]) this.removeObject(uid);

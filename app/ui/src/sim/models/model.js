@@ -45,7 +45,7 @@ function plain(g, colour) {
   return out;
 }
 
-const SOLO = new Set(['roof', 'door']);
+const SOLO = new Set(['roof', 'door', 'plants']);
 // Parts a join hides or shows (a feed pipe, a tank a gutter runs through).
 export const JOIN_LOOK = /_(feed|tank)(_\d+)?$/i;
 
