@@ -5,6 +5,7 @@
 import * as THREE from 'three';
 import { kit, seeded, seedOf } from './kit.js';
 import { PALETTE as P } from './palette.js';
+import { AUTUMN } from './season.js';
 import {
   house, trailerChassis, vehicle, tank, solarRack, conifer, broadleaf, shrub, raisedBed, plant, cropPlot,
   quadruped, bird, person, fenceRun, wheel, windowOn,
@@ -657,6 +658,8 @@ for (const [id, label, h, r, kind, colour] of [
   if (kind === 'c') conifer(k, h, r, 0, 0, colour);
   else broadleaf(k, h, r, 0, 0, { leafC: colour, blobs: 6 });
   if (id === 'vegBirch' || id === 'vegAspen') k.parts.find((p) => p.name === 'trunk').colour = '#E5E1D6';
+  // Broadleaf crowns turn and drop with the season.
+  if (AUTUMN[id]) for (const p of k.parts) if (p.name === 'leaves') p.flags = { ...p.flags, autumn: AUTUMN[id] };
 });
 // A fan of drooping fronds on a slightly leaning trunk.
 def('vegPalm', 'Palm', (k) => {
