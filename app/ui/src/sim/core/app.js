@@ -62,6 +62,7 @@ import { SeasonPanel, paintBadge } from '../seasons/panel.js';
 import { withDone } from '../seasons/jobs.js';
 import { iconElement } from '../../kit/icons.js';
 import { GardenPreview } from './garden.js';
+import { foodPlan } from '../food/plan.js';
 
 export const KEYS = Object.freeze({
   autosave: 'quorvel.sim.autosave',
@@ -183,7 +184,12 @@ export class SimulatorApp {
     this.mergePackSystems();
     this.startLoop();
     this.setView(this.view);
+    // Browser tests reach the running simulator here; pages never set it.
+    if (globalThis.__QV_TEST__) globalThis.__QV_TEST__.sim = this;
   }
+
+  // The food plan of plan inputs for this county.
+  foodPlan(inputs) { return foodPlan(inputs, this.county); }
 
   // ---- design record ----
 
