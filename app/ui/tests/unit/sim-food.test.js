@@ -2,7 +2,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import ICAL from 'ical.js';
 import {
-  CROPS, SOURCES, cropOf, cropDates, householdNeeds, readPerson, foodPlan, gardenCalendar, growthStage, frostOf, NO_BAGS,
+  CROPS, SOURCES, cropOf, cropDates, householdNeeds, readPerson, foodPlan, gardenCalendar, growthStage, frostOf, NO_BAGS, gardenCrops,
 } from '../../src/sim/food/index.js';
 
 const FIVE = { freeze_months: 5 }; // 213 frost-free days, last 90, first 303
@@ -155,4 +155,11 @@ test('the garden calendar parses back: yearly all-day events after today', () =>
   assert.equal(byUid.get('quorvel-garden-potato-plant@quorvel').getFirstPropertyValue('summary'), 'Plant Potatoes');
   assert.ok(!byUid.has('quorvel-garden-garlic-pick@quorvel'), 'garlic has no spring sowing');
   for (const e of events) assert.ok(e.getFirstPropertyValue('dtstart').toJSDate() >= new Date(2026, 11, 17));
+});
+
+test('the crops of a plan tell the garden-sun rule how much sun they want', () => {
+  const crops = gardenCrops(foodPlan({ adults: 2 }, FIVE));
+  assert.deepEqual(crops.slice(0, 3), [{ name: 'tomatoes', need: 6 }, { name: 'sweet peppers', need: 6 }, { name: 'kale', need: 4 }]);
+  assert.equal(new Set(crops.map((c) => c.name)).size, crops.length);
+  assert.deepEqual(gardenCrops(null), []);
 });

@@ -61,7 +61,9 @@ import { keyAction, isTextTarget, isMac, undoLabel, redoLabel, editHint } from '
 import { SeasonPanel, paintBadge } from '../seasons/panel.js';
 import { withDone } from '../seasons/jobs.js';
 import { iconElement } from '../../kit/icons.js';
-import { GardenPreview } from './garden.js';
+import { GardenPreview, sectionHost } from './garden.js';
+import { foodSection } from '../panels/food.js';
+import { choresSection } from '../panels/chores.js';
 import { foodPlan } from '../food/plan.js';
 
 export const KEYS = Object.freeze({
@@ -185,7 +187,7 @@ export class SimulatorApp {
     this.startLoop();
     this.setView(this.view);
     // Browser tests reach the running simulator here; pages never set it.
-    if (globalThis.__QV_TEST__) globalThis.__QV_TEST__.sim = this;
+    if (globalThis.__QV_TEST__) Object.assign(globalThis.__QV_TEST__, { sim: this, sections: { foodSection, choresSection, host: (o) => sectionHost(this, o) } });
   }
 
   // The food plan of plan inputs for this county.

@@ -95,3 +95,17 @@ export class GardenPreview {
     this.layer = null;
   }
 }
+
+// What the design panel's food and chores sections ask of the core.
+export function sectionHost(app, { setInputs = () => {}, rebuild = null } = {}) {
+  return {
+    county: app.county,
+    setInputs,
+    rebuild,
+    addItemAuto: (id) => app.addItemAuto(id),
+    open: (url) => app.open(url),
+    toast: (text) => app.toast(text),
+    showGarden: (plan, day) => app.garden.show(plan, day),
+    placed: () => app.placedItems().map((p) => ({ item: app.effective(p) ?? byId.get(p.id), owner: p.owner })),
+  };
+}

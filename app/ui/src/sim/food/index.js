@@ -5,7 +5,7 @@ export {
   householdNeeds, personNeeds, energy, readPerson, readPeople, newPerson, personId, ACTIVITIES, ACTIVITY_LABEL, LIMITS, LB_PER_KG, CM_PER_IN,
 } from './needs.js';
 export {
-  foodPlan, cropDates, readShare, SHARE, METHODS, WHY_LABEL, BED_FT2, NO_BAGS, layoutText, yieldOf, yieldLb, lbPerFt2, bagsFor, plantsIn, areaOf, rowSpacing,
+  foodPlan, cropDates, gardenCrops, sunNeed, readShare, SHARE, METHODS, WHY_LABEL, BED_FT2, NO_BAGS, layoutText, yieldOf, yieldLb, lbPerFt2, bagsFor, plantsIn, areaOf, rowSpacing,
 } from './plan.js';
 export { gardenCalendar, downloadGardenCalendar, plantingEvents, nextDate, range } from './calendar.js';
 export { growthStage, KEEPS_BEARING, OUTLIVE_FROST } from './growth.js';

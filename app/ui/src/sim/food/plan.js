@@ -212,3 +212,20 @@ export function foodPlan(inputs = {}, county = null) {
     note: `${share}% of the household's calories from ${layout}: ${pct(got.kcal, target.kcal)}% of that goal, ${pct(got.protein, target.protein)}% of the protein.`,
   };
 }
+
+// Hours of direct sun a crop wants: full-sun crops 6, part-shade crops 4.
+export const sunNeed = (crop) => (crop?.sun === 'part' ? 4 : 6);
+
+// The crops of a plan as the garden-sun rule reads them: [{name, need}],
+// names in lower case, each crop once.
+export function gardenCrops(plan) {
+  const seen = new Set();
+  const out = [];
+  for (const p of plan?.plantings ?? []) {
+    const crop = cropOf(p.crop);
+    if (!crop || seen.has(crop.id)) continue;
+    seen.add(crop.id);
+    out.push({ name: crop.name.toLowerCase(), need: sunNeed(crop) });
+  }
+  return out;
+}
