@@ -88,6 +88,8 @@ export function modelTemplate(id) {
     geometry.computeBoundingSphere();
     box.union(geometry.boundingBox);
     const name = g.flags.glow ? `${g.name}_glow` : g.name === 'roof' ? 'model_roof' : g.name;
+    // A crown turning with the season draws in toward its own centre.
+    if (g.flags.autumn) partMaterial(g.colour, g.flags).userData.crown?.value.copy(geometry.boundingBox.getCenter(new THREE.Vector3()));
     const open = g.opens ? (g.rest.length ? merged(g.rest) : null) : undefined;
     meshes.push({ name, material: partMaterial(g.colour, g.flags), geometry, spin: g.spin, glow: !!g.flags.glow, open });
   }

@@ -55,29 +55,33 @@ export const LEAF_COLOUR = `
   c = mix( c, c * vec3( 1.18, 1.3, 0.85 ), uFresh * 0.7 );
   c = mix( c, uAutumn, uFall * 0.9 );
   c = mix( c, vec3( 0.4, 0.35, 0.3 ), 1.0 - uLeaf );`;
-// Bare crowns thin out to a scatter of twigs.
-export const LEAF_THIN = `
-  if ( uLeaf < 0.999 && fract( sin( dot( floor( gl_FragCoord.xy * 0.5 ), vec2( 12.9898, 78.233 ) ) ) * 43758.5453 ) > 0.3 + 0.7 * uLeaf ) discard;`;
-export const LEAF_UNIFORMS = 'uniform float uLeaf;\nuniform float uFall;\nuniform float uFresh;\nuniform vec3 uAutumn;';
+// Bare crowns draw in toward their centre, leaving a small knot of twigs.
+export const LEAF_VERTEX = 'transformed = mix( uCrown, transformed, 0.45 + 0.55 * uLeaf );';
+export const LEAF_UNIFORMS = 'uniform float uLeaf;\nuniform float uFall;\nuniform float uFresh;\nuniform vec3 uAutumn;\nuniform vec3 uCrown;';
 
 // The season's leaf uniforms for a shader, the material's own autumn colour among them.
 export function leafUniforms(shader, material) {
-  Object.assign(shader.uniforms, { uLeaf: SEASON.uLeaf, uFall: SEASON.uFall, uFresh: SEASON.uFresh, uAutumn: material.userData.autumn });
+  Object.assign(shader.uniforms, { uLeaf: SEASON.uLeaf, uFall: SEASON.uFall, uFresh: SEASON.uFresh, uAutumn: material.userData.autumn, uCrown: material.userData.crown });
 }
 
 // A deciduous crown: the snow of seasonShading plus leaf-out, spring green,
 // autumn colour and bare twigs read from the season values, so a day change
 // recolours it without a new program.
-export function leafShading(material, autumn) {
+// crown: the crown's centre in the geometry's own space.
+export function leafShading(material, autumn, crown = [0, 0, 0]) {
   seasonShading(material);
   material.userData.autumn = { value: new THREE.Color(autumn) };
+  material.userData.crown = { value: new THREE.Vector3(...crown) };
   const snow = material.onBeforeCompile;
   material.onBeforeCompile = (shader) => {
     snow(shader);
     leafUniforms(shader, material);
+    shader.vertexShader = shader.vertexShader
+      .replace('#include <common>', `#include <common>\n${LEAF_UNIFORMS}`)
+      .replace('#include <begin_vertex>', `#include <begin_vertex>\n${LEAF_VERTEX}`);
     shader.fragmentShader = shader.fragmentShader
       .replace('uniform float uSnow;', `uniform float uSnow;\n${LEAF_UNIFORMS}`)
-      .replace('#include <color_fragment>', `#include <color_fragment>\n{ vec3 c = diffuseColor.rgb;${LEAF_COLOUR}\n  diffuseColor.rgb = c; }${LEAF_THIN}`);
+      .replace('#include <color_fragment>', `#include <color_fragment>\n{ vec3 c = diffuseColor.rgb;${LEAF_COLOUR}\n  diffuseColor.rgb = c; }`);
   };
   material.customProgramCacheKey = () => 'season-leaf';
   return material;

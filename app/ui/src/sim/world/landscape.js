@@ -445,7 +445,9 @@ function floraShapes() {
   // The crown (last part) of a deciduous kind turns with the season.
   const deciduous = (kind, parts) => {
     const crown = parts.at(-1);
-    crown.mat = leafShading(new THREE.MeshLambertMaterial({ color: 0xffffff, flatShading: true }), AUTUMN[DECIDUOUS_KINDS[kind]]);
+    crown.geo.computeBoundingBox();
+    const centre = crown.geo.boundingBox.getCenter(new THREE.Vector3()).toArray();
+    crown.mat = leafShading(new THREE.MeshLambertMaterial({ color: 0xffffff, flatShading: true }), AUTUMN[DECIDUOUS_KINDS[kind]], centre);
     return parts;
   };
   shapeCache = {

@@ -4,7 +4,7 @@
 // fog are worked out at the corners of each triangle and blended across it,
 // which looks the same on the world's flat-coloured, low-poly shapes.
 import { CustomToneMapping, LinearSRGBColorSpace, NoToneMapping, SRGBColorSpace } from 'three';
-import { SEASON, LEAF_COLOUR, LEAF_THIN, LEAF_UNIFORMS, BLOOM_VERTEX, leafUniforms } from '../models/season.js';
+import { SEASON, LEAF_COLOUR, LEAF_VERTEX, LEAF_UNIFORMS, BLOOM_VERTEX, leafUniforms } from '../models/season.js';
 
 // The world's tone curve: colour × exposure / (1 + colour × 0.15).
 export const TONE_CURVE = 'color *= toneMappingExposure; return color / ( vec3( 1.0 ) + color * 0.15 );';
@@ -115,14 +115,8 @@ const VERTEX_COLOUR = `#include <fog_vertex>
   vLit = lit;`;
 
 const FRAGMENT_MAIN = `varying vec3 vLit;
-#ifdef VL_LEAF
-uniform float uLeaf;
-#endif
 void main() {
   vec4 diffuseColor = vec4( diffuse, opacity );
-#ifdef VL_LEAF
-${LEAF_THIN}
-#endif
   #include <clipping_planes_fragment>
 #ifdef USE_COLOR_ALPHA
   diffuseColor.a *= vColor.a;
@@ -162,7 +156,7 @@ function vertexShaded(shader) {
     outputColorSpace === SRGBColorSpace ? '#define VL_SRGB' : '',
   ].join('\n');
   shader.vertexShader = v.replace('void main() {', `${defines}\n${VERTEX_DECL}`).replace('#include <fog_vertex>', VERTEX_COLOUR)
-    .replace('#include <begin_vertex>', `#include <begin_vertex>\n#ifdef VL_BLOOM\n${BLOOM_VERTEX}\n#endif`);
+    .replace('#include <begin_vertex>', `#include <begin_vertex>\n#ifdef VL_BLOOM\n${BLOOM_VERTEX}\n#endif\n#ifdef VL_LEAF\n${LEAF_VERTEX}\n#endif`);
   let head = f.slice(0, f.indexOf('void main() {'));
   for (const cut of FRAGMENT_CUTS) head = head.replace(cut, '');
   shader.fragmentShader = head + FRAGMENT_MAIN;
