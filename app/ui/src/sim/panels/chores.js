@@ -3,7 +3,7 @@
 // calendar. Built from nodes.
 //
 // host: {county, placed() → [{item, owner}], setInputs(patch), toast(text)}.
-import { h, clearChildren } from '../../kit/dom.js';
+import { h, clearChildren, appendChildren } from '../../kit/dom.js';
 import { coldMonths, monthLabel } from '../seasons/frost.js';
 import { planChores, choreWeekday, downloadChoresCalendar, ROLES, roleName, PER_WEEK } from '../people/chores.js';
 
@@ -47,7 +47,7 @@ export function choresSection(host, inputs = {}, now = new Date()) {
     const week = weekOf(plan, month);
     const cold = coldMonths(host.county ?? {}).cold;
 
-    root.append(
+    appendChildren(root, [
       h('h3', null, 'Chores and roles'),
       h('p', null, 'What keeps each system running, shared out so no one carries it all. Kids only get small, safe jobs (no stoves, axes, wiring or milking), up to about 3 hours a week. Times are estimates; swap jobs around as you learn what works.'),
       h('div', { class: 'sim-chores-people' }, plan.people.map((p) => {
@@ -79,7 +79,7 @@ export function choresSection(host, inputs = {}, now = new Date()) {
         downloadChoresCalendar(plan);
         host.toast?.('Calendar file saved. Open it to add the chores to your calendar.');
       } }, 'Add to my calendar (.ics)'),
-      h('p', { class: 'sim-fine' }, 'Works with Google, Apple and Outlook calendars.'));
+      h('p', { class: 'sim-fine' }, 'Works with Google, Apple and Outlook calendars.')]);
   }
 
   render();
