@@ -163,3 +163,17 @@ test('the crops of a plan tell the garden-sun rule how much sun they want', () =
   assert.equal(new Set(crops.map((c) => c.name)).size, crops.length);
   assert.deepEqual(gardenCrops(null), []);
 });
+
+test('the site layout lays out the food plan: its beds and a market row per 100 ft', async () => {
+  const { siteLayout } = await import('../../src/sim/homes/layout.js');
+  const { gardenNumbers } = await import('../../src/sim/edit/deploy.js');
+  const inputs = { household: 'couple', adults: 2, dwelling: 'cabin' };
+  const plan = foodPlan(inputs, FIVE);
+  const layout = siteLayout(inputs, { ...FIVE, lat: 45 }, plan);
+  const count = (id) => layout.items.filter((it) => it.id === id).length;
+  assert.equal(count('bed'), plan.beds);
+  assert.equal(count('marketrow'), Math.ceil(plan.rowFt / 100));
+  const g = gardenNumbers(plan, layout.items);
+  const yearly = plan.plantings.reduce((s, p) => s + p.kcal, 0);
+  assert.ok(Math.abs(g.bedKcal * 365 * plan.beds + g.rowKcal * 365 * count('marketrow') - yearly) < 1e-6, 'every planting fed to beds or rows');
+});

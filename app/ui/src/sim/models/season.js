@@ -54,9 +54,9 @@ export function seasonShading(material) {
 export const LEAF_COLOUR = `
   c = mix( c, c * vec3( 1.18, 1.3, 0.85 ), uFresh * 0.7 );
   c = mix( c, uAutumn, uFall * 0.9 );
-  c = mix( c, vec3( 0.4, 0.35, 0.3 ), 1.0 - uLeaf );`;
+  c = mix( c, vec3( 0.42, 0.32, 0.22 ), 1.0 - uLeaf );`;
 // Bare crowns draw in toward their centre, leaving a small knot of twigs.
-export const LEAF_VERTEX = 'transformed = mix( uCrown, transformed, 0.45 + 0.55 * uLeaf );';
+export const LEAF_VERTEX = 'transformed = mix( uCrown, transformed, 0.35 + 0.65 * uLeaf );';
 export const LEAF_UNIFORMS = 'uniform float uLeaf;\nuniform float uFall;\nuniform float uFresh;\nuniform vec3 uAutumn;\nuniform vec3 uCrown;';
 
 // The season's leaf uniforms for a shader, the material's own autumn colour among them.
