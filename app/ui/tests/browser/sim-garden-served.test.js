@@ -60,3 +60,46 @@ test('the garden on day 200 grows in the placed beds and rows, and clears', { sk
   assert.deepEqual(errors, []);
   await ctx.close();
 });
+
+test('the food plan and chores sections: watch it grow on the lot, and both calendar files download', { skip }, async () => {
+  const ctx = await served.browser.newContext({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.addInitScript(() => { globalThis.__QV_TEST__ = {}; });
+  await page.goto(`${served.url}#/sim?county=41005`);
+  await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
+  // No design panel mounts the sections yet: the test mounts them over the stage.
+  await page.evaluate(() => {
+    const t = globalThis.__QV_TEST__;
+    t.sim.addItem('bed', 3, 8, 90, true);
+    const saved = [];
+    const host = t.sections.host({ setInputs: (patch) => saved.push(patch) });
+    t.saved = saved;
+    const box = document.createElement('div');
+    box.style.cssText = 'position:fixed;left:90px;top:60px;width:560px;bottom:0;overflow:auto;z-index:50;background:#1d232b;color:#eee;padding:10px';
+    box.append(t.sections.foodSection(host, { adults: 2, foodShare: 0.3 }), t.sections.choresSection(host, { household: 'couple', adults: 2 }));
+    document.body.append(box);
+  });
+  const food = page.getByRole('region', { name: 'Food plan' });
+  assert.match(await food.locator('.sim-food-warn').first().innerText(), /^Past 25 percent: /);
+  await food.getByRole('button', { name: 'Show it on the lot' }).click();
+  await page.waitForFunction(() => globalThis.__QV_TEST__.sim.garden.drawn > 0);
+  await food.getByRole('button', { name: 'Back to the finished garden' }).click();
+  await page.waitForFunction(() => globalThis.__QV_TEST__.sim.garden.drawn === 0);
+
+  const [garden] = await Promise.all([page.waitForEvent('download'), food.getByRole('button', { name: 'Download the garden calendar (.ics)' }).click()]);
+  assert.equal(garden.suggestedFilename(), 'garden-calendar.ics');
+  const chores = page.getByRole('region', { name: 'Chores and roles' });
+  await chores.getByRole('textbox', { name: 'Name of Adult 1' }).fill('Ann, "B"; C');
+  await chores.getByRole('textbox', { name: 'Name of Adult 1' }).press('Enter');
+  await chores.getByRole('textbox', { name: 'Name of Ann, "B"; C' }).waitFor();
+  const [file] = await Promise.all([page.waitForEvent('download'), chores.getByRole('button', { name: 'Add to my calendar (.ics)' }).click()]);
+  assert.equal(file.suggestedFilename(), 'homestead-chores.ics');
+  const { readFile } = await import('node:fs/promises');
+  assert.match(await readFile(await file.path(), 'utf8'), /SUMMARY:Cook meals \(Ann\\, "B"\\; C\)/);
+  assert.equal(await page.locator('.sim-toast').innerText(), 'Calendar file saved. Open it to add the chores to your calendar.');
+  assert.deepEqual(await page.evaluate(() => globalThis.__QV_TEST__.saved.at(-1)), { names: { 'h-a0': 'Ann, "B"; C' } });
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
