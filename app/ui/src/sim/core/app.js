@@ -62,6 +62,10 @@ import { keyAction, isTextTarget, isMac, undoLabel, redoLabel, editHint } from '
 import { SeasonPanel, paintBadge } from '../seasons/panel.js';
 import { withDone } from '../seasons/jobs.js';
 import { iconElement } from '../../kit/icons.js';
+import { GardenPreview, sectionHost } from './garden.js';
+import { foodSection } from '../panels/food.js';
+import { choresSection } from '../panels/chores.js';
+import { foodPlan } from '../food/plan.js';
 
 export const KEYS = Object.freeze({
   autosave: 'quorvel.sim.autosave',
@@ -167,6 +171,7 @@ export class SimulatorApp {
       ico: (name) => iconElement(name, 18), openUrl: (url) => this.open(url),
     });
 
+    this.garden = new GardenPreview(this);
     this.loadPredators();
     // 4. The design, and the land pin and real ground it stands on.
     this.realGround = new RealGround(this);
@@ -185,7 +190,12 @@ export class SimulatorApp {
     this.mergePackSystems();
     this.startLoop();
     this.setView(this.view);
+    // Browser tests reach the running simulator here; pages never set it.
+    if (globalThis.__QV_TEST__) Object.assign(globalThis.__QV_TEST__, { sim: this, sections: { foodSection, choresSection, host: (o) => sectionHost(this, o) } });
   }
+
+  // The food plan of plan inputs for this county.
+  foodPlan(inputs) { return foodPlan(inputs, this.county); }
 
   // ---- design record ----
 
@@ -330,7 +340,7 @@ export class SimulatorApp {
         obj = buildModel(builder);
         obj.userData = { ...obj.userData, uid: p.uid, builder, scaleKey };
         obj.scale.setScalar(item?.scale ?? 1);
-        if (DETAILED[obj.userData.builder]) attachDetailed(obj, builder).then(() => { if (!this.disposed) { this.joining.refresh(); this.pacer.request(); } });
+        if (DETAILED[obj.userData.builder]) attachDetailed(obj, builder).then(() => { if (!this.disposed) { this.joining.refresh(); this.garden?.refresh(); this.pacer.request(); } });
         this.world.items.add(obj);
         this.objects.set(p.uid, obj);
       }
@@ -379,6 +389,7 @@ export class SimulatorApp {
     this.renderMath();
     this.renderInspector();
     this.fireZones.refresh();
+    this.garden?.refresh();
     this.pacer.request();
   }
 
@@ -1589,6 +1600,7 @@ export class SimulatorApp {
     this.realGround.dispose();
     this.landPin.dispose();
     this.joining.dispose();
+    this.garden.dispose();
     this.motions.stopAll();
     this.dust.dispose();
     for (const uid of [...this.objects.keys()]) this.removeObject(uid);

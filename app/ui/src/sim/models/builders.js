@@ -5,6 +5,7 @@
 import * as THREE from 'three';
 import { kit, seeded, seedOf } from './kit.js';
 import { PALETTE as P } from './palette.js';
+import { AUTUMN } from './season.js';
 import {
   house, trailerChassis, vehicle, tank, solarRack, conifer, broadleaf, shrub, raisedBed, plant, cropPlot,
   quadruped, bird, person, fenceRun, wheel, windowOn,
@@ -578,25 +579,32 @@ def('fruitguild', 'Fruit tree guild', (k) => {
   }
   k.cyl('mulch', '#7A5A3A', 2.1, 2.1, 0.04, 0, 0, 0, 20);
 });
+// The garden's sample plants become one mesh named "plants", which the
+// growing garden hides while it draws the food plan's crops.
+function plants(k, draw) {
+  const from = k.parts.length;
+  draw();
+  for (let i = from; i < k.parts.length; i++) k.parts[i].name = 'plants';
+}
 def('bed', 'Raised bed 4×8', (k) => {
   const top = raisedBed(k, 1.22, 2.44);
   const kinds = ['tomato', 'greens', 'pepper', 'greens'];
-  for (let i = 0; i < 4; i++) for (let c = 0; c < 2; c++) plant(k, kinds[i], -0.3 + c * 0.6, top, -0.9 + i * 0.6);
+  plants(k, () => { for (let i = 0; i < 4; i++) for (let c = 0; c < 2; c++) plant(k, kinds[i], -0.3 + c * 0.6, top, -0.9 + i * 0.6); });
 });
 def('marketrow', 'Market garden row', (k) => {
   k.box('soil', P.soil, 0.8, 0.12, 10, 0, 0, 0);
-  for (let i = 0; i < 16; i++) plant(k, i % 4 === 0 ? 'pepper' : 'greens', k.rand(-0.15, 0.15), 0.12, -4.7 + i * 0.62);
+  plants(k, () => { for (let i = 0; i < 16; i++) plant(k, i % 4 === 0 ? 'pepper' : 'greens', k.rand(-0.15, 0.15), 0.12, -4.7 + i * 0.62); });
 });
 def('growbags', 'Grow bags', (k) => {
   for (let i = 0; i < 5; i++) {
     const x = -1 + i * 0.5;
     k.cyl('bag', '#2E2E2E', 0.2, 0.2, 0.3, x, 0, 0, 12);
-    plant(k, i % 2 ? 'pepper' : 'greens', x, 0.3, 0);
+    plants(k, () => plant(k, i % 2 ? 'pepper' : 'greens', x, 0.3, 0));
   }
 });
 def('hoopbed', 'Hooped raised bed', (k) => {
   const top = raisedBed(k, 1.22, 2.44);
-  for (let i = 0; i < 6; i++) plant(k, 'greens', i % 2 ? 0.3 : -0.3, top, -0.9 + i * 0.36);
+  plants(k, () => { for (let i = 0; i < 6; i++) plant(k, 'greens', i % 2 ? 0.3 : -0.3, top, -0.9 + i * 0.36); });
   k.add('cover', '#EDEFF0', new THREE.CylinderGeometry(0.6, 0.6, 2.4, 14, 1, true, -Math.PI / 2, Math.PI).rotateX(-Math.PI / 2).translate(0, 0.3, 0), { transparent: true });
 });
 def('coldframe', 'Cold frame', (k) => {
@@ -650,6 +658,8 @@ for (const [id, label, h, r, kind, colour] of [
   if (kind === 'c') conifer(k, h, r, 0, 0, colour);
   else broadleaf(k, h, r, 0, 0, { leafC: colour, blobs: 6 });
   if (id === 'vegBirch' || id === 'vegAspen') k.parts.find((p) => p.name === 'trunk').colour = '#E5E1D6';
+  // Broadleaf crowns turn and drop with the season.
+  if (AUTUMN[id]) for (const p of k.parts) if (p.name === 'leaves') p.flags = { ...p.flags, autumn: AUTUMN[id] };
 });
 // A fan of drooping fronds on a slightly leaning trunk.
 def('vegPalm', 'Palm', (k) => {

@@ -3,7 +3,7 @@
 // site always grows the same grass.
 import * as THREE from 'three';
 import { seeded } from './kit.js';
-import { SEASON } from './season.js';
+import { SEASON, bloomShading } from './season.js';
 
 // Grass kinds: base and tip colours, blade heights [min, max] in metres,
 // density (blades per m² before the site's own) and flower colours.
@@ -138,7 +138,7 @@ export const GroundCover = {
     mesh.name = 'grass';
     this.group.add(mesh);
     if (flowers.length) {
-      const fm = new THREE.InstancedMesh(new THREE.SphereGeometry(0.035, 5, 3), new THREE.MeshLambertMaterial(), flowers.length);
+      const fm = new THREE.InstancedMesh(new THREE.SphereGeometry(0.035, 5, 3), bloomShading(new THREE.MeshLambertMaterial()), flowers.length);
       for (let i = 0; i < flowers.length; i++) {
         const f = flowers[i];
         const y = (site.heightAt ? site.heightAt(f.x, f.z) : 0) + 0.18;

@@ -7,7 +7,7 @@
 import * as THREE from 'three';
 import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
 import { buildParts, builderOf } from './builders.js';
-import { seasonShading } from './season.js';
+import { seasonShading, leafShading } from './season.js';
 import { hingeOf, movableParts, linkHinge } from './movable.js';
 
 const materials = new Map();
@@ -15,7 +15,7 @@ const materials = new Map();
 // Glowing parts need their colour in the material (emissive); every other
 // material is white and takes its colours from the vertices.
 function materialKey(colour, flags) {
-  return `${flags.glow ? colour : ''}|${flags.glass ? 'g' : ''}${flags.transparent ? 't' : ''}${flags.glow ? 'e' : ''}${flags.shiny ? 's' : ''}`;
+  return `${flags.glow ? colour : ''}|${flags.glass ? 'g' : ''}${flags.transparent ? 't' : ''}${flags.glow ? 'e' : ''}${flags.shiny ? 's' : ''}${flags.autumn ? `a${flags.autumn}` : ''}`;
 }
 
 // One shared material per shading (and colour, for glowing parts).
@@ -28,7 +28,8 @@ export function partMaterial(colour, flags = {}) {
   if (flags.glass || flags.transparent) Object.assign(opts, { transparent: true, opacity: flags.glass ? 0.55 : 0.7, depthWrite: false });
   m = flags.shiny || flags.glass ? new THREE.MeshPhongMaterial({ ...opts, shininess: 60, specular: 0x333333 }) : new THREE.MeshLambertMaterial(opts);
   m.name = flags.glow ? `${colour}_glow` : `model${key}`;
-  if (!flags.glow && !opts.transparent) seasonShading(m);
+  if (flags.autumn && !flags.glow && !opts.transparent) leafShading(m, flags.autumn);
+  else if (!flags.glow && !opts.transparent) seasonShading(m);
   materials.set(key, m);
   return m;
 }
@@ -45,7 +46,7 @@ function plain(g, colour) {
   return out;
 }
 
-const SOLO = new Set(['roof', 'door']);
+const SOLO = new Set(['roof', 'door', 'plants']);
 // Parts a join hides or shows (a feed pipe, a tank a gutter runs through).
 export const JOIN_LOOK = /_(feed|tank)(_\d+)?$/i;
 
@@ -87,6 +88,8 @@ export function modelTemplate(id) {
     geometry.computeBoundingSphere();
     box.union(geometry.boundingBox);
     const name = g.flags.glow ? `${g.name}_glow` : g.name === 'roof' ? 'model_roof' : g.name;
+    // A crown turning with the season draws in toward its own centre.
+    if (g.flags.autumn) partMaterial(g.colour, g.flags).userData.crown?.value.copy(geometry.boundingBox.getCenter(new THREE.Vector3()));
     const open = g.opens ? (g.rest.length ? merged(g.rest) : null) : undefined;
     meshes.push({ name, material: partMaterial(g.colour, g.flags), geometry, spin: g.spin, glow: !!g.flags.glow, open });
   }

@@ -2,7 +2,7 @@
 // doing, in which months, shared out among the adults and (small, safe jobs
 // only) the children, and the chores calendar. Pure but for the download.
 import { seasonMonths } from '../seasons/frost.js';
-import { icsCalendar, icsEscape, icsLocalTime, icsStamp, uidPart } from '../seasons/ics.js';
+import { icsCalendar, icsEscape, icsLocalTime, icsStamp, saveCalendar, uidPart } from '../seasons/ics.js';
 
 export const ROLES = Object.freeze([
   { id: 'fire', name: 'Fire keeper', what: 'Stove, firewood, ash and chimney' },
@@ -327,10 +327,5 @@ export function choresCalendar(plan, now = new Date()) {
 
 // Saves the calendar through a download link.
 export function downloadChoresCalendar(plan, fileName = 'homestead-chores.ics') {
-  const url = URL.createObjectURL(new Blob([choresCalendar(plan)], { type: 'text/calendar' }));
-  const a = Object.assign(document.createElement('a'), { href: url, download: fileName });
-  document.body.append(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 2000);
+  saveCalendar(choresCalendar(plan), fileName);
 }

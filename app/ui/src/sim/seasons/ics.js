@@ -60,3 +60,14 @@ export const icsStamp = (d) =>
 
 // A key made safe for a UID: anything but letters, digits and hyphens becomes a hyphen.
 export const uidPart = (key) => String(key ?? '').replace(/[^A-Za-z0-9-]/g, '-');
+
+// Saves calendar text through a download link; the link's object address is
+// released after 2 seconds.
+export function saveCalendar(text, fileName) {
+  const url = URL.createObjectURL(new Blob([text], { type: 'text/calendar' }));
+  const a = Object.assign(document.createElement('a'), { href: url, download: fileName });
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 2000);
+}

@@ -3,7 +3,7 @@
 // id so a landscape always looks the same.
 import * as THREE from 'three';
 import { seeded } from '../models/kit.js';
-import { seasonShading } from '../models/season.js';
+import { seasonShading, leafShading, AUTUMN, DECIDUOUS_KINDS } from '../models/season.js';
 import { biomeSeed } from './biomes.js';
 import { valueNoise, smoothstep } from './noise.js';
 
@@ -449,18 +449,26 @@ function floraShapes() {
     part(trunk.clone().scale(1.3, h * 0.45, 1.3), '#5e4632'),
     part(new THREE.IcosahedronGeometry(r, 0).scale(1, squash, 1).translate(0, h * 0.62, 0), color),
   ];
+  // The crown (last part) of a deciduous kind turns with the season.
+  const deciduous = (kind, parts) => {
+    const crown = parts.at(-1);
+    crown.geo.computeBoundingBox();
+    const centre = crown.geo.boundingBox.getCenter(new THREE.Vector3()).toArray();
+    crown.mat = leafShading(new THREE.MeshLambertMaterial({ color: 0xffffff, flatShading: true }), AUTUMN[DECIDUOUS_KINDS[kind]], centre);
+    return parts;
+  };
   shapeCache = {
     fir: conifer(12.5, 2.8, '#2f5a35'),
     spruce: conifer(12.5, 2.6, '#2b4f37'),
     redwood: conifer(20, 4.2, '#34573a'),
     cypress: conifer(10, 2.1, '#4a6a3c'),
     loblolly: [part(trunk.clone().scale(1.1, 10, 1.1), '#6a4e37'), part(new THREE.IcosahedronGeometry(3.2, 0).scale(1, 0.6, 1).translate(0, 12, 0), '#3f6336')],
-    hardwood: broad(9.7, 4.6, '#4d7a3a'),
-    oak: broad(9.7, 4.6, '#4b7337'),
+    hardwood: deciduous('hardwood', broad(9.7, 4.6, '#4d7a3a')),
+    oak: deciduous('oak', broad(9.7, 4.6, '#4b7337')),
     liveoak: broad(6.8, 5, '#4a6b35', 0.55),
-    maple: broad(11, 4, '#5a8a3c'),
-    birch: [part(trunk.clone().scale(0.8, 5, 0.8), '#e8e4da'), part(new THREE.IcosahedronGeometry(2.4, 0).scale(1, 1.3, 1).translate(0, 7, 0), '#6d9a45')],
-    aspen: [part(trunk.clone().scale(0.8, 5, 0.8), '#ddd8c8'), part(new THREE.IcosahedronGeometry(2.2, 0).scale(1, 1.4, 1).translate(0, 7, 0), '#7aa34a')],
+    maple: deciduous('maple', broad(11, 4, '#5a8a3c')),
+    birch: deciduous('birch', [part(trunk.clone().scale(0.8, 5, 0.8), '#e8e4da'), part(new THREE.IcosahedronGeometry(2.4, 0).scale(1, 1.3, 1).translate(0, 7, 0), '#6d9a45')]),
+    aspen: deciduous('aspen', [part(trunk.clone().scale(0.8, 5, 0.8), '#ddd8c8'), part(new THREE.IcosahedronGeometry(2.2, 0).scale(1, 1.4, 1).translate(0, 7, 0), '#7aa34a')]),
     palm: [part(trunk.clone().scale(0.9, 9, 0.9), '#8a7358'), part(new THREE.ConeGeometry(3, 1.2, 7).rotateX(Math.PI).translate(0, 9.2, 0), '#4f8a3c')],
     tropical: broad(3, 1.8, '#3f8a3f', 1),
     palmetto: [part(new THREE.ConeGeometry(1.4, 1.2, 7).rotateX(Math.PI).translate(0, 1, 0), '#5b8a43')],

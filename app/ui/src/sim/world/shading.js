@@ -4,7 +4,7 @@
 // fog are worked out at the corners of each triangle and blended across it,
 // which looks the same on the world's flat-coloured, low-poly shapes.
 import { CustomToneMapping, LinearSRGBColorSpace, NoToneMapping, SRGBColorSpace } from 'three';
-import { SEASON } from '../models/season.js';
+import { SEASON, LEAF_COLOUR, LEAF_VERTEX, LEAF_UNIFORMS, BLOOM_VERTEX, leafUniforms } from '../models/season.js';
 
 // The world's tone curve: colour × exposure / (1 + colour × 0.15).
 export const TONE_CURVE = 'color *= toneMappingExposure; return color / ( vec3( 1.0 ) + color * 0.15 );';
@@ -28,6 +28,12 @@ uniform PointLight pointLights[ NUM_POINT_LIGHTS ];
 #endif
 #ifdef VL_SNOW
 uniform float uSnow;
+#endif
+#ifdef VL_LEAF
+${LEAF_UNIFORMS}
+#endif
+#ifdef VL_BLOOM
+uniform float uBloom;
 #endif
 #ifdef VL_TONE
 uniform float toneMappingExposure;
@@ -84,6 +90,10 @@ const VERTEX_COLOUR = `#include <fog_vertex>
 #if defined( USE_COLOR ) || defined( USE_COLOR_ALPHA ) || defined( USE_INSTANCING_COLOR ) || defined( USE_BATCHING_COLOR )
   lit *= vColor.rgb;
 #endif
+#ifdef VL_LEAF
+  { vec3 c = lit;${LEAF_COLOUR}
+  lit = c; }
+#endif
 #ifdef VL_SNOW
   lit = mix( lit, vec3( 0.94, 0.96, 0.98 ), uSnow * smoothstep( 0.55, 0.85, normalize( mat3( modelMatrix ) * objectNormal ).y ) );
 #endif
@@ -133,13 +143,20 @@ function vertexShaded(shader) {
   if (![NoToneMapping, CustomToneMapping].includes(toneMapping)) return;
   if (![SRGBColorSpace, LinearSRGBColorSpace].includes(outputColorSpace)) return;
   const snow = this?.userData?.season === true;
+  const leaf = !!this?.userData?.autumn;
+  const bloom = this?.userData?.bloom === true;
   if (snow) shader.uniforms.uSnow = SEASON.uSnow;
+  if (leaf) leafUniforms(shader, this);
+  if (bloom) shader.uniforms.uBloom = SEASON.uBloom;
   const defines = [
     snow ? '#define VL_SNOW' : '',
+    leaf ? '#define VL_LEAF' : '',
+    bloom ? '#define VL_BLOOM' : '',
     toneMapping === CustomToneMapping ? '#define VL_TONE' : '',
     outputColorSpace === SRGBColorSpace ? '#define VL_SRGB' : '',
   ].join('\n');
-  shader.vertexShader = v.replace('void main() {', `${defines}\n${VERTEX_DECL}`).replace('#include <fog_vertex>', VERTEX_COLOUR);
+  shader.vertexShader = v.replace('void main() {', `${defines}\n${VERTEX_DECL}`).replace('#include <fog_vertex>', VERTEX_COLOUR)
+    .replace('#include <begin_vertex>', `#include <begin_vertex>\n#ifdef VL_BLOOM\n${BLOOM_VERTEX}\n#endif\n#ifdef VL_LEAF\n${LEAF_VERTEX}\n#endif`);
   let head = f.slice(0, f.indexOf('void main() {'));
   for (const cut of FRAGMENT_CUTS) head = head.replace(cut, '');
   shader.fragmentShader = head + FRAGMENT_MAIN;
@@ -147,6 +164,9 @@ function vertexShaded(shader) {
 
 const vertexShadedKey = () => 'vertex-shaded';
 const vertexShadedSnowKey = () => 'vertex-shaded-snow';
+const vertexShadedLeafKey = () => 'vertex-shaded-leaf';
+const vertexShadedBloomKey = () => 'vertex-shaded-bloom';
+const keyFor = (m) => (m.userData.autumn ? vertexShadedLeafKey : m.userData.bloom ? vertexShadedBloomKey : m.userData.season ? vertexShadedSnowKey : vertexShadedKey);
 
 // A material's own compile hook (the season's snow) while vertex shading
 // stands in for it, so leaving Low gives it back.
@@ -163,7 +183,7 @@ export function setVertexShaded(material, on) {
       ownHooks.set(material, { compile: material.onBeforeCompile, key: material.customProgramCacheKey });
     }
     material.onBeforeCompile = vertexShaded;
-    material.customProgramCacheKey = material.userData.season ? vertexShadedSnowKey : vertexShadedKey;
+    material.customProgramCacheKey = keyFor(material);
   } else if (is && !(on && fits)) {
     const own = ownHooks.get(material);
     ownHooks.delete(material);
