@@ -14,6 +14,8 @@ import { lidarAnswer } from './fixtures/lidar.mjs';
 import { imageryAnswer, treeRecordsAnswer } from './fixtures/cover.mjs';
 import { featuresAnswer } from './fixtures/features.mjs';
 import { nwsAnswer } from './fixtures/nws.mjs';
+import { powerAnswer } from './fixtures/power.mjs';
+import { placesAnswer } from './fixtures/places.mjs';
 
 const MAX_BODY = 1 << 20;
 
@@ -28,6 +30,8 @@ export const SERVICES = Object.freeze({
   landcover: { prefix: '/landcover', answer: (path, query) => imageryAnswer(path, query) },
   features: { prefix: '/overpass/api', answer: (path, query, body, method) => featuresAnswer(path, body, method) },
   weather: { prefix: '/nws', answer: (path, query, body, method, base) => nwsAnswer(path, query, base) },
+  sun: { prefix: '/power', answer: (path, query) => powerAnswer(path, query) },
+  places: { prefix: '/nominatim', answer: (path, query) => placesAnswer(path, query) },
 });
 
 const CORS = {
