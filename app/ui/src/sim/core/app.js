@@ -43,6 +43,7 @@ import {
 import { Motions } from '../edit/motion.js';
 import { deploy as deployPlan } from '../edit/deploy.js';
 import { deployCore, furnishOnLot } from '../edit/furnishing.js';
+import { furnishedItem } from '../interior/effective.js';
 import { registerLargerHomes, landscapingItems } from '../homes/items.js';
 import { SmartFill } from '../edit/smartfill.js';
 import { DustLayer } from '../edit/dust.js';
@@ -385,7 +386,7 @@ export class SimulatorApp {
       const kcal = item.builder === 'bed' ? this.state.garden.bedKcal : this.state.garden.rowKcal;
       return { ...item, specs: { ...item.specs, kcalDay: kcal }, harvest: { perDay: kcal, unit: 'kcal/day', label: 'Harvest' } };
     }
-    return item;
+    return furnishedItem(item, placed.interior);
   }
 
   clampXZ(v) { return clampXZ(v, this.world.half); }
