@@ -5,7 +5,7 @@
 //
 // Rotation of an item: the wall its back is toward. 0: +y, 180: -y, 90: -x,
 // 270: +x. Its width runs along that wall, its depth out from it.
-import { ceilingAt } from '../models/interior.js';
+import { ceilingAt, clampToFloor } from '../models/interior.js';
 import { product as libraryProduct, productName, notForText, needOf } from './products.js';
 
 const TOL = 0.002;
@@ -204,4 +204,33 @@ export function criticalFor(plan, needs) {
   const fr = frameOf(plan);
   if (fr.use !== 'home') return needsFor(plan).filter((id) => needs.find((n) => n.id === id)?.critical);
   return needs.filter((n) => n.critical && !(n.id === 'toilet' && fr.kind === 'canvas')).map((n) => n.id);
+}
+
+// Moves an item onto the floor (the plan's own clamp, in its frame) and, on
+// a rectangular floor, against a wall it is within snap of. Answers the item.
+export function clampItem(plan, p, it, snap = 0) {
+  const fr = frameOf(plan);
+  const b = boxAt(p, it.x, it.y, it.rot);
+  const pb = clampToFloor(plan, { x0: b.y0, x1: b.y1, y0: b.x0, y1: b.x1 });
+  let x = (pb.y0 + pb.y1) / 2, y = (pb.x0 + pb.x1) / 2;
+  if (snap > 0 && !fr.round) {
+    const c = boxAt(p, x, y, it.rot), f = fr.floor;
+    if (c.x0 - f.x0 < snap) x += f.x0 - c.x0;
+    else if (f.x1 - c.x1 < snap) x += f.x1 - c.x1;
+    if (c.y0 - f.y0 < snap) y += f.y0 - c.y0;
+    else if (f.y1 - c.y1 < snap) y += f.y1 - c.y1;
+  }
+  return { ...it, x: Math.round(x * 1000) / 1000, y: Math.round(y * 1000) / 1000 };
+}
+
+// On a round floor a turned item goes back to the wall behind it.
+export function pushToWall(plan, p, it) {
+  const fr = frameOf(plan);
+  if (!fr.round) return clampItem(plan, p, it);
+  const [bx, by] = backOf(it.rot);
+  const s = bx ? it.y - fr.cy : it.x - fr.cx;
+  const reach = fr.round ** 2 - (Math.abs(s) + p.w / 2) ** 2;
+  if (reach <= 0) return clampItem(plan, p, it);
+  const t = Math.sqrt(reach) - p.d / 2 - (p.clear?.back ?? 0);
+  return bx ? { ...it, x: Math.round((fr.cx + bx * t) * 1000) / 1000 } : { ...it, y: Math.round((fr.cy + by * t) * 1000) / 1000 };
 }
