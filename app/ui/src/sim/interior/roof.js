@@ -30,11 +30,10 @@ export function roofGrid(roof, panel, flues = []) {
   const pw = landscape ? long(panel) : short(panel), ph = landscape ? short(panel) : long(panel);
   const start = -((cols * (pw + GAP) - GAP) / 2) + pw / 2;
   const cells = [];
-  const reach = Math.max(pw, ph) / 2 + FLUE_CLEAR;
   for (let r = 0; r < rows; r++) {
     for (let c = 0; c < cols; c++) {
       const cell = { along: start + c * (pw + GAP), down: RIDGE_GAP + ph / 2 + r * (ph + GAP) };
-      if (flues.some((f) => Math.hypot(f.along - cell.along, f.down - cell.down) < reach)) continue;
+      if (flues.some((f) => Math.abs(f.along - cell.along) < pw / 2 + FLUE_CLEAR && Math.abs(f.down - cell.down) < ph / 2 + FLUE_CLEAR)) continue;
       cells.push(cell);
     }
   }
