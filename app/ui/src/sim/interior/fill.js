@@ -24,7 +24,18 @@ export function targetOf(plan, need) {
   return { x: fr.floor.x1 - fd * (fr.floor.x1 - fr.floor.x0), y: fr.floor.y0 + fw * (fr.floor.y1 - fr.floor.y0) };
 }
 
-function* candidates(fr, items, p, lookup) {
+// Grid values lo + k * GRID up to hi, only those within r of c.
+function* gridSteps(lo, hi, c, r) {
+  const k0 = Math.max(0, Math.ceil((c - r - lo) / GRID - 1e-9));
+  for (let k = k0; ; k++) {
+    const v = lo + k * GRID;
+    if (v > hi + 1e-9 || v > c + r + 1e-9) return;
+    yield v;
+  }
+}
+
+// Spots to try; the floor grid only within r of the target t.
+function candidates(fr, items, p, lookup, yieldSpot, t = { x: 0, y: 0 }, r = Infinity) {
   const f = fr.floor;
   const back = p.clear?.back ?? 0;
   if (p.on) {
@@ -34,7 +45,7 @@ function* candidates(fr, items, p, lookup) {
       if (q?.need !== p.on) continue;
       const hb = boxAt(q, host.x, host.y, host.rot), own = boxAt(p, 0, 0, host.rot);
       for (let x = hb.x0 - own.x0; x <= hb.x1 - own.x1 + 1e-9; x += WALL_STEP) {
-        for (let y = hb.y0 - own.y0; y <= hb.y1 - own.y1 + 1e-9; y += WALL_STEP) yield { x, y, rot: host.rot ?? 0, on: true };
+        for (let y = hb.y0 - own.y0; y <= hb.y1 - own.y1 + 1e-9; y += WALL_STEP) yieldSpot(x, y, host.rot ?? 0, 1);
       }
     }
     return;
@@ -48,19 +59,19 @@ function* candidates(fr, items, p, lookup) {
         const reach = R * R - (Math.abs(s) + p.w / 2) ** 2;
         if (reach <= 0) continue;
         const t = Math.sqrt(reach) - p.d / 2 - back;
-        yield { x: fr.cx + s * px + t * bx, y: fr.cy + s * py + t * by, rot };
+        yieldSpot(fr.cx + s * px + t * bx, fr.cy + s * py + t * by, rot, 0);
       }
     }
     if (!p.againstWall) {
       for (const rot of [0, 90]) {
-        for (let x = fr.cx - R; x <= fr.cx + R + 1e-9; x += GRID) for (let y = fr.cy - R; y <= fr.cy + R + 1e-9; y += GRID) yield { x, y, rot };
+        for (const x of gridSteps(fr.cx - R, fr.cx + R, t.x, r)) for (const y of gridSteps(fr.cy - R, fr.cy + R, t.y, r)) yieldSpot(x, y, rot, 0);
       }
     }
     return;
   }
   if (!p.againstWall) {
     for (const rot of [0, 90]) {
-      for (let x = f.x0; x <= f.x1 + 1e-9; x += GRID) for (let y = f.y0; y <= f.y1 + 1e-9; y += GRID) yield { x, y, rot };
+      for (const x of gridSteps(f.x0, f.x1, t.x, r)) for (const y of gridSteps(f.y0, f.y1, t.y, r)) yieldSpot(x, y, rot, 0);
     }
   }
   for (const rot of [0, 180, 90, 270]) {
@@ -68,10 +79,10 @@ function* candidates(fr, items, p, lookup) {
     const hx = b.x1, hy = b.y1;
     if (rot === 0 || rot === 180) {
       const y = rot === 0 ? f.y1 - hy - back : f.y0 + hy + back;
-      for (let x = f.x0 + hx; x <= f.x1 - hx + 1e-9; x += WALL_STEP) yield { x, y, rot };
+      for (let x = f.x0 + hx; x <= f.x1 - hx + 1e-9; x += WALL_STEP) yieldSpot(x, y, rot, 0);
     } else {
       const x = rot === 270 ? f.x1 - hx - back : f.x0 + hx + back;
-      for (let y = f.y0 + hy; y <= f.y1 - hy + 1e-9; y += WALL_STEP) yield { x, y, rot };
+      for (let y = f.y0 + hy; y <= f.y1 - hy + 1e-9; y += WALL_STEP) yieldSpot(x, y, rot, 0);
     }
   }
 }
@@ -87,17 +98,44 @@ export function findSpot(plan, items, p, lookup = libraryProduct) {
   const target = targetOf(plan, p.need);
   const trial = [...list, null];
   const i = list.length;
-  let best = null;
-  for (const c of candidates(fr, list, p, lookup)) {
-    const spot = { pid: p.id, x: mm(c.x), y: mm(c.y), rot: c.rot };
-    if (!c.on && !onFloor(fr, boxAt(p, spot.x, spot.y, spot.rot))) continue;
-    trial[i] = spot;
-    const issues = issuesOf(plan, trial, i, lookup);
-    if (issues.some((x) => x.level === 'fail')) continue;
-    const score = Math.hypot(spot.x - target.x, spot.y - target.y) + 3 * issues.length;
-    if (!best || score < best.score - 1e-9) best = { spot, score };
+  // A spot's score is at least its distance to the target, so nearer spots
+  // are tried first and the search stops once none is left to beat the best.
+  // A growing window of the floor grid: a spot found within r of the
+  // target beats everything outside it.
+  for (const r of [1.5, 3, 6, Infinity]) {
+    const best = search(r);
+    if (best && (best.score <= r || r === Infinity)) return best.spot;
+    if (!best && r === Infinity) return null;
   }
-  return best?.spot ?? null;
+  return null;
+
+  function search(r) {
+    const xs = [], ys = [], rots = [], ons = [], dists = [];
+    candidates(fr, list, p, lookup, (x, y, rot, on) => {
+      const mx = mm(x), my = mm(y);
+      xs.push(mx); ys.push(my); rots.push(rot); ons.push(on);
+      dists.push(Math.hypot(mx - target.x, my - target.y));
+    }, target, r);
+    // Nearest first, in 5 cm bands (a sort of thousands of spots costs more
+    // than the checks it saves); within a band, candidate order.
+    const bands = [];
+    for (let k = 0; k < dists.length; k++) (bands[Math.floor(dists[k] / 0.05)] ??= []).push(k);
+    const order = bands.flat();
+    let best = null;
+    for (const k of order) {
+      const dist = dists[k];
+      if (best && dist >= best.score + 0.05) break;
+      if (best && dist >= best.score - 1e-9) continue;
+      if (!ons[k] && !onFloor(fr, boxAt(p, xs[k], ys[k], rots[k]))) continue;
+      const spot = { pid: p.id, x: xs[k], y: ys[k], rot: rots[k] };
+      trial[i] = spot;
+      const issues = issuesOf(plan, trial, i, lookup);
+      if (issues.some((x) => x.level === 'fail')) continue;
+      const score = dist + 3 * issues.length;
+      if (!best || score < best.score - 1e-9) best = { spot, score };
+    }
+    return best;
+  }
 }
 
 // Products that sit on another and lost their host are placed again.
