@@ -216,8 +216,11 @@ function flueOf(plan, it, p) {
   const top = flueTop(plan, it.x, it.y);
   let end;
   if (fr.round && plan.flue === 'wall') {
+    // Out through the nearest wall: along the line from the middle through
+    // the stove (its back when it stands in the middle).
     const [bx, by] = backOf(it.rot);
-    const out = toLocal(it.x + bx * 10, it.y + by * 10, 0).setY(0).normalize().multiplyScalar(fr.round + 0.3);
+    const off = Math.hypot(it.x - fr.cx, it.y - fr.cy) > 0.2 ? [it.x - fr.cx, it.y - fr.cy] : [bx, by];
+    const out = toLocal(off[0], off[1], 0).normalize().multiplyScalar(fr.round + 0.3).add(toLocal(fr.cx, fr.cy, 0));
     const elbow = new THREE.Vector3(out.x, start.y + 0.3, out.z);
     pipe(start, new THREE.Vector3(start.x, start.y + 0.3, start.z));
     pipe(new THREE.Vector3(start.x, start.y + 0.3, start.z), elbow);
