@@ -540,19 +540,25 @@ export class InteriorEditor {
         btn('Done', () => this.exit(), { dataset: { act: 'done' } })),
     );
     const crit = criticalNeeds(plan, fill, lookup);
-    const selected = this.selected >= 0 ? lookup(fill.items[this.selected]?.pid) : null;
     const blocks = [
       h('div', { class: 'sim-interior-needs' },
         h('strong', null, crit.line), h('p', { class: 'sim-fine' }, crit.still),
         h('p', { class: 'sim-fine', dataset: { floorUsed: '' } }, floorUsedLine(plan, fill, this.issues, lookup)),
         h('p', { class: 'sim-fine' }, FOOT_LINE)),
     ];
-    if (selected) {
-      const own = this.issues.filter((x) => x.index === this.selected);
-      blocks.push(h('div', { class: 'sim-interior-selected' },
-        h('strong', null, productName(selected)),
-        own.map((x) => h('p', { class: `sim-fine is-${x.level}` }, x.msg)),
-        btn('Rotate 90° (R)', () => this.rotate()), btn('Remove (Del)', () => this.remove())));
+    // Every placed product, with its fit problems, rotate and remove.
+    const placed = fill.items.map((it, i) => [it, i, usable(it) ? lookup(it.pid) : null]).filter(([, , p]) => p);
+    if (placed.length) {
+      blocks.push(h('div', { class: 'sim-interior-placed' }, placed.map(([, i, p]) => {
+        const own = this.issues.filter((x) => x.index === i);
+        const pick = () => { this.selected = i; this.refresh(false); };
+        return h('div', { class: `sim-interior-item${i === this.selected ? ' is-selected' : ''}` },
+          h('div', { class: 'sim-interior-row' },
+            h('button', { type: 'button', class: 'sim-link', onClick: pick }, productName(p)),
+            btn('Rotate 90° (R)', () => { this.selected = i; this.rotate(i); }),
+            btn('Remove (Del)', () => this.remove(i))),
+          own.map((x) => h('p', { class: `sim-fine is-${x.level}` }, x.msg)));
+      })));
     }
     blocks.push(this.powerBlock());
     blocks.push(this.productBlock());
