@@ -171,3 +171,20 @@ test('the editor\'s words: floor lines, lengths, needs, cost and cards', async (
   assert.equal(lines.roof, 'The roof fits 2 of these (400 W); 400 W more needs a ground mount');
   assert.equal(sunLines(s).line, 'Sun on the panels: 2.5 h/day in December (darkest) · 4.6 h/day over the year');
 });
+
+test('furnishing a tiny house through the engine: the household\'s panels beyond the roof go to a ground rack', async () => {
+  const { furnishHome } = await import('../../src/sim/edit/furnish.js');
+  const { INTERIOR_ENGINE } = await import('../../src/sim/interior/engine.js');
+  let saved = null;
+  const toasts = [];
+  const host = {
+    floorPlan: async () => FLOOR_PLANS.tinyhouse, roofWatts: async () => 600, fillOf: () => null,
+    rackSpot: (uid, n) => ({ x: 6, y: 0, z: -4, rot: 0, n }), saveFill: (uid, fill) => { saved = fill; }, toast: (t) => toasts.push(t),
+  };
+  const r = await furnishHome(host, INTERIOR_ENGINE, { uid: 'tiny', sun, people: 4 });
+  assert.equal(r.fill, saved);
+  assert.ok(saved.items.some((it) => it.pid === 'zinus-rv-sq'));
+  assert.ok(saved.solar.count > 3, `${saved.solar.count} panels`);
+  assert.deepEqual(saved.solar.ground, { n: saved.solar.count - 3, x: 6, y: 0, z: -4, rot: 0 });
+  assert.deepEqual(fitCheck(FLOOR_PLANS.tinyhouse, saved.items).filter((x) => x.level === 'fail'), []);
+});
