@@ -26,7 +26,8 @@ const DESIGN = {
   v: 1, acres: 0.25, people: 2,
   items: [{ uid: 'cabin001', id: 'cabin', x: 0, z: 0, rot: 0, interior: { items: [{ pid: 'natures-head', x: 1.904, y: 1.1, rot: 270 }], fixtures: [] } }],
 };
-const dollars = (text) => Number(String(text).replace(/[^0-9]/g, ''));
+// The total: one figure, or low – high.
+const dollars = (text) => String(text).split('–').map((part) => Number(part.replace(/[^0-9]/g, '')));
 const autosave = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave')));
 
 test('the cabin is furnished from inside: auto-fill, done, saved and counted; no sun service says so', { skip }, async () => {
@@ -59,7 +60,7 @@ test('the cabin is furnished from inside: auto-fill, done, saved and counted; no
   const saved = (await autosave(page)).items[0].interior;
   assert.ok(saved.items.some((it) => it.pid === 'zinus-rv-sq') && saved.solar.count >= 1, 'the autosave holds the fill');
   await page.getByRole('button', { name: 'Ondrel Math' }).click();
-  assert.equal(dollars(await page.textContent('.sim-math-big')), before + cost);
+  assert.deepEqual(dollars(await page.textContent('.sim-math-big')), before.map((v) => v + cost), 'both ends of the total grow by the fill');
 
   // A typed place whose sun data cannot be had.
   fakes.fail('sun', 503);

@@ -19,6 +19,7 @@ import { sizePower } from './power.js';
 import { roofLayout } from './roof.js';
 import { loadSun } from './sun.js';
 import { geocodePlace } from '../lot/places.js';
+import { countyPoint } from '../rules/wildlife.js';
 import { drawFill, planOverlay, disposeGroup, rackMesh, toLocal } from './draw.js';
 import {
   STILL_LOADING, NO_PLAN, NOT_HERE, FOOT_LINE, titleLine, criticalNeeds, floorUsedLine, sunLines, loadLines, powerLines, costLines,
@@ -168,7 +169,8 @@ export class InteriorEditor {
   spot() {
     if (this.fill.loc && Number.isFinite(this.fill.loc.lat)) return this.fill.loc;
     const c = this.host.county();
-    return c && Number.isFinite(c.lat) && Number.isFinite(c.lng) ? { name: `${c.name}, ${c.state}`, lat: c.lat, lon: c.lng } : null;
+    const at = countyPoint(c);
+    return at ? { name: `${c.name}, ${c.state}`, ...at } : null;
   }
 
   loadSunData() {
