@@ -47,6 +47,7 @@ test('the cabin is furnished from inside: auto-fill, done, saved and counted; no
   await page.locator('.sim-interior-bar strong', { hasText: 'Inside: ' }).waitFor();
   assert.match(await page.textContent('.sim-interior-needs'), /Critical needs · 1 of 11/, 'the toilet is there');
   await page.getByText(/^Sun on the panels: /).waitFor({ timeout: 15000 });
+  const toiletCost = Number(await page.getAttribute('[data-cost]', 'data-cost'));
 
   await page.getByRole('button', { name: '✦ Auto-fill' }).click();
   assert.match(await page.textContent('.sim-toast'), /^Added \d+ items$/);
@@ -60,7 +61,7 @@ test('the cabin is furnished from inside: auto-fill, done, saved and counted; no
   const saved = (await autosave(page)).items[0].interior;
   assert.ok(saved.items.some((it) => it.pid === 'zinus-rv-sq') && saved.solar.count >= 1, 'the autosave holds the fill');
   await page.getByRole('button', { name: 'Ondrel Math' }).click();
-  assert.deepEqual(dollars(await page.textContent('.sim-math-big')), before.map((v) => v + cost), 'both ends of the total grow by the fill');
+  assert.deepEqual(dollars(await page.textContent('.sim-math-big')), before.map((v) => v + cost - toiletCost), 'both ends of the total grow by what was added');
 
   // A typed place whose sun data cannot be had.
   fakes.fail('sun', 503);
