@@ -17,6 +17,8 @@ import { nwsAnswer } from './fixtures/nws.mjs';
 import { vpicAnswer, fuelAnswer } from './fixtures/vehicles.mjs';
 import { soilAnswer } from './fixtures/soil.mjs';
 import { terrainAnswer, elevationAnswer } from './fixtures/terrain.mjs';
+import { powerAnswer } from './fixtures/power.mjs';
+import { placesAnswer } from './fixtures/places.mjs';
 
 const MAX_BODY = 1 << 20;
 
@@ -36,6 +38,8 @@ export const SERVICES = Object.freeze({
   soil: { prefix: '/sda', answer: (path, query, body, method) => soilAnswer(path, body, method) },
   terrain: { prefix: '/terrarium', answer: (path) => terrainAnswer(path) },
   elevation: { prefix: '/elevation', answer: (path, query) => elevationAnswer(path, query) },
+  sun: { prefix: '/power', answer: (path, query) => powerAnswer(path, query) },
+  places: { prefix: '/nominatim', answer: (path, query) => placesAnswer(path, query) },
 });
 
 const CORS = {

@@ -1,6 +1,7 @@
 // The simulator module: its exports and the mount function.
 import './sim.css';
 import './panels/inspector.css';
+import './interior/editor.css';
 import { SimulatorApp } from './core/app.js';
 
 export {

@@ -45,7 +45,7 @@ test('sim inspector: one thing, its details, two boxed tanks, and a suggested to
   const warn = page.locator('.sim-insp-warn');
   assert.match(await warn.getAttribute('title'), /^Too close to the fire pit/);
   assert.deepEqual(await page.locator('.sim-insp-acts [data-act]').evaluateAll((bs) => bs.map((b) => b.dataset.act)),
-    ['warning', 'details', 'smartFill', 'rotate', 'duplicate', 'remove']);
+    ['warning', 'details', 'smartFill', 'interior', 'rotate', 'duplicate', 'remove']);
   await page.click('.sim-insp-acts [data-act="details"]');
   const details = await text(page, '.sim-insp-details');
   assert.match(details, /Keep them at least 25 ft \(7\.6 m\) apart/);

@@ -44,6 +44,8 @@ import {
 import { Motions } from '../edit/motion.js';
 import { deploy as deployPlan } from '../edit/deploy.js';
 import { deployCore, furnishOnLot } from '../edit/furnishing.js';
+import { furnishedItem } from '../interior/effective.js';
+import { interiorHost } from '../interior/host.js';
 import { registerLargerHomes, landscapingItems } from '../homes/items.js';
 import { SmartFill } from '../edit/smartfill.js';
 import { DustLayer } from '../edit/dust.js';
@@ -157,6 +159,7 @@ export class SimulatorApp {
     this.inspector.hooks.feed = (p) => feedFor(this.effective(p) ?? byId.get(p.id));
     this.joining = new Joining(this);
     this.inspector.hooks.joinList = (p) => this.joining.inspectorBlock(p);
+    interiorHost(this);
     this.root.append(this.placer.bar, this.pointer.marquee, this.inspector.el, this.card.el);
     this.seasonCard = new SeasonPanel({
       root: this.root, placed: () => this.placedItems().map((p) => ({ ...p, item: this.effective(p) })),
@@ -352,6 +355,7 @@ export class SimulatorApp {
     if (this.selected && !live.has(this.selected)) this.selected = null;
     if (this.card?.issue && !live.has(this.card.issue.uid)) this.card.hide();
     for (const uid of [...this.group]) if (!live.has(uid)) this.group.delete(uid);
+    this.interiorSync?.();
     this.world.fitShadow(new THREE.Box3().setFromObject(this.world.items));
     this.updateRing();
     this.pacer.request();
@@ -407,7 +411,7 @@ export class SimulatorApp {
       const kcal = item.builder === 'bed' ? this.state.garden.bedKcal : this.state.garden.rowKcal;
       return { ...item, specs: { ...item.specs, kcalDay: kcal }, harvest: { perDay: kcal, unit: 'kcal/day', label: 'Harvest' } };
     }
-    return item;
+    return furnishedItem(item, placed.interior);
   }
 
   clampXZ(v) { return clampXZ(v, this.world.half); }
@@ -1479,6 +1483,7 @@ export class SimulatorApp {
   }
 
   onKey(e) {
+    if (this.interior?.active) return;
     if (this.disposed || !this.root.isConnected || this.root.offsetParent === null && this.root.getClientRects().length === 0) return;
     if (this.smartFill.running) return;
     if (e.key === 'Escape' && (!this.timePop.hidden || !this.settingsPop.hidden)) {
@@ -1587,6 +1592,7 @@ export class SimulatorApp {
     }
     for (const t of this.checks.values()) clearTimeout(t);
     this.placer.dispose();
+    this.interior?.dispose();
     this.flow.dispose();
     this.inspector.dispose();
     this.offPinWeather?.();

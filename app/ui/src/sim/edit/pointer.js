@@ -75,7 +75,7 @@ export class Pointer {
   hold(on) { this.app.world.controls.enabled = !on; }
 
   down(e) {
-    if (e.button !== 0 || !this.onCanvas(e)) return;
+    if (e.button !== 0 || !this.onCanvas(e) || this.app.interior?.active) return;
     const app = this.app;
     if (app.joining?.connecting) {
       app.joining.press(app.pickAt(e.clientX, e.clientY)?.uid ?? null);

@@ -47,7 +47,18 @@ const ROWS = [
   ['van', 1.7, 3.2, 0.6, 1.5, 1.7, 'arch', 'vehicle', 1.2],
   ['skoolie', 2.2, 8.5, 0.9, 1.8, 2.0, 'arch', 'vehicle', 0.8],
   ['walltent', 3.6, 4.2, 0.15, 1.5, 2.6, 'gable', 'canvas', 1.2],
+  // Homes whose model file does not ship: plans sized to their procedural models.
+  ['tinyhouse', 2.4, 7.7, 0.65, 2.8, 3.7, 'gable', 'hard', 0.8],
+  ['tinyshell', 2.35, 7.1, 0.65, 2.7, 3.55, 'gable', 'hard', 0.8],
+  ['yurt', 5.9, 5.9, 0.3, 1.9, 3.5, 'cone', 'yurt', 0.9, 2.95],
+  ['belltent', 4.8, 4.8, 0.0, 0.6, 3.0, 'cone', 'canvas', 1.0, 2.4],
+  ['roundhouse', 6.8, 6.8, 0.0, 2.2, 5.0, 'cone', 'hard', 0.9, 3.4],
 ];
+
+// What a shelter is for: toilet houses and bath houses are furnished only for
+// that; a yurt's stove pipe leaves through the wall.
+const USE = { outhouse: 'toilet', canvasouthouse: 'toilet', bathhouse: 'bath' };
+const FLUE = { yurt: 'wall' };
 
 export const FLOOR_PLANS = Object.freeze(Object.fromEntries(ROWS.map(([id, w, d, z, wall, ridge, profile, kind, doorW, round]) => [id, Object.freeze({
   floor: { x0: -w / 2, x1: w / 2, y0: -d / 2, y1: d / 2, z },
@@ -59,6 +70,8 @@ export const FLOOR_PLANS = Object.freeze(Object.fromEntries(ROWS.map(([id, w, d,
   posts: [],
   keepClear: [{ x0: -doorW / 2 - 0.1, x1: doorW / 2 + 0.1, y0: d / 2 - 0.9, y1: d / 2 }],
   kind,
+  use: USE[id] ?? 'home',
+  flue: FLUE[id] ?? 'roof',
 })])));
 
 const clamp01 = (v) => Math.max(0, Math.min(1, v));
