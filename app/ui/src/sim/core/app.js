@@ -23,6 +23,8 @@ import { summaryLines, designSummary, overrideChecks } from './summary.js';
 import { FramePacer } from './pacing.js';
 import { LandPin } from './pin.js';
 import { LandPinSection } from '../panels/landpin.js';
+import { DesignPanel } from '../panels/design/panel.js';
+import { designHost } from '../panels/design/host.js';
 import {
   readWarnOff, ruleContext, checkThing, GUARDS, WATERING, guardTotal, money, hoseLengths,
 } from '../rules/rules.js';
@@ -173,8 +175,12 @@ export class SimulatorApp {
     if (!this.review) this.landPin.restore();
     this.seasonCard.fetchWeather();
     this.offPinWeather = this.landPin.onChange(() => this.seasonCard.fetchWeather());
-    this.pinSection = new LandPinSection(this);
-    this.settingsPop.append(h('div', { class: 'sim-pop-section' }, h('div', { class: 'sim-pop-title' }, 'Land pin'), this.pinSection.el));
+    this.pinSection = new LandPinSection(this, { fields: false });
+    // The design panel; its Location view holds the land pin.
+    this.design = new DesignPanel(designHost(this));
+    this.design.mount(this.root);
+    this.offPinDesign = this.landPin.onChange(() => this.design.refresh());
+    if (this.design.deployed && !this.review) this.design.showCard();
     // 5. Frame it.
     this.frameAll(true);
     this.updateHead();
@@ -366,6 +372,7 @@ export class SimulatorApp {
     this.undoBtn.disabled = !this.history.canUndo;
     this.redoBtn.disabled = !this.history.canRedo;
     this.renderMath();
+    this.design?.refresh();
     this.renderInspector();
     this.fireZones.refresh();
     this.pacer.request();
@@ -1152,6 +1159,11 @@ export class SimulatorApp {
   animateJoins() { this.joining.animateNext({ ask: false }); }
   cancelJoin() { return this.joining.cancel(); }
 
+  toggleDesign() {
+    if (!this.design.card.hidden) this.design.hideCard();
+    else this.design.showCard();
+  }
+
   // ---- shopping list ----
 
   openShopping() { this.shopping.open(); }
@@ -1234,6 +1246,7 @@ export class SimulatorApp {
       h('span', { class: 'sim-sep' }),
       h('span', { class: 'sim-pop-wrap' }, popBtn('Time of day', this.timePop), this.timePop),
       h('span', { class: 'sim-pop-wrap' }, popBtn('Settings', this.settingsPop), this.settingsPop),
+      mk('Design', 'Design panel: plan, location and road', () => this.toggleDesign()),
       mk('Shopping list', 'Shopping list', () => this.openShopping()),
       mk(['Season', this.seasonBadge = h('span', { class: 'sim-badge', hidden: true })], 'Season', () => this.seasonCard.toggle()));
     this.hint = h('div', { class: 'sim-hint' },
@@ -1465,6 +1478,7 @@ export class SimulatorApp {
       if (e.key === 'Escape') this.closeModal();
       return;
     }
+    if (e.key === 'Escape' && this.design?.shownNow()) { this.design.hide(); return; }
     if (e.key !== 'Shift' && e.key !== 'Control' && e.key !== 'Meta' && e.key !== 'Alt') this.pacer.input(performance.now());
     const action = keyAction(e, { selected: Boolean(this.selected) });
     if (!action) return;
@@ -1571,6 +1585,8 @@ export class SimulatorApp {
     this.livestock.dispose();
     this.fireZones.dispose();
     this.pinSection.dispose();
+    this.offPinDesign?.();
+    this.design?.dispose();
     this.landPin.dispose();
     this.joining.dispose();
     this.motions.stopAll();
