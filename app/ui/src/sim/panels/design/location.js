@@ -49,9 +49,10 @@ async function findLand(panel, text, say) {
   } else say('');
   const away = outsideText(pin.lat, pin.lon);
   if (away) { say(away); return; }
-  const first = !panel.host.landPin()?.pin;
+  const land = panel.host.landPin();
+  const first = !land?.pin;
   panel.host.setPin({ lat: pin.lat, lon: pin.lon, address: pin.address ?? '' });
-  if (first) panel.host.look('real');
+  if (first && land?.look !== 'real') panel.host.look('real');
 }
 
 function landBlock(panel) {

@@ -57,6 +57,11 @@ export class DesignPanel {
     try { plan = loadPlan(); } catch { plan = null; }
     const rec = readDeploy(storage());
     this.record = isDeployed(rec) ? rec : { inputs: startingInputs(storage(), plan), marks: rec?.marks ?? {}, deployedAt: null, funds: rec?.funds ?? [] };
+    // A new plan is for the county the simulator opened on.
+    const county = host.county();
+    if (!this.record.inputs.place && /^\d{5}$/.test(String(county?.fips ?? ''))) {
+      this.record.inputs = { ...this.record.inputs, place: { id: String(county.fips), name: county.name, state: county.state } };
+    }
     this.view = 'plan';
     this.tab = 'money';
     this.openSections = new Set();
@@ -145,6 +150,7 @@ export class DesignPanel {
     try { mirrorToPlan(this.inputs); } catch (err) { console.error('[sim] the plan mirror failed', err); }
     this.view = 'plan';
     this.showCard();
+    if (inputs.mode !== 'retrofit') this.planReveal();
     return true;
   }
 

@@ -128,13 +128,14 @@ function homesSection(panel, r) {
   const inputs = panel.inputs;
   const county = panel.host.county();
   const people = (Number(inputs.adults) || 0) + (Number(inputs.kids) || 0);
+  // The types the catalogue knows (the family home is sized to the household).
+  const shown = HOME_KEYS.map((key) => ({ key, type: key === 'family' ? familyType(bedroomsFor(Math.max(1, people))) : HOME_TYPES[key] }))
+    .filter(({ key, type }) => key === 'family' || byId.has(type.id));
   const body = () => h('div', null,
-    h('p', { class: 'sim-dp-note' }, 'The same plan around three different homes. Switching rebuilds the homestead around the new one. '
+    h('p', { class: 'sim-dp-note' }, `The same plan around ${shown.length} different homes. Switching rebuilds the homestead around the new one. `
       + 'The cabin kit and the modular home show as the cabin model until their own 3D models are made.'),
-    h('ul', { class: 'sim-dp-homes' }, HOME_KEYS.map((key) => {
-      const type = key === 'family' ? familyType(bedroomsFor(Math.max(1, people))) : HOME_TYPES[key];
+    h('ul', { class: 'sim-dp-homes' }, shown.map(({ key, type }) => {
       const item = byId.get(type.id) ?? null;
-      if (!item && key !== 'family') return null;
       const check = homeRuleCheck(type, county);
       const here = (inputs.home ?? 'shell') === key;
       return h('li', { class: `sim-dp-home${here ? ' on' : ''}` },
@@ -146,7 +147,7 @@ function homesSection(panel, r) {
         here ? h('span', { class: 'sim-dp-here' }, 'In your plan')
           : h('button', { type: 'button', onClick: () => panel.switchHome(key, type.title) }, 'Switch to this'));
     })));
-  return { title: 'Home types side by side', summary: `The same plan around ${HOME_KEYS.length} different homes`, body };
+  return { title: 'Home types side by side', summary: `The same plan around ${shown.length} different homes`, body };
 }
 
 function soilSection(panel) {
