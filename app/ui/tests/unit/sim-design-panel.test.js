@@ -89,3 +89,18 @@ test('delivered lines and the goal stop', () => {
   assert.deepEqual(goalText(0, 4), { head: 'Move in now', sub: 'everything paid by month 4' });
   assert.deepEqual(goalText(null, null), { head: 'Move in', sub: '' });
 });
+
+test('the host answers null for the pieces the core does not have yet', async () => {
+  const { designHost } = await import('../../src/sim/panels/design/host.js');
+  const app = {
+    root: null, county: null, options: {}, state: { items: [{ uid: 'a', id: 'tinyshell' }, { uid: 'b', id: 'woman' }, { uid: 'c', id: 'gone' }] },
+    effective: (p) => (p.id === 'gone' ? null : { id: p.id }),
+  };
+  const host = designHost(app);
+  for (const name of ['survey', 'foodSection', 'choresSection', 'geocode', 'ground', 'mainHome', 'feed', 'checks', 'wildlife', 'findPlace']) {
+    assert.equal(host[name](), null, name);
+  }
+  assert.equal(await host.pickPlace('41005'), null);
+  // People are not things to buy, and a thing the catalogue lost is left out.
+  assert.deepEqual(host.scene().map((p) => p.uid), ['a']);
+});

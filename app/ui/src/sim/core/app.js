@@ -180,7 +180,8 @@ export class SimulatorApp {
     this.design = new DesignPanel(designHost(this));
     this.design.mount(this.root);
     this.offPinDesign = this.landPin.onChange(() => this.design.refresh());
-    if (this.design.deployed && !this.review) this.design.showCard();
+    if (this.query.has('survey')) this.later(() => this.design.openSurvey(), 0);
+    else if (this.design.deployed && !this.review) this.design.showCard();
     // 5. Frame it.
     this.frameAll(true);
     this.updateHead();

@@ -27,6 +27,7 @@ import './design.css';
 
 export const DEPLOY_WAIT_MS = 25000;
 export const REVEAL_MS = 7000;
+const GOALS = Object.freeze({ save: 'Lower bills', backup: 'Backup in an outage', offgrid: 'Go off-grid' });
 const VIEWS = [['plan', 'Plan', 'plan'], ['location', 'Location', 'location'], ['roadmap', 'Road', 'roadmap']];
 
 const storage = () => globalThis.localStorage;
@@ -395,13 +396,13 @@ export class DesignPanel {
     const { plan, road } = r;
     const county = this.host.county();
     const retro = this.inputs.retro ?? {};
-    const yearly = road.savesMonth * 12;
+    const yearly = road.steps.reduce((t, s) => t + (s.saves > 0 ? s.saves : 0), 0);
     const payback = paybackYears(plan);
     const parts = [
       h('div', { class: 'sim-dp-head' }, h('strong', null, 'Your upgrade plan'),
         h('button', { type: 'button', class: 'sim-dp-link', onClick: () => this.showStart() }, 'Edit answers')),
       county ? h('div', null, `${county.name}, ${county.state}`) : null,
-      h('div', null, `${retro.own === 'rent' ? 'Renting' : 'Own home'} · ${retro.goal ?? 'save'} · about ${plan.kwhMonth} kWh a month at ${plan.centsKwh}¢`),
+      h('div', null, `${retro.own === 'rent' ? 'Renting' : 'Own home'} · ${GOALS[retro.goal] ?? GOALS.save} · about ${plan.kwhMonth} kWh a month at ${plan.centsKwh}¢`),
       h('div', { class: 'sim-dp-stats' },
         h('div', { class: 'sim-dp-stat' }, h('small', null, 'Upfront'), h('strong', null, fmtUsd(road.upfront))),
         h('div', { class: 'sim-dp-stat' }, h('small', null, 'Saves'), yearly > 0 ? [h('strong', null, `${fmtUsd(yearly)}/yr`), h('span', null, 'on the electric bill')] : h('strong', null, 'resilience, not savings')),

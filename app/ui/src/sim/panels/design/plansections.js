@@ -18,7 +18,7 @@ import { moneyMapSvg } from '../moneymap.js';
 import {
   dotSummary, savingsSummary, monthlySummary, foodSummary, sectionRow,
 } from './sections.js';
-import { iconSvg, partIcon } from './icons.js';
+import { iconSvg, partIcon, stepIcon } from './icons.js';
 
 // Check levels to dots.
 const DOT = Object.freeze({ ok: 'pass', pass: 'pass', check: 'warn', warn: 'warn', no: 'fail', fail: 'fail', problem: 'fail', unknown: 'na', na: 'na' });
@@ -286,7 +286,7 @@ export function upgradeSections(panel, r) {
   };
   const body = () => h('div', null,
     h('ol', { class: 'sim-dp-lines' }, r.road.steps.map((s) => h('li', null,
-      iconSvg(partIcon(s.title), 16), h('strong', null, ` ${s.title}`), ` · ${monthOf(s)}`, s.cost > 0 ? ` · ${fmtUsd(s.cost)}` : '',
+      iconSvg(stepIcon(s.id), 16), h('strong', null, ` ${s.title}`), ` · ${monthOf(s)}`, s.cost > 0 ? ` · ${fmtUsd(s.cost)}` : '',
       s.why ? h('p', { class: 'sim-dp-note' }, s.why) : null,
       s.saves > 0 ? h('p', null, `Saves about ${fmtUsd(s.saves)} a year.`) : null,
       h('button', { type: 'button', 'aria-pressed': String(marks[`r-${s.id}`] === 'have'), onClick: () => toggle(`r-${s.id}`, 'have') }, 'I have it'),
