@@ -72,7 +72,7 @@ const finePointer = () => typeof matchMedia === 'function' && matchMedia('(point
 
 let current = null;
 
-export function openFeedback({ kind, page, thread } = {}) {
+export function openFeedback({ kind, page, thread, draft } = {}) {
   if (current) {
     current.close();
     current = null;
@@ -507,7 +507,12 @@ export function openFeedback({ kind, page, thread } = {}) {
     if (line) presence.append(chipsRow, h('p', null, line));
   }, () => {});
 
-  if (thread !== undefined && thread !== null) {
+  if (typeof draft === 'string' && draft) {
+    // A draft opens as a new message the user reads and sends themselves.
+    showNew(KINDS[kind] ? kind : 'bug', true);
+    text.value = draft.slice(0, BODY_MAX);
+    refreshList();
+  } else if (thread !== undefined && thread !== null) {
     showNew('bug', false);
     refreshList().then(() => openThread(thread));
   } else if (KINDS[kind]) {
@@ -520,6 +525,6 @@ export function openFeedback({ kind, page, thread } = {}) {
       if (first && !state.open && !text.value) openThread(first.id);
     });
   }
-  if (!KINDS[kind] && (thread === undefined || thread === null)) box.classList.remove('fb-in-thread');
+  if (!KINDS[kind] && !draft && (thread === undefined || thread === null)) box.classList.remove('fb-in-thread');
   return closeModal;
 }

@@ -59,10 +59,12 @@ function changed(a, b) {
   return n / ((a.h / 2) * (a.w / 2));
 }
 
-async function pinAt(page, coords) {
-  if (await page.locator('.sim-settings').isHidden()) await page.getByRole('button', { name: 'Settings' }).click();
-  await page.fill('.sim-pin-coords', coords);
-  await page.getByRole('button', { name: 'Pin the lot here' }).click();
+// The land block of the design panel's Location view.
+async function pinAt(page, text) {
+  if (await page.locator('.sim-dp-card').isHidden()) await page.getByRole('button', { name: 'Design panel: plan, location and road' }).click();
+  await page.locator('.sim-dp-view[data-view="location"]').click();
+  await page.fill('.sim-dp-land input', text);
+  await page.locator('.sim-dp-land form button[type="submit"]').click();
 }
 
 const settle = (page) => page.waitForFunction(() => !/Looking around|loading/.test(document.querySelector('.sim-pin-summary')?.textContent ?? 'x'), null, { timeout: 20000 });
@@ -71,7 +73,9 @@ test('a pin draws the neighbours, roads and wires with their credit, and they co
   const { ctx, page, errors } = await openSim(served);
   const bare = await stage(page);
   await pinAt(page, 'nonsense');
-  assert.match(await page.locator('.sim-pin-error').innerText(), /type the latitude and longitude, like 35\.1983, -111\.6513/);
+  // Not coordinates, and no place lookup here: nothing is pinned.
+  await page.waitForFunction(() => /Couldn't find that/.test(document.querySelector('.sim-dp-land-msg')?.textContent ?? ''));
+  assert.match(await page.locator('.sim-dp-land-msg').innerText(), /Try a full address, a town, or coordinates like 35\.1983, -111\.6513\./);
   await pinAt(page, '35.1983, -111.6513');
   await settle(page);
   assert.match(await page.locator('.sim-pin-summary').innerText(), /6 buildings · 4 roads · 9 poles and towers · 1 power line · 6 other/);

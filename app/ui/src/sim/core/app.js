@@ -24,6 +24,8 @@ import { FramePacer } from './pacing.js';
 import { LandPin } from './pin.js';
 import { RealGround } from './ground.js';
 import { LandPinSection } from '../panels/landpin.js';
+import { DesignPanel } from '../panels/design/panel.js';
+import { designHost } from '../panels/design/host.js';
 import {
   readWarnOff, ruleContext, checkThing, GUARDS, WATERING, guardTotal, money, hoseLengths,
 } from '../rules/rules.js';
@@ -185,8 +187,13 @@ export class SimulatorApp {
     if (!this.review) this.realGround.start();
     this.seasonCard.fetchWeather();
     this.offPinWeather = this.landPin.onChange(() => this.seasonCard.fetchWeather());
-    this.pinSection = new LandPinSection(this);
-    this.settingsPop.append(h('div', { class: 'sim-pop-section' }, h('div', { class: 'sim-pop-title' }, 'Land pin'), this.pinSection.el));
+    this.pinSection = new LandPinSection(this, { fields: false });
+    // The design panel; its Location view holds the land pin.
+    this.design = new DesignPanel(designHost(this));
+    this.design.mount(this.root);
+    this.offPinDesign = this.landPin.onChange(() => this.design.refresh());
+    if (this.query.has('survey')) this.later(() => this.design.openSurvey(), 0);
+    else if (this.design.deployed && !this.review) this.design.showCard();
     // 5. Frame it.
     this.frameAll(true);
     this.updateHead();
@@ -391,6 +398,7 @@ export class SimulatorApp {
     this.undoBtn.disabled = !this.history.canUndo;
     this.redoBtn.disabled = !this.history.canRedo;
     this.renderMath();
+    this.design?.refresh();
     this.renderInspector();
     this.fireZones.refresh();
     this.garden?.refresh();
@@ -1181,6 +1189,11 @@ export class SimulatorApp {
   animateJoins() { this.joining.animateNext({ ask: false }); }
   cancelJoin() { return this.joining.cancel(); }
 
+  toggleDesign() {
+    if (!this.design.card.hidden) this.design.hideCard();
+    else this.design.showCard();
+  }
+
   // ---- shopping list ----
 
   openShopping() { this.shopping.open(); }
@@ -1263,6 +1276,7 @@ export class SimulatorApp {
       h('span', { class: 'sim-sep' }),
       h('span', { class: 'sim-pop-wrap' }, popBtn('Time of day', this.timePop), this.timePop),
       h('span', { class: 'sim-pop-wrap' }, popBtn('Settings', this.settingsPop), this.settingsPop),
+      mk('Design', 'Design panel: plan, location and road', () => this.toggleDesign()),
       mk('Shopping list', 'Shopping list', () => this.openShopping()),
       mk(['Season', this.seasonBadge = h('span', { class: 'sim-badge', hidden: true })], 'Season', () => this.seasonCard.toggle()));
     this.hint = h('div', { class: 'sim-hint' },
@@ -1495,6 +1509,7 @@ export class SimulatorApp {
       if (e.key === 'Escape') this.closeModal();
       return;
     }
+    if (e.key === 'Escape' && this.design?.shownNow()) { this.design.hide(); return; }
     if (e.key !== 'Shift' && e.key !== 'Control' && e.key !== 'Meta' && e.key !== 'Alt') this.pacer.input(performance.now());
     const action = keyAction(e, { selected: Boolean(this.selected) });
     if (!action) return;
@@ -1604,6 +1619,8 @@ export class SimulatorApp {
     this.pinSection.dispose();
     this.offPinGround?.();
     this.realGround.dispose();
+    this.offPinDesign?.();
+    this.design?.dispose();
     this.landPin.dispose();
     this.joining.dispose();
     this.garden.dispose();

@@ -59,7 +59,9 @@ export function credits(context, parcel, lidar = null) {
 }
 
 export class LandPinSection {
-  constructor(app) {
+  // fields: false leaves out the coordinate and address fields (the design
+  // panel's land block has its own).
+  constructor(app, { fields = true } = {}) {
     this.app = app;
     const pin = app.landPin;
     this.coords = h('input', { type: 'text', class: 'sim-pin-coords', placeholder: EXAMPLE, 'aria-label': 'Coordinates', autocomplete: 'off' });
@@ -73,11 +75,13 @@ export class LandPinSection {
     this.groundBox = h('div', { class: 'sim-pin-ground', hidden: true });
     this.contours = choice('Contour lines', () => ground?.setContours(!ground.contoursOn), { dataset: { contours: '' } });
     const submit = (e) => { e.preventDefault(); this.drop(); };
-    this.el = h('form', { class: 'sim-pin', onSubmit: submit },
-      h('label', { class: 'sim-pop-field' }, 'Coordinates', this.coords),
-      h('label', { class: 'sim-pop-field' }, 'Address', this.address),
-      h('div', { class: 'sim-pop-row' }, h('button', { type: 'submit', class: 'sim-choice' }, 'Pin the lot here'), this.forget),
-      this.error, this.looks, this.summary, this.groundBox);
+    this.el = fields
+      ? h('form', { class: 'sim-pin', onSubmit: submit },
+        h('label', { class: 'sim-pop-field' }, 'Coordinates', this.coords),
+        h('label', { class: 'sim-pop-field' }, 'Address', this.address),
+        h('div', { class: 'sim-pop-row' }, h('button', { type: 'submit', class: 'sim-choice' }, 'Pin the lot here'), this.forget),
+        this.error, this.looks, this.summary, this.groundBox)
+      : h('div', { class: 'sim-pin' }, this.looks, this.summary, this.groundBox, h('div', { class: 'sim-pop-row' }, this.forget));
     this.credit = h('div', { class: 'sim-credit', hidden: true });
     app.stage.after(this.credit);
     this.off = pin.onChange(() => this.render());

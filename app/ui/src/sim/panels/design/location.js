@@ -1,0 +1,149 @@
+// The location view: the county at a glance, the land block with the land
+// pin, what the county allows, the land checklist, wildlife, and whether the
+// design works here.
+import { h } from '../../../kit/dom.js';
+import { fmtUsd } from '../../needs/ondrel.js';
+import { countyRules } from '../../homes/rules.js';
+import { homeTypeOf } from '../../homes/types.js';
+import { landChecklist } from '../../homes/land.js';
+import { hazardList } from '../../homes/hazards.js';
+import { parseCoordinates } from '../landpin.js';
+import { dotSummary, checklistSummary, sectionRow } from './sections.js';
+import { dotList, dotOf } from './plansections.js';
+
+export const LAND_NOTE = 'Ground, parcel lines, neighbours and utilities here are estimates from public data and can be out of date. '
+  + 'Call 811 before you dig, and have a surveyor, your building department and licensed contractors confirm anything you build on.';
+const EXAMPLE = 'coordinates like 35.1983, -111.6513';
+export const NOT_FOUND = `Couldn't find that. Try a full address, a town, or ${EXAMPLE}.`;
+export const OUTSIDE = "That's outside the US; the counties, rules and prices here are American.";
+export const FLIPPED = "That's on the other side of the world: US longitudes are negative, like 35.1983, -111.6513.";
+
+const SETTLEMENT = Object.freeze({
+  rural: 'Rural', remote: 'Remote', peri_urban: 'Edge of town', suburban: 'Suburban', urban: 'City', megacity: 'Big city',
+});
+
+// Rough boxes around the states, Alaska, Hawaii and the territories nearest them.
+const US_BOXES = [[24.4, 49.5, -125, -66.9], [51, 71.5, -180, -129.9], [18.9, 22.3, -160.3, -154.8], [17.8, 18.6, -67.3, -65.2]];
+const inUS = (lat, lon) => US_BOXES.some(([a, b, c, d]) => lat >= a && lat <= b && lon >= c && lon <= d);
+
+// Where typed coordinates land: null inside the US, else the message.
+export function outsideText(lat, lon) {
+  if (inUS(lat, lon)) return null;
+  return inUS(lat, -lon) ? FLIPPED : OUTSIDE;
+}
+
+// The land block's field: coordinates drop the pin; other text of 3
+// characters or more is looked up.
+async function findLand(panel, text, say) {
+  const t = String(text ?? '').trim();
+  if (!t) { say('Type an address, a town, or coordinates like 35.1983, -111.6513.'); return; }
+  const at = parseCoordinates(t);
+  let pin = at.error ? null : at;
+  if (!pin) {
+    if (t.length < 3) { say(NOT_FOUND); return; }
+    say('Looking it up…');
+    const hit = await Promise.resolve(panel.host.geocode(t)).catch(() => null);
+    if (!hit || !Number.isFinite(hit.lat) || !Number.isFinite(hit.lon)) { say(NOT_FOUND); return; }
+    pin = { lat: hit.lat, lon: hit.lon, address: /^\d/.test(t) ? t : '' };
+    say(`Found: ${hit.name}.`);
+  } else say('');
+  const away = outsideText(pin.lat, pin.lon);
+  if (away) { say(away); return; }
+  const land = panel.host.landPin();
+  const first = !land?.pin;
+  panel.host.setPin({ lat: pin.lat, lon: pin.lon, address: pin.address ?? '' });
+  if (first && land?.look !== 'real') panel.host.look('real');
+}
+
+function landBlock(panel) {
+  const msg = h('p', { class: 'sim-dp-note sim-dp-land-msg', 'aria-live': 'polite' }, panel.landMsg ?? '');
+  const say = (text) => { panel.landMsg = text; msg.textContent = text; };
+  const field = h('input', { type: 'text', placeholder: 'Address, town, or 35.1983, -111.6513', 'aria-label': 'Address, town, or coordinates', dataset: { key: 'land' } });
+  const hasPin = Boolean(panel.host.landPin()?.pin);
+  const form = h('form', { class: 'sim-dp-row', onSubmit: (e) => { e.preventDefault(); findLand(panel, field.value, say); } },
+    field, h('button', { type: 'submit' }, hasPin ? 'Move' : 'Find'));
+  const ground = panel.host.groundInfo();
+  // The pin's own controls (look, forget, what was found around it).
+  const pinSection = panel.host.pinSection();
+  return h('div', { class: 'sim-dp-land' }, h('h4', null, 'The land'), form, msg,
+    ground ? h('p', null, String(ground.text ?? ground)) : null,
+    pinSection?.el ?? null,
+    h('p', { class: 'sim-dp-fine' }, LAND_NOTE));
+}
+
+function countyCard(panel, county) {
+  if (!county) {
+    return h('div', { class: 'sim-dp-county' }, h('p', null, 'No place picked yet.'),
+      h('button', { type: 'button', onClick: () => panel.showStart() }, 'Pick a county'));
+  }
+  const tile = (label, value) => (value === null || value === undefined || value === '' ? null : h('div', { class: 'sim-dp-tile' }, h('small', null, label), h('strong', null, String(value))));
+  const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : null);
+  const hazards = hazardList(county);
+  return h('div', { class: 'sim-dp-county' },
+    h('h4', null, `${county.name}, ${county.state}`),
+    h('p', null, [county.terrain, SETTLEMENT[county.settlement]].filter(Boolean).join(' · ')),
+    h('div', { class: 'sim-dp-tiles' },
+      tile('Sun-hours', num(county.solar_kwh_m2_day)?.toFixed(1)),
+      tile('Rain', num(county.rainfall_in) !== null ? `${Math.round(county.rainfall_in)} in` : null),
+      tile('Snow', num(county.snowfall_in) !== null ? `${Math.round(county.snowfall_in)} in` : null),
+      tile('Winter lows', num(county.temp_min_f) !== null ? `${Math.round(county.temp_min_f)} °F` : null),
+      tile('Summer highs', num(county.temp_max_f) !== null ? `${Math.round(county.temp_max_f)} °F` : null),
+      tile('Frost-free days', num(county.frost_free_days)),
+      tile('Elevation', num(county.elevation) !== null ? `${Math.round(county.elevation * 3.281).toLocaleString('en-US')} ft` : null),
+      tile('Land per acre', num(county.land_cost_per_acre) !== null ? fmtUsd(county.land_cost_per_acre) : null),
+      tile('Smallest home allowed', num(county.min_sq_ft) !== null ? `${county.min_sq_ft} sq ft` : null),
+      tile('Density', num(county.pop_density) !== null ? `${Math.round(county.pop_density)} per sq mi` : null)),
+    hazards.length ? h('div', { class: 'sim-dp-chips' }, hazards.map((x) => h('span', { class: 'sim-dp-chip' }, String(x.label ?? x)))) : null);
+}
+
+export function locationView(panel) {
+  const { host } = panel;
+  const inputs = panel.inputs;
+  const county = host.county();
+  const checks = host.checks();
+  const sections = [];
+  sections.push({
+    title: 'Will it work here?',
+    summary: checks ? dotSummary(checks.map((c) => dotOf(c.status))) : null,
+    body: () => (checks ? dotList(checks.map((c) => ({ level: c.status, title: c.label, text: c.text ?? '' })))
+      : h('p', { class: 'sim-dp-note' }, 'The design checks aren\'t ready yet: add things to the lot.')),
+  });
+  const rules = county ? countyRules(county, inputs.grid, homeTypeOf(inputs)) : [];
+  sections.push({
+    title: 'What the county allows',
+    summary: rules.length ? dotSummary(rules.map((r) => dotOf(r.level))) : null,
+    body: () => (county ? h('div', null, dotList(rules),
+      h('p', { class: 'sim-dp-fine' }, "From Quorvel's county data. Always verify with the county before you buy or build."))
+      : h('p', { class: 'sim-dp-note' }, 'Pick a county to see its rules.')),
+  });
+  const list = landChecklist(inputs, county);
+  const land = inputs.land ?? {};
+  const mark = (id, value) => {
+    const next = { ...land };
+    if (next[id] === value) delete next[id]; else next[id] = value;
+    panel.change({ ...inputs, land: next });
+  };
+  sections.push({
+    title: 'Before you buy: the land checklist',
+    summary: checklistSummary(list.filter((i) => land[i.id]).length, list.length),
+    body: () => h('ol', { class: 'sim-dp-lines' }, list.map((i) => h('li', { class: `sim-dp-check ${land[i.id] ?? ''}` },
+      h('strong', null, i.title), h('p', null, i.what),
+      i.auto && !land[i.id] ? h('p', { class: `sim-dp-dot ${dotOf(i.auto.level)}` }, i.auto.text) : null,
+      h('div', { class: 'sim-dp-row' },
+        [['pass', 'Checked, fine'], ['check', 'Still checking'], ['fail', 'Problem']].map(([v, label]) => h('button', {
+          type: 'button', 'aria-pressed': String(land[i.id] === v), onClick: () => mark(i.id, v),
+        }, label))),
+      i.links.map((l) => h('button', { type: 'button', class: 'sim-dp-link', onClick: () => host.open(l.url) }, l.label))))),
+  });
+  const wildlife = host.wildlife();
+  sections.push({
+    title: 'Wildlife seen nearby',
+    summary: sectionRow('Wildlife seen nearby').summary,
+    body: () => {
+      if (wildlife === null) return h('p', { class: 'sim-dp-note' }, "Couldn't reach GBIF for wildlife records just now.");
+      if (!wildlife.length) return h('p', { class: 'sim-dp-note' }, 'No predators recorded near the county centre.');
+      return h('p', null, `Predators recorded near the county centre: ${wildlife.map(String).join(', ')}.`);
+    },
+  });
+  return h('div', { class: 'sim-dp-location' }, countyCard(panel, county), landBlock(panel), sections.map((s) => panel.sectionNode(s)));
+}

@@ -1,0 +1,101 @@
+// The design panel in the real interface against `quorvel --serve` with the
+// free pack: deploying from the start sheet lays out the lot, writes the plan
+// record and the money record the Plan page reads, and mirrors the plan; the
+// road view's bank logs money, a bought stop takes its cost and undoing it
+// gives it back; all of it survives a reload.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { NOT_BUILT, screenshot, startServed } from './support.js';
+
+const skip = NOT_BUILT;
+let served;
+
+before(async () => {
+  if (skip) return;
+  // Every outside lookup off: the panel must work without them.
+  served = await startServed('qv-sim-design-');
+});
+after(async () => { await served?.close(); });
+
+const bank = async (page) => Number((await page.locator('.sim-dp-balance').innerText()).replace(/[$,]/g, ''));
+
+test('deploy from the start sheet, log money, buy and undo a stop, and keep it all over a reload', { skip }, async () => {
+  const ctx = await served.browser.newContext({ viewport: { width: 1280, height: 860 } });
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await ctx.addInitScript(() => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
+    localStorage.setItem('quorvel.sim.quality', 'low');
+  });
+  await page.goto(`${served.url}#/sim?county=41005`);
+  await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
+  // No plan yet: nothing opens by itself.
+  assert.equal(await page.locator('.sim-dp-card').isHidden(), true);
+  assert.equal(await page.locator('.sim-dp-start').isHidden(), true);
+
+  await page.getByRole('button', { name: 'Design panel: plan, location and road' }).click();
+  await page.getByRole('button', { name: 'Plan your homestead' }).click();
+  await page.getByRole('button', { name: 'Just me' }).click();
+  await page.locator('.sim-dp-start input[data-key="Saved now"]').fill('$30,000');
+  await page.locator('.sim-dp-start input[data-key="Saved now"]').press('Tab');
+  await page.getByRole('button', { name: 'Deploy my homestead' }).click();
+  await page.waitForSelector('.sim-dp-stats', { timeout: 30000 });
+  assert.equal(await page.locator('.sim-dp-reveal').count(), 1, 'the reveal shows after a deploy');
+
+  const rec = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.deploy')));
+  assert.ok(rec.deployedAt > 0);
+  assert.deepEqual([rec.inputs.household, rec.inputs.adults, rec.inputs.savings, rec.inputs.place.id], ['single', 1, 30000, '41005']);
+  const autosave = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave')));
+  assert.ok(autosave.items.some((p) => p.id === 'tinyshell'), 'the lot is laid out around the tiny house shell');
+  const money = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.money')));
+  assert.equal(money.v, 1);
+  assert.equal(money.fips, '41005');
+  assert.equal(money.savings, 30000);
+  const cashShown = Number((await page.locator('.sim-dp-stat strong').first().innerText()).replace(/[$,]/g, ''));
+  assert.equal(money.cash, cashShown, 'the card and the Plan page read the same cash');
+  const plan = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.plan')));
+  assert.equal(plan.where.shortlist[0], '41005');
+  assert.equal(plan.who.household, 'solo');
+  await screenshot(page, 'sim-design-plan');
+
+  // The road: money logged, a stop bought and undone.
+  await page.locator('.sim-dp-view[data-view="roadmap"]').click();
+  assert.equal(await bank(page), 0);
+  await page.getByRole('button', { name: '+$100' }).click();
+  assert.equal(await bank(page), 100);
+  assert.match(await page.locator('.sim-dp-streak').innerText(), /^1 day$/);
+  await page.getByRole('button', { name: 'Set my balance' }).click();
+  await page.getByLabel("What's in the bank now").fill('1000000');
+  await page.getByLabel("What's in the bank now").press('Enter');
+  assert.equal(await bank(page), 1000000);
+  // The first stop that is ready and costs something (the free pack has no land price).
+  const key = await page.evaluate(() => [...document.querySelectorAll('.sim-dp-stop.ready')]
+    .find((li) => li.querySelector('.sim-dp-cost').textContent !== '$0')?.dataset.key);
+  assert.ok(key, 'a priced stop is ready');
+  const first = page.locator(`.sim-dp-stop[data-key="${key}"]`);
+  const cost = Number((await first.locator('.sim-dp-cost').innerText()).replace(/[$,]/g, ''));
+  assert.ok(cost > 0);
+  await first.getByRole('button', { name: 'I bought it' }).click();
+  assert.equal(await bank(page), 1000000 - cost);
+  assert.equal(await page.locator(`.sim-dp-stop[data-key="${key}"]`).getAttribute('class'), 'sim-dp-stop done');
+  await page.waitForTimeout(500);
+  await page.locator(`.sim-dp-stop[data-key="${key}"] .sim-dp-stop-head`).click();
+  await page.getByRole('button', { name: 'Undo “bought”' }).click();
+  assert.equal(await bank(page), 1000000);
+  await page.getByRole('button', { name: '+$25' }).click();
+  await screenshot(page, 'sim-design-road');
+
+  // A reload keeps the plan, the card and the bank.
+  await page.reload();
+  await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
+  await page.waitForSelector('.sim-dp-card:not([hidden])');
+  await page.locator('.sim-dp-view[data-view="roadmap"]').click();
+  assert.equal(await bank(page), 1000025);
+  const again = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.deploy')));
+  assert.equal(again.deployedAt, rec.deployedAt);
+  assert.equal(again.marks[key], undefined);
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
