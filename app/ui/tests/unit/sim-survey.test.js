@@ -288,3 +288,17 @@ test('animals come from the catalogue; skipping a page clears only its picks; fo
     'A good start: a kitchen garden and the keeping crops.', 'A good start: a kitchen garden and the keeping crops.',
     'A big garden and long rows. Real work in summer.', "That's farming. It takes more land, time and skill."]);
 });
+
+test('locating typed land: a picked hit, coordinates, the search, and points outside the US', async () => {
+  const { locatePlace, LOCATE_TEXTS } = await import('../../src/sim/survey/places.js');
+  const { parseCoordinates } = await import('../../src/sim/panels/landpin.js');
+  const asked = [];
+  const deps = { counties: ROWS, parse: parseCoordinates, search: async (t) => { asked.push(t); return t.startsWith('12') ? [{ county: '47155', pin: { lat: 35.87, lon: -83.56 }, label: '12 Main St, Sevierville, TN' }] : []; } };
+  assert.deepEqual(await locatePlace('Austin, TX', { pin: { lat: 30.2, lon: -97.7 }, county: '48453' }, deps), { county: '48453', pin: { lat: 30.2, lon: -97.7 }, parcel: null, name: 'Austin, TX' });
+  assert.equal((await locatePlace('35.6, -82.6', {}, deps)).county, '37021');
+  assert.deepEqual(await locatePlace('35.6, 82.6', {}, deps), { error: LOCATE_TEXTS.flipped });
+  assert.deepEqual(await locatePlace('48.85, 2.35', {}, deps), { error: LOCATE_TEXTS.outside });
+  assert.equal((await locatePlace('12 Main St', {}, deps)).name, '12 Main St, Sevierville, TN');
+  assert.deepEqual(await locatePlace('nowhere at all', {}, deps), { error: LOCATE_TEXTS.none });
+  assert.deepEqual(asked, ['12 Main St', 'nowhere at all']);
+});

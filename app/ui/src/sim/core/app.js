@@ -61,6 +61,8 @@ import { keyAction, isTextTarget, isMac, undoLabel, redoLabel, editHint } from '
 import { SeasonPanel, paintBadge } from '../seasons/panel.js';
 import { withDone } from '../seasons/jobs.js';
 import { iconElement } from '../../kit/icons.js';
+import { Survey } from '../panels/survey.js';
+import { surveyHost } from '../panels/survey-host.js';
 
 export const KEYS = Object.freeze({
   autosave: 'quorvel.sim.autosave',
@@ -181,6 +183,19 @@ export class SimulatorApp {
     this.mergePackSystems();
     this.startLoop();
     this.setView(this.view);
+    if (this.query.has('survey') && !this.review) this.openSurvey();
+  }
+
+  // Wren's questionnaire over the scene; the lot changes only when it finishes.
+  openSurvey() {
+    this.survey ??= new Survey(surveyHost(this), this.root);
+    this.survey.start();
+  }
+
+  // A tint of the scene for the answer being given (null: none).
+  mood(word) {
+    if (word) this.stage.dataset.mood = String(word);
+    else delete this.stage.dataset.mood;
   }
 
   // ---- design record ----
@@ -1455,7 +1470,7 @@ export class SimulatorApp {
 
   onKey(e) {
     if (this.disposed || !this.root.isConnected || this.root.offsetParent === null && this.root.getClientRects().length === 0) return;
-    if (this.smartFill.running) return;
+    if (this.smartFill.running || this.survey?.open) return;
     if (e.key === 'Escape' && (!this.timePop.hidden || !this.settingsPop.hidden)) {
       this.closePops();
       return;
@@ -1561,6 +1576,7 @@ export class SimulatorApp {
       try { fn(); } catch (err) { console.error('[sim] cleanup failed', err); }
     }
     for (const t of this.checks.values()) clearTimeout(t);
+    this.survey?.dispose();
     this.placer.dispose();
     this.flow.dispose();
     this.inspector.dispose();

@@ -200,6 +200,13 @@ export function crimePercentiles(rows) {
   return out;
 }
 
+// The county's own name, without a trailing ", ST" some sources add.
+export function countyName(c) {
+  const name = String(c?.full_name || c?.name || '').trim();
+  return /^[A-Z]{2}$/.test(c?.state ?? '') ? name.replace(new RegExp(`,\\s*${c.state}$`), '') : name;
+}
+export const countyLabel = (c) => `${countyName(c)}, ${c?.state ?? ''}`;
+
 const slug = (text) => String(text ?? '').toLowerCase().normalize('NFKD').replace(/[\u0300-\u036f]/g, '')
   .replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '');
 
@@ -208,7 +215,7 @@ const slug = (text) => String(text ?? '').toLowerCase().normalize('NFKD').replac
 export function landForSaleLinks(county, budget, sites) {
   const out = [];
   const state = STATES.find((s) => s.code === county?.state);
-  const name = String(county?.full_name || county?.name || '');
+  const name = countyName(county);
   if (!state || !name) return out;
   const countySlug = encodeURIComponent(slug(name));
   if (sites?.landwatch) {

@@ -3,6 +3,7 @@
 // addresses matched to a county. Pure, but for PlaceSearch, which is handed
 // its fetch.
 import { REGIONS, STATES } from './tables.js';
+import { countyLabel } from './match.js';
 
 export const MAX_HITS = 8;
 export const SEARCH_DELAY_MS = 320;
@@ -59,7 +60,7 @@ export function countyMatches(text, counties, limit) {
   }
   out.sort((a, b) => b.score - a.score);
   return out.slice(0, limit).map(({ c }) => ({
-    kind: 'county', tag: 'County', id: c.fips, label: `${c.full_name || c.name}, ${c.state}`, sub: null, county: c.fips, state: c.state,
+    kind: 'county', tag: 'County', id: c.fips, label: countyLabel(c), sub: null, county: c.fips, state: c.state,
   }));
 }
 
@@ -150,7 +151,7 @@ export function photonHits(answer, counties) {
     const town = text(p.city) && text(p.city) !== head ? text(p.city) : '';
     out.push({
       kind: address ? 'address' : 'town', tag: address ? 'Address' : 'Town', id: `${lat.toFixed(5)},${lon.toFixed(5)}`,
-      label: [head, town, county.state].filter(Boolean).join(', '), sub: `${county.full_name || county.name}, ${county.state}`,
+      label: [head, town, county.state].filter(Boolean).join(', '), sub: countyLabel(county),
       county: county.fips, state: county.state, pin: { lat, lon }, town: address ? town : head, credit: true,
     });
   }
@@ -168,7 +169,7 @@ export function geocodeHit(answer, typed, counties) {
   if (!county) return null;
   return {
     kind: 'address', tag: 'Address', id: `${lat.toFixed(5)},${lon.toFixed(5)}`, label: text(a.label) || text(a.address) || String(typed).trim(),
-    sub: `${county.full_name || county.name}, ${county.state}`, county: county.fips, state: county.state, pin: { lat, lon }, credit: false,
+    sub: countyLabel(county), county: county.fips, state: county.state, pin: { lat, lon }, credit: false,
   };
 }
 
@@ -220,4 +221,29 @@ export class PlaceSearch {
       if (this.running.get(kind) === ctl) this.running.delete(kind);
     }
   }
+}
+
+export const LOCATE_TEXTS = Object.freeze({
+  outside: "That's outside the US; the counties, rules and prices here are American.",
+  flipped: "That's on the other side of the world: US longitudes are negative, like 35.1983, -111.6513.",
+  none: "Couldn't find that. Try a full address, a town, or coordinates like 35.1983, -111.6513.",
+});
+
+// Where typed land is: {county (code), pin, parcel, name} or {error}. A
+// picked suggestion brings its pin and county; coordinates are read as
+// they are; anything else goes to the place search (search(text) → hits).
+// parse: the coordinate reader ({lat, lon} or {error}).
+export async function locatePlace(typed, hint = {}, { search, counties = [], parse }) {
+  const t = String(typed ?? '').trim();
+  if (hint?.pin && hint?.county) return { county: hint.county, pin: { lat: hint.pin.lat, lon: hint.pin.lon }, parcel: null, name: t };
+  const coords = parse(t);
+  if (!coords.error) {
+    if (!inUs(coords.lat, coords.lon)) return { error: inUs(coords.lat, -coords.lon) ? LOCATE_TEXTS.flipped : LOCATE_TEXTS.outside };
+    const c = countyFor(coords, counties);
+    return c ? { county: c.fips, pin: { lat: coords.lat, lon: coords.lon }, parcel: null, name: t } : { county: null };
+  }
+  const hits = (await search(t)) ?? [];
+  const hit = hits.find((x) => x.pin && x.county);
+  if (!hit) return { error: LOCATE_TEXTS.none };
+  return { county: hit.county, pin: hit.pin, parcel: null, name: hit.label };
 }
