@@ -262,7 +262,7 @@ test('the steps shown follow the answers; Continue needs an answer', () => {
   assert.ok(!ids().includes('acres') && !ids().includes('seasons'));
   a.inState = 'VT';
   assert.ok(ids().includes('seasons'));
-  setMode(a, 'retrofit');
+  setAnswer(a, 'mode', 'retrofit');
   assert.equal(a.inState, null);
   assert.deepEqual(ids().filter((x) => x.startsWith('r-')), ['r-where', 'r-own', 'r-home', 'r-sqft', 'r-roof', 'r-roofage', 'r-facing', 'r-heat', 'r-water', 'r-bill', 'r-goal', 'r-want']);
   setAnswer(a, 'retro.own', 'rent');

@@ -1,7 +1,7 @@
 // The questionnaire's steps as one table: part, kind, when each is shown,
 // its texts and options, and what counts as answered. Pure.
 import { ANIMALS, CREDIT, REGIONS, SCOPES, regionById, scopeById } from './tables.js';
-import { homeOffer, people } from './answers.js';
+import { homeOffer, people, setMode } from './answers.js';
 import { HOME_TYPES } from '../homes/types.js';
 
 const o = (value, label, sub = null) => Object.freeze({ value, label, sub });
@@ -135,6 +135,7 @@ export function answerOf(a, key) {
 }
 
 export function setAnswer(a, key, value) {
+  if (key === 'mode') return setMode(a, value);
   const [head, tail] = key.split('.');
   if (tail) a[head] = { ...a[head], [tail]: value };
   else a[head] = value;
