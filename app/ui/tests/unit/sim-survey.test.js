@@ -302,3 +302,10 @@ test('locating typed land: a picked hit, coordinates, the search, and points out
   assert.deepEqual(await locatePlace('nowhere at all', {}, deps), { error: LOCATE_TEXTS.none });
   assert.deepEqual(asked, ['12 Main St', 'nowhere at all']);
 });
+
+test('after finishing, the route names the plan county and no longer asks the questions', async () => {
+  const { addressAfterFinish } = await import('../../src/sim/panels/survey-host.js');
+  assert.equal(addressAfterFinish('#/sim?county=41005&survey', '04013'), '#/sim?county=04013');
+  assert.equal(addressAfterFinish('#/sim?survey', null), '#/sim');
+  assert.equal(addressAfterFinish('#/plan', '04013'), null);
+});

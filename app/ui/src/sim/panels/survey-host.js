@@ -29,6 +29,24 @@ const timeout = (promise, ms) => new Promise((resolve, reject) => {
   Promise.resolve(promise).then((v) => { clearTimeout(t); resolve(v); }, (e) => { clearTimeout(t); reject(e); });
 });
 
+// The page's address follows the plan's county, and a reload no longer
+// asks the questions again; the address is replaced, so the page is not
+// routed anew.
+export function addressAfterFinish(hash, fips) {
+  const m = /^#\/sim(?:\?(.*))?$/.exec(String(hash ?? ''));
+  if (!m) return null;
+  const query = new URLSearchParams(m[1] ?? '');
+  if (fips) query.set('county', fips);
+  query.delete('survey');
+  const text = query.toString();
+  return `#/sim${text ? `?${text}` : ''}`;
+}
+
+function followInAddress(fips) {
+  const next = addressAfterFinish(globalThis.location?.hash, fips);
+  if (next && next !== location.hash) history.replaceState(history.state, '', next);
+}
+
 export function surveyHost(app) {
   const options = app.options ?? {};
   const counties = typeof options.counties === 'function' ? () => options.counties() : undefined;
@@ -56,6 +74,7 @@ export function surveyHost(app) {
     // changes are one undo step (the questionnaire covers the lot meanwhile).
     async finish(inputs) {
       storeDeployed(inputs);
+      followInAddress(inputs.place?.id ?? null);
       if (inputs.mode === 'retrofit') return {};
       const mark = app.history.mark();
       try {
