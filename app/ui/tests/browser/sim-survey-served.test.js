@@ -37,8 +37,6 @@ test('the questionnaire walks to three ranked counties and deploys the plan as o
     const card = (id) => page.waitForSelector(`.sv-card[data-step="${id}"]`);
     const items = () => page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave')).items.length);
     await card('hello');
-    // The simulator's keys wait while the questionnaire is open.
-    await page.keyboard.press('Control+z');
     await page.fill('.sv-input', 'Ana');
     await page.keyboard.press('Enter');
     await card('mode');
