@@ -129,6 +129,8 @@ test('place search against the loopback fakes: "12 Main St" reaches the address 
     assert.ok(fakes.requests.some((r) => r.path === '/places/api/geocode' && r.query === '?address=12%20Main%20St'));
     assert.ok(fakes.requests.some((r) => r.path === '/places/api/'));
     assert.equal(hits[0].tag, 'Address');
+    // Both geocoders found the same point: it is listed once.
+    assert.equal(hits.length, 1);
     assert.equal(hits[0].county, '47155');
     assert.deepEqual(hits[0].pin, { lat: 35.8702, lon: -83.5601 });
     const asked = fakes.requests.length;

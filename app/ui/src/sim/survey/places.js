@@ -212,7 +212,9 @@ export class PlaceSearch {
         // The address geocoder counts only when it answers JSON in time.
         jobs.unshift(this.json(geocodeUrl(base, t), signal).then((a) => { const hit = geocodeHit(a, t, counties); return hit ? [hit] : []; }, () => []));
       }
-      const hits = (await Promise.all(jobs)).flat();
+      // The geocoder and Photon often find the same point: it is listed once.
+      const seen = new Set();
+      const hits = (await Promise.all(jobs)).flat().filter((x) => !seen.has(x.id) && seen.add(x.id));
       if (ctl.signal.aborted) return null;
       // A failed search is asked again next time.
       if (!failed) this.cache.set(key, hits);
