@@ -75,6 +75,8 @@ export function surveyHost(app) {
     async finish(inputs) {
       storeDeployed(inputs);
       followInAddress(inputs.place?.id ?? null);
+      // A plan without the pin (an upgrade, or land to buy elsewhere) takes the lot off it.
+      if (!inputs.pin && app.landPin?.pin) app.forgetPin();
       if (inputs.mode === 'retrofit') return {};
       const mark = app.history.mark();
       try {
