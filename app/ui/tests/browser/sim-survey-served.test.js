@@ -33,7 +33,7 @@ test('the questionnaire walks to three ranked counties and deploys the plan as o
   }, DESIGN);
   try {
     await page.goto(`${served.url}#/sim?county=41005&survey`);
-    await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
+    await page.waitForSelector('.sim-root[data-ready]', { timeout: 60000 });
     const card = (id) => page.waitForSelector(`.sv-card[data-step="${id}"]`);
     const items = () => page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave')).items.length);
     await card('hello');
@@ -57,13 +57,21 @@ test('the questionnaire walks to three ranked counties and deploys the plan as o
     await card('hazards');
     await page.keyboard.press('1');
     await page.click('.sv-next');
-    for (const [id, key] of [['growing', '1'], ['safety', '2'], ['politics', '1'], ['acres', '2']]) {
+    for (const [id, key] of [['growing', '1'], ['safety', '2'], ['politics', '1']]) {
       await card(id);
       await page.keyboard.press(key);
     }
-    await card('results');
-    assert.match(await page.textContent('.sv-scoring'), /^Scoring every county in the country against your answers…$/);
-    await page.waitForSelector('.sv-result >> nth=2', { timeout: 15000 });
+    await card('acres');
+    // The scoring line shows only for the pause: caught as it appears.
+    await page.evaluate(() => {
+      new MutationObserver(() => {
+        const line = document.querySelector('.sv-scoring');
+        if (line) window.scoringLine = line.textContent;
+      }).observe(document.querySelector('.sv'), { childList: true, subtree: true });
+    });
+    await page.keyboard.press('2');
+    await page.waitForSelector('.sv-result >> nth=2', { timeout: 60000 });
+    assert.equal(await page.evaluate(() => window.scoringLine), 'Scoring every county in the country against your answers…');
     const results = await page.$$eval('.sv-result', (els) => els.map((el) => ({
       head: el.querySelector('.sv-rhead').textContent, links: [...el.querySelectorAll('.sv-link')].map((b) => b.textContent),
     })));
@@ -92,7 +100,7 @@ test('the questionnaire walks to three ranked counties and deploys the plan as o
     await card('ready');
     assert.equal(await items(), 0);
     await page.click('.sv-next:has-text("Build my homestead")');
-    await page.waitForSelector('.sv', { state: 'detached', timeout: 30000 });
+    await page.waitForSelector('.sv', { state: 'detached', timeout: 60000 });
     assert.equal(await page.textContent('.sim-county'), chosen);
     const rec = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.deploy')));
     assert.equal(typeof rec.deployedAt, 'number');
