@@ -19,6 +19,7 @@ import { soilAnswer } from './fixtures/soil.mjs';
 import { terrainAnswer, elevationAnswer } from './fixtures/terrain.mjs';
 import { powerAnswer } from './fixtures/power.mjs';
 import { placesAnswer } from './fixtures/places.mjs';
+import { photonAnswer } from './fixtures/photon.mjs';
 
 const MAX_BODY = 1 << 20;
 
@@ -40,6 +41,7 @@ export const SERVICES = Object.freeze({
   elevation: { prefix: '/elevation', answer: (path, query) => elevationAnswer(path, query) },
   sun: { prefix: '/power', answer: (path, query) => powerAnswer(path, query) },
   places: { prefix: '/nominatim', answer: (path, query) => placesAnswer(path, query) },
+  places: { prefix: '/places', answer: (path, query) => photonAnswer(path, query) },
 });
 
 const CORS = {

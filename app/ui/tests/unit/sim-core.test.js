@@ -76,6 +76,22 @@ test('undo keeps 200 steps, a new change empties redo, an unchanged design recor
   assert.equal(new UndoHistory().undo('x'), null);
 });
 
+test('steps recorded since a mark fold into one, also at the step limit', () => {
+  const h = new UndoHistory(3);
+  h.commit('a', 'b');
+  h.commit('b', 'c');
+  const mark = h.mark();
+  for (const [x, y] of [['c', 'd'], ['d', 'e'], ['e', 'f']]) h.commit(x, y);
+  h.fold(mark);
+  assert.equal(h.undo('f'), 'c');
+  assert.equal(h.undo('c'), null);
+  const one = new UndoHistory();
+  const m = one.mark();
+  one.commit('a', 'b');
+  one.fold(m);
+  assert.deepEqual(one.undoStack, ['a']);
+});
+
 test('lot side and free spots', () => {
   assert.equal(lotSide(5).toFixed(1), '142.2');
   // The first ring's first point on an empty lot.

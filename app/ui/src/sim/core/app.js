@@ -70,6 +70,8 @@ import { GardenPreview, sectionHost } from './garden.js';
 import { foodSection } from '../panels/food.js';
 import { choresSection } from '../panels/chores.js';
 import { foodPlan } from '../food/plan.js';
+import { Survey } from '../panels/survey.js';
+import { surveyHost } from '../panels/survey-host.js';
 
 export const KEYS = Object.freeze({
   autosave: 'quorvel.sim.autosave',
@@ -202,6 +204,19 @@ export class SimulatorApp {
     this.setView(this.view);
     // Browser tests reach the running simulator here; pages never set it.
     if (globalThis.__QV_TEST__) Object.assign(globalThis.__QV_TEST__, { sim: this, sections: { foodSection, choresSection, host: (o) => sectionHost(this, o) } });
+    if (this.query.has('survey') && !this.review) this.openSurvey();
+  }
+
+  // Wren's questionnaire over the scene; the lot changes only when it finishes.
+  openSurvey() {
+    this.survey ??= new Survey(surveyHost(this), this.root);
+    this.survey.start();
+  }
+
+  // A tint of the scene for the answer being given (null: none).
+  mood(word) {
+    if (word) this.stage.dataset.mood = String(word);
+    else delete this.stage.dataset.mood;
   }
 
   // The food plan of plan inputs for this county.
@@ -1499,7 +1514,7 @@ export class SimulatorApp {
   onKey(e) {
     if (this.interior?.active) return;
     if (this.disposed || !this.root.isConnected || this.root.offsetParent === null && this.root.getClientRects().length === 0) return;
-    if (this.smartFill.running) return;
+    if (this.smartFill.running || this.survey?.open) return;
     if (e.key === 'Escape' && (!this.timePop.hidden || !this.settingsPop.hidden)) {
       this.closePops();
       return;
@@ -1606,6 +1621,7 @@ export class SimulatorApp {
       try { fn(); } catch (err) { console.error('[sim] cleanup failed', err); }
     }
     for (const t of this.checks.values()) clearTimeout(t);
+    this.survey?.dispose();
     this.placer.dispose();
     this.interior?.dispose();
     this.flow.dispose();

@@ -13,6 +13,7 @@ export class UndoHistory {
   commit(before, now) {
     if (typeof before !== 'string' || before === now) return false;
     this.undoStack.push(before);
+    this.recorded = (this.recorded ?? 0) + 1;
     while (this.undoStack.length > this.limit) this.undoStack.shift();
     this.redoStack.length = 0;
     return true;
@@ -29,6 +30,16 @@ export class UndoHistory {
     if (!this.redoStack.length) return null;
     this.undoStack.push(now);
     return this.redoStack.pop();
+  }
+
+  // A mark for fold(): how many steps were ever recorded.
+  mark() { return this.recorded ?? 0; }
+
+  // Joins the steps recorded since the mark into one: undoing it goes back
+  // to the design as it was at the mark.
+  fold(mark) {
+    const n = Math.min(this.mark() - mark, this.undoStack.length);
+    if (n > 1) this.undoStack.splice(this.undoStack.length - n + 1);
   }
 
   get canUndo() { return this.undoStack.length > 0; }

@@ -3,6 +3,7 @@ import {
   getCounty, searchPlaces, listSystems, countyMetrics, openExternal, packColumns,
 } from '../../data/index.js';
 import { loadAllCounties } from '../../county/loaders.js';
+import { crimePercentiles } from '../survey/match.js';
 
 const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : null);
 const orNull = (v) => (v === undefined ? null : v);
@@ -34,7 +35,7 @@ export function placeHits(hits) {
   return out;
 }
 
-const FILLED = ['lat', 'lng', 'temp_mean_f', 'snowfall_in', 'freeze_months', 'crime_violent_pctile', 'building_code_enforced', 'has_zoning'];
+const FILLED = ['lat', 'lng', 'temp_mean_f', 'snowfall_in', 'freeze_months', 'crime_violent', 'building_code_enforced', 'has_zoning'];
 
 // The pack's county columns: known once any county record was read (the simulator
 // usually opens on one); else one county's record tells them. Null when unknown.
@@ -52,13 +53,17 @@ function allCounties() {
       // Only the columns the pack has are asked for; the others stay null.
       const metrics = await Promise.all(FILLED.map((m) => (columns && !columns.has(m) ? null
         : countyMetrics(m).then((a) => a?.values ?? null, () => null))));
-      return rows.map((row) => {
-        const r = { ...row, name: row.full_name || row.name };
+      const out = rows.map((row) => {
+        const r = { ...row, name: row.full_name || row.name, short_name: row.name };
         FILLED.forEach((m, i) => {
           if (r[m] === null || r[m] === undefined) r[m] = metrics[i] ? orNull(metrics[i][r.fips]) : null;
         });
         return r;
       });
+      // The matching reads violent crime as a percentile among the counties.
+      const pctile = crimePercentiles(out);
+      for (const r of out) r.crime_violent_pctile = pctile.get(r.fips) ?? null;
+      return out;
     })();
     countiesPromise.catch(() => { countiesPromise = null; });
   }
