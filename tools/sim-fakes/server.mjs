@@ -41,7 +41,7 @@ export const SERVICES = Object.freeze({
   elevation: { prefix: '/elevation', answer: (path, query) => elevationAnswer(path, query) },
   sun: { prefix: '/power', answer: (path, query) => powerAnswer(path, query) },
   places: { prefix: '/nominatim', answer: (path, query) => placesAnswer(path, query) },
-  places: { prefix: '/places', answer: (path, query) => photonAnswer(path, query) },
+  photon: { prefix: '/photon', answer: (path, query) => photonAnswer(path, query) },
 });
 
 const CORS = {

@@ -31,6 +31,8 @@ export const SIM_SERVICES = Object.freeze({
   treekinds: 'https://planetarycomputer.microsoft.com',
   sun: 'https://power.larc.nasa.gov',
   places: 'https://nominatim.openstreetmap.org',
+  // Place and address suggestions as the user types.
+  photon: 'https://photon.komoot.io',
   // The weather service's forecasts and alerts.
   weather: 'https://api.weather.gov',
   vehicles: 'https://vpic.nhtsa.dot.gov',

@@ -14,7 +14,7 @@ let fakes;
 before(async () => {
   if (skip) return;
   fakes = await startSimFakes();
-  served = await startServed('qv-sim-survey-', undefined, undefined, { QV_SIM_SERVICES: simServicesOnly({ places: fakes.services.places }) });
+  served = await startServed('qv-sim-survey-', undefined, undefined, { QV_SIM_SERVICES: simServicesOnly({ photon: fakes.services.photon }) });
 });
 after(async () => { await served?.close(); await fakes?.close(); });
 
@@ -30,6 +30,8 @@ test('the questionnaire walks to three ranked counties and deploys the plan as o
     sessionStorage.setItem('seeded', '1');
     localStorage.setItem('quorvel.sim.autosave', JSON.stringify(d));
     localStorage.setItem('quorvel.sim.quality', 'low');
+    // Money saved before any plan: the deploy keeps it.
+    localStorage.setItem('quorvel.sim.deploy', JSON.stringify({ inputs: { v: 1 }, deployedAt: null, marks: {}, funds: [{ at: '2026-01-02', amt: 500, kind: 'add' }] }));
   }, DESIGN);
   try {
     await page.goto(`${served.url}#/sim?county=41005&survey`);
@@ -107,6 +109,10 @@ test('the questionnaire walks to three ranked counties and deploys the plan as o
     assert.deepEqual([rec.inputs.who, rec.inputs.household, rec.inputs.home, rec.inputs.savings, rec.inputs.acres], ['Ana', 'couple', 'cabin', 50000, 5]);
     assert.equal(`${rec.inputs.place.name}, ${rec.inputs.place.state}`, chosen);
     assert.equal(rec.inputs.finance.land.loan, 'land-loan');
+    assert.deepEqual(rec.funds, [{ at: '2026-01-02', amt: 500, kind: 'add' }]);
+    // The design panel took the deploy: its plan card and money record.
+    await page.waitForSelector('.sim-dp-card .sim-dp-stats');
+    assert.ok(await page.evaluate(() => localStorage.getItem('quorvel.sim.money')));
     assert.ok(await items() > 3);
     await screenshot(page, 'sim-survey-deployed');
     // The whole deploy is one step back.

@@ -97,7 +97,7 @@ test('the host answers null for the pieces the core does not have yet', async ()
     effective: (p) => (p.id === 'gone' ? null : { id: p.id }),
   };
   const host = designHost(app);
-  for (const name of ['survey', 'foodSection', 'choresSection', 'geocode', 'ground', 'mainHome', 'feed', 'checks', 'wildlife', 'findPlace']) {
+  for (const name of ['survey', 'ground', 'mainHome', 'feed', 'checks', 'wildlife', 'findPlace']) {
     assert.equal(host[name](), null, name);
   }
   assert.equal(await host.pickPlace('41005'), null);

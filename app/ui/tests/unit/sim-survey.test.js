@@ -124,10 +124,10 @@ test('a point finds its county by name, else by the nearest centre', () => {
 test('place search against the loopback fakes: "12 Main St" reaches the address geocoder; answers are cached, older requests cancelled', async () => {
   const fakes = await startSimFakes();
   try {
-    const search = new PlaceSearch({ fetch, base: async () => fakes.services.places, counties: async () => ROWS });
+    const search = new PlaceSearch({ fetch, base: async () => fakes.services.photon, counties: async () => ROWS });
     const hits = await search.search('12 Main St', 'address');
-    assert.ok(fakes.requests.some((r) => r.path === '/places/api/geocode' && r.query === '?address=12%20Main%20St'));
-    assert.ok(fakes.requests.some((r) => r.path === '/places/api/'));
+    assert.ok(fakes.requests.some((r) => r.path === '/photon/api/geocode' && r.query === '?address=12%20Main%20St'));
+    assert.ok(fakes.requests.some((r) => r.path === '/photon/api/'));
     assert.equal(hits[0].tag, 'Address');
     // Both geocoders found the same point: it is listed once.
     assert.equal(hits.length, 1);
@@ -147,9 +147,9 @@ test('place search against the loopback fakes: "12 Main St" reaches the address 
     const off = new PlaceSearch({ fetch: () => { throw new Error('asked'); }, base: async () => '' });
     assert.deepEqual(await off.search('Austin', 'area'), []);
     // A failed search is not cached.
-    fakes.fail('places', 503);
+    fakes.fail('photon', 503);
     assert.deepEqual(await search.search('Sevierville', 'area'), []);
-    fakes.fail('places', null);
+    fakes.fail('photon', null);
     assert.equal((await search.search('Sevierville', 'area'))[0].county, '47155');
   } finally {
     await fakes.close();

@@ -27,7 +27,7 @@ const quietly = async (fn) => {
 test('service settings: defaults, overrides, blank and unsafe addresses', () => {
   const d = resolveServices();
   assert.deepEqual(Object.keys(d), ['features', 'parcel', 'imagery', 'elevation', 'terrain', 'landcover', 'lidar', 'species', 'treekinds',
-    'sun', 'places', 'weather', 'vehicles', 'fuel', 'soil', 'tts', 'frames']);
+    'sun', 'places', 'photon', 'weather', 'vehicles', 'fuel', 'soil', 'tts', 'frames']);
   assert.deepEqual(d.species, ['https://api.gbif.org/v1']);
   assert.equal(d.features.length, 3);
   assert.deepEqual(d.parcel, []);

@@ -14,7 +14,7 @@ namespace qv::app {
 inline constexpr std::string_view kSimServiceNames[] = {
     "features", "parcel", "imagery", "elevation", "landcover", "lidar", "species", "treekinds",
     "sun",      "places", "weather", "vehicles",  "fuel",      "tts",   "soil",    "frames",
-    "terrain"};
+    "terrain",  "photon"};
 
 struct SimServices {
     // name -> address text (blank turns the service off; several addresses

@@ -66,9 +66,7 @@ import { keyAction, isTextTarget, isMac, undoLabel, redoLabel, editHint } from '
 import { SeasonPanel, paintBadge } from '../seasons/panel.js';
 import { withDone } from '../seasons/jobs.js';
 import { iconElement } from '../../kit/icons.js';
-import { GardenPreview, sectionHost } from './garden.js';
-import { foodSection } from '../panels/food.js';
-import { choresSection } from '../panels/chores.js';
+import { GardenPreview } from './garden.js';
 import { foodPlan } from '../food/plan.js';
 import { Survey } from '../panels/survey.js';
 import { surveyHost } from '../panels/survey-host.js';
@@ -194,7 +192,7 @@ export class SimulatorApp {
     this.design = new DesignPanel(designHost(this));
     this.design.mount(this.root);
     this.offPinDesign = this.landPin.onChange(() => this.design.refresh());
-    if (this.query.has('survey')) this.later(() => this.design.openSurvey(), 0);
+    if (this.query.has('survey') && !this.review) this.later(() => this.design.openSurvey(), 0);
     else if (this.design.deployed && !this.review) this.design.showCard();
     // 5. Frame it.
     this.frameAll(true);
@@ -202,15 +200,13 @@ export class SimulatorApp {
     this.mergePackSystems();
     this.startLoop();
     this.setView(this.view);
-    // Browser tests reach the running simulator here; pages never set it.
-    if (globalThis.__QV_TEST__) Object.assign(globalThis.__QV_TEST__, { sim: this, sections: { foodSection, choresSection, host: (o) => sectionHost(this, o) } });
-    if (this.query.has('survey') && !this.review) this.openSurvey();
   }
 
   // Wren's questionnaire over the scene; the lot changes only when it finishes.
   openSurvey() {
     this.survey ??= new Survey(surveyHost(this), this.root);
     this.survey.start();
+    return true;
   }
 
   // A tint of the scene for the answer being given (null: none).

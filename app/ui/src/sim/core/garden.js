@@ -45,6 +45,7 @@ export class GardenPreview {
       this.redrawn();
     }
     this.drawn = 0;
+    delete this.app.stage?.dataset.garden;
   }
 
   // Where free rows and grow bags go: beyond the farthest bed (else in front
@@ -78,6 +79,8 @@ export class GardenPreview {
     const beds = of(BEDS);
     const { rowPlace, bagPlace } = this.places(beds);
     this.drawn = this.layer.show(this.plan, this.day, beds, of(ROWS), rowPlace, bagPlace);
+    // The stage says how many plant shapes the garden shows.
+    app.stage.dataset.garden = String(this.drawn);
     this.redrawn();
   }
 

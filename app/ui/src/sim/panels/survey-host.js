@@ -1,33 +1,14 @@
 // The questionnaire's host on the simulator core: the saved plan inputs,
-// the county list and the open county, place lookups on the "places"
-// service, and finishing, which stores the plan and lays it out on the lot.
-import { rawGet, rawSet } from '../../kit/store.js';
+// the county list and the open county, place lookups on the "photon"
+// service, and finishing, which deploys the plan through the design panel.
+import { rawGet } from '../../kit/store.js';
 import { CATALOG } from '../catalog/catalog.js';
 import { DEPLOY_KEY, readDeploy } from '../core/pin.js';
-import { siteLayout } from '../homes/layout.js';
 import { serviceAddress } from '../lot/services.js';
 import { parseCoordinates } from './landpin.js';
 import { PlaceSearch, locatePlace } from '../survey/places.js';
 
-export const DEPLOY_WAIT_MS = 25000;
 const DEPLOY_FAILED = 'Something went wrong building the plan';
-
-// The deployed plan's record. Marks belong to the old plan's steps; the
-// savings log is the user's money and stays.
-function storeDeployed(inputs, now = Date.now()) {
-  const old = readDeploy(rawGet(DEPLOY_KEY));
-  const funds = Array.isArray(old?.funds) ? old.funds : [];
-  try {
-    rawSet(DEPLOY_KEY, JSON.stringify({ v: 1, inputs, deployedAt: now, marks: {}, funds }));
-  } catch (err) {
-    console.warn('[sim] the plan could not be stored', err);
-  }
-}
-
-const timeout = (promise, ms) => new Promise((resolve, reject) => {
-  const t = setTimeout(() => reject(new Error('timed out')), ms);
-  Promise.resolve(promise).then((v) => { clearTimeout(t); resolve(v); }, (e) => { clearTimeout(t); reject(e); });
-});
 
 // The page's address follows the plan's county, and a reload no longer
 // asks the questions again; the address is replaced, so the page is not
@@ -51,7 +32,7 @@ export function surveyHost(app) {
   const options = app.options ?? {};
   const counties = typeof options.counties === 'function' ? () => options.counties() : undefined;
   const countyList = async () => { try { return (await counties?.()) ?? []; } catch { return []; } };
-  const placesBase = () => serviceAddress('places').catch(() => '');
+  const placesBase = () => serviceAddress('photon').catch(() => '');
   const search = new PlaceSearch({ fetch: (...args) => globalThis.fetch(...args), base: placesBase, counties: countyList });
   return {
     catalog: CATALOG,
@@ -70,27 +51,26 @@ export function surveyHost(app) {
     open: (address) => app.open(address),
     mood: (word) => app.mood(word),
     cancel: () => {},
-    // Stores the plan, pins its land and lays the homestead out: the lot's
-    // changes are one undo step (the questionnaire covers the lot meanwhile).
+    // Pins the plan's land and deploys it through the design panel, which
+    // stores the record (keeping the savings log) and mirrors it into the
+    // move plan; the lot's changes are one undo step (the questionnaire
+    // covers the lot meanwhile).
     async finish(inputs) {
-      storeDeployed(inputs);
       followInAddress(inputs.place?.id ?? null);
-      // A plan without the pin (an upgrade, or land to buy elsewhere) takes the lot off it.
-      if (!inputs.pin && app.landPin?.pin) app.forgetPin();
-      if (inputs.mode === 'retrofit') return {};
       const mark = app.history.mark();
+      let ok = false;
       try {
+        // A plan without the pin (an upgrade, or land to buy elsewhere) takes the lot off it.
+        if (!inputs.pin && app.landPin?.pin) app.forgetPin();
         if (inputs.pin && (app.landPin?.pin?.lat !== inputs.pin.lat || app.landPin?.pin?.lon !== inputs.pin.lon)) app.setPin(inputs.pin, inputs.parcel ?? null);
-        const layout = siteLayout(inputs, app.county, null);
-        await timeout(app.deploy({ ...layout, families: Array.isArray(inputs.families) ? inputs.families : [] }), DEPLOY_WAIT_MS);
+        ok = await app.design.fromSurvey(inputs);
       } catch (err) {
         console.error('[sim] deploy failed', err);
-        return { error: DEPLOY_FAILED };
       } finally {
         app.history.fold(mark);
         app.afterChange();
       }
-      return {};
+      return ok ? {} : { error: DEPLOY_FAILED };
     },
   };
 }

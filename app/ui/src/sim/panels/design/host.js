@@ -4,12 +4,20 @@
 import { siteLayout } from '../../homes/layout.js';
 import { isPersonId } from '../../core/place.js';
 import { slot } from '../../../app/slots.js';
+import { sectionHost } from '../../core/garden.js';
+import { foodSection } from '../food.js';
+import { choresSection } from '../chores.js';
+import { geocodePlace } from '../../lot/places.js';
 
 const call = (fn, ...args) => (typeof fn === 'function' ? fn(...args) : null);
 
 export function designHost(app) {
   const has = (name) => typeof app[name] === 'function';
   const ask = (name, ...args) => (has(name) ? app[name](...args) : null);
+  const sections = () => sectionHost(app, {
+    setInputs: (patch) => app.design?.keepInputs(patch),
+    rebuild: () => app.design?.deployPlan(),
+  });
   return {
     root: app.root,
     county: () => app.county ?? null,
@@ -32,8 +40,10 @@ export function designHost(app) {
     },
     checks: () => app.lastMath?.checks ?? null,
     feed: () => ask('animalFeed'),
-    foodSection: (inputs) => ask('foodSection', inputs),
-    choresSection: (inputs) => ask('choresSection', inputs),
+    // The food and chores sections store their edits in the plan; the
+    // garden's rebuild deploys the plan again.
+    foodSection: (inputs) => foodSection(sections(), inputs),
+    choresSection: (inputs) => choresSection(sections(), inputs),
     // Predators recorded near the county centre (null until looked up).
     wildlife: () => app.predators ?? null,
     pinSection: () => app.pinSection ?? null,
@@ -43,7 +53,7 @@ export function designHost(app) {
     landPin: () => app.landPin ?? null,
     setPin: (pin, parcel = null) => app.setPin(pin, parcel),
     forgetPin: () => app.forgetPin(),
-    geocode: (text, options) => ask('geocodePlace', text, options),
+    geocode: (text, options) => geocodePlace(text, options),
     ground: () => ask('ground'),
     groundInfo: () => ask('groundInfo'),
     neighbourhood: () => ask('neighbourhood'),

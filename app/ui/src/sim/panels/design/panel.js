@@ -123,10 +123,17 @@ export class DesignPanel {
     else this.hide();
   }
 
-  // The questionnaire's answers deploy like the start sheet's.
+  // The questionnaire's answers deploy like the start sheet's, with its
+  // credit terms; the old plan's marks go, the savings log stays.
   fromSurvey(inputs) {
-    this.record = { ...this.record, inputs: cleanInputs({ ...inputs, v: 1 }) };
+    this.record = { ...this.record, inputs: cleanInputs({ ...inputs, v: 1 }), marks: {} };
     return this.deployPlan();
+  }
+
+  // A section's own edits: stored at once; the section redraws itself.
+  keepInputs(patch) {
+    this.record = { ...this.record, inputs: cleanInputs({ ...this.inputs, ...patch, v: 1 }) };
+    this.persist();
   }
 
   async deployPlan() {

@@ -35,9 +35,10 @@ export function dotList(checks) {
 const fixed = (title) => sectionRow(title)?.summary ?? null;
 const missing = (text) => () => h('p', { class: 'sim-dp-note sim-dp-missing' }, text);
 
-// A section whose DOM comes from another module through the host.
-function hosted(title, node, failure, summary) {
-  return { title, summary, body: node ? () => node : missing(failure) };
+// A section whose DOM comes from another module through the host, built
+// only when the section is drawn.
+function hosted(title, build, failure, summary) {
+  return { title, summary, body: () => build() ?? missing(failure)() };
 }
 
 function roadLines(steps) {
@@ -236,7 +237,7 @@ export function planSections(panel, r, money) {
   if (r.kind === 'village') {
     out.push({ title: 'Money map', summary: fixed('Money map'), body: () => moneyMapSvg(r.vm) });
   }
-  out.push(hosted('Food plan', host.foodSection(inputs), "The food plan isn't available yet.", foodSummary(inputs.foodShare ?? 0.2)));
+  out.push(hosted('Food plan', () => host.foodSection(inputs), "The food plan isn't available yet.", foodSummary(inputs.foodShare ?? 0.2)));
   out.push(soilSection(panel));
   out.push(homesSection(panel, r));
   const passive = passiveDesign(county, host.mainHome() ?? {});
@@ -260,7 +261,7 @@ export function planSections(panel, r, money) {
       h('strong', null, i.title), i.amount ? ` · ${fmtUsd(i.amount)}${i.yearly ? ' a year' : ''}` : '', h('p', { class: 'sim-dp-note' }, i.text),
       i.src?.label ? h('small', { class: 'sim-dp-src' }, `Source: ${i.src.label}`) : null)))),
   });
-  out.push(hosted('Chores and roles', host.choresSection(inputs), "The chores and roles aren't available yet.", fixed('Chores and roles')));
+  out.push(hosted('Chores and roles', () => host.choresSection(inputs), "The chores and roles aren't available yet.", fixed('Chores and roles')));
   out.push(incomeSection(panel));
   out.push(toolsSection(panel, placed));
   out.push(billsSection(panel, money));
