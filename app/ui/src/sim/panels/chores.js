@@ -48,7 +48,6 @@ export function choresSection(host, inputs = {}, now = new Date()) {
     const cold = coldMonths(host.county ?? {}).cold;
 
     appendChildren(root, [
-      h('h3', null, 'Chores and roles'),
       h('p', null, 'What keeps each system running, shared out so no one carries it all. Kids only get small, safe jobs (no stoves, axes, wiring or milking), up to about 3 hours a week. Times are estimates; swap jobs around as you learn what works.'),
       h('div', { class: 'sim-chores-people' }, plan.people.map((p) => {
         const roles = rolesOf(p.id);

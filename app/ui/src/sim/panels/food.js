@@ -34,7 +34,7 @@ export function foodSection(host, inputs = {}) {
   let state = { ...inputs };
   const view = { details: readPeople(state.people).length > 0, library: false, crop: null, day: null, showing: false, timer: 0 };
   const body = h('div', { class: 'sim-food-body' });
-  const root = h('section', { class: 'sim-food', 'aria-label': 'Food plan' }, h('h3', null, 'Food plan'), body);
+  const root = h('section', { class: 'sim-food', 'aria-label': 'Food plan' }, body);
 
   const save = (patch) => {
     state = { ...state, ...patch };
