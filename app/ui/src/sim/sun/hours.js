@@ -2,7 +2,7 @@
 // lot, past tree crowns, the neighbours' buildings and the placed things.
 // Pure; the heavy part (sunHoursCells) also runs in the sun worker.
 import { seasonSamples } from './model.js';
-import { ShadeCasters, prismBlocks } from './shade.js';
+import { ShadeCasters, prismBlocks, crownMeets, crownsFrom, mayReach } from './shade.js';
 
 export const SUN_CLASSES = Object.freeze([
   Object.freeze({ below: 4, colour: '#4f6f9e', label: 'under 4 h: shade, greens at best' }),
@@ -54,6 +54,7 @@ function insideRing(ring, x, z) {
 // scene's casters, items the placed things' prisms.
 export function sunHoursCells(cells, lat, crowns = [], prisms = [], items = []) {
   const samples = seasonSamples(lat);
+  const cots = samples.map((s) => 1 / Math.tan((s.altitude * Math.PI) / 180));
   const cast = new ShadeCasters(crowns, prisms);
   const out = new Float32Array(cells.length);
   const p = [0, 0, 0];
@@ -62,9 +63,12 @@ export function sunHoursCells(cells, lat, crowns = [], prisms = [], items = []) 
     const near = cast.near(c.x, c.z, REACH);
     const mine = items.filter((it) => it.x1 >= c.x - REACH && it.x0 <= c.x + REACH && it.z1 >= c.z - REACH && it.z0 <= c.z + REACH);
     p[0] = c.x; p[1] = c.y + LIFT; p[2] = c.z;
+    const seen = crownsFrom(near.crowns, p);
     let hours = 0;
-    for (const s of samples) {
-      if (cast.hit(p, s.d, near)) continue;
+    for (let i = 0; i < samples.length; i++) {
+      const s = samples[i];
+      if (seen.some((e) => mayReach(e, s.d, cots[i], p[1]) && crownMeets(e.c, p, s.d))) continue;
+      if (near.prisms.some((pr) => prismBlocks(pr, p, s.d))) continue;
       if (mine.some((it) => prismBlocks(it, p, s.d))) continue;
       hours += s.w;
     }

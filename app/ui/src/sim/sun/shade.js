@@ -23,7 +23,7 @@ export function prism(ring, top, extra = {}) {
 export function prismBlocks(pr, p, d, maxDist = Infinity) {
   if (p[1] >= pr.top) return false;
   // Rising rays leave the top behind after this horizontal distance.
-  const hor = Math.hypot(d[0], d[2]);
+  const hor = Math.sqrt(d[0] * d[0] + d[2] * d[2]);
   if (hor < 1e-9) return false;
   const ring = pr.ring;
   for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
@@ -59,9 +59,27 @@ export function crownMeets(c, p, d, maxDist = Infinity) {
   if (disc < 0) return false;
   if (maxDist < Infinity) {
     const t = (-b - Math.sqrt(disc)) / a;
-    if (t * Math.hypot(d[0], d[2]) > maxDist) return false;
+    if (t * Math.sqrt(d[0] * d[0] + d[2] * d[2]) > maxDist) return false;
   }
   return true;
+}
+
+// The crowns seen from a point, for the quick test below: offsets and
+// horizontal distance of each.
+export function crownsFrom(crowns, p) {
+  return crowns.map((c) => {
+    const dx = c.x - p[0];
+    const dz = c.z - p[2];
+    return { c, dx, dz, dist: Math.sqrt(dx * dx + dz * dz) };
+  });
+}
+
+// Whether a ray (unit d, cot of its altitude) could reach the crown at all:
+// the crown lies on the sun's side, and the ray is still below its top when
+// it gets there. Cheaper than the exact test, which follows when it passes.
+export function mayReach(e, d, cot, py) {
+  if (e.dx * d[0] + e.dz * d[2] < -e.c.r) return false;
+  return e.dist - e.c.r <= (e.c.y1 - py) * cot || e.dist <= e.c.r;
 }
 
 // The tree crowns and buildings that cast shade on the lot.
@@ -108,20 +126,22 @@ export function shadeOf(point, dir, month, lat, crowns = [], prisms = [], maxDis
 // The share of an open, ideally tilted array's sun that an array at points
 // (tilt, az) gets, and what takes most of the rest.
 export function shadedShare(points, tilt, az, lat, crowns = [], prisms = [], every = 1) {
-  const best = bestTilt(lat);
   const samples = sunSamples(lat);
+  const table = planeTable(lat, tilt, az, every);
   const charge = new Map();
-  let ref = 0;
+  const seen = points.map((p) => crownsFrom(crowns, p));
+  const near = [];
   let got = 0;
-  for (let i = 0; i < samples.length; i += every) {
+  for (let k = 0; k < table.rows.length; k++) {
+    const { i, total, direct, cot } = table.rows[k];
     const s = samples[i];
-    ref += panelIrradiance(s, best.tilt, best.az) * s.w;
-    const total = panelIrradiance(s, tilt, az);
-    const direct = planeDirect(s, tilt, az);
     let pass = 0;
-    for (const p of points) {
+    for (let q = 0; q < points.length; q++) {
+      const p = points[q];
       if (direct <= 0) { pass += 1; continue; }
-      const r = shadeOf(p, s.d, s.m, lat, crowns, prisms);
+      near.length = 0;
+      for (const e of seen[q]) if (mayReach(e, s.d, cot, p[1])) near.push(e.c);
+      const r = shadeOf(p, s.d, s.m, lat, near, prisms);
       pass += r.t;
       if (r.t < 1 && r.by !== null) {
         charge.set(r.by, (charge.get(r.by) ?? 0) + (direct * (1 - r.t) * s.w) / points.length);
@@ -129,6 +149,7 @@ export function shadedShare(points, tilt, az, lat, crowns = [], prisms = [], eve
     }
     got += (total - direct) * s.w + direct * (pass / points.length) * s.w;
   }
+  const ref = table.ref;
   let by = null;
   let top = 0;
   for (const [k, v] of charge) if (v > top) { top = v; by = k; }
@@ -137,6 +158,29 @@ export function shadedShare(points, tilt, az, lat, crowns = [], prisms = [], eve
     by,
     byShare: ref > 0 ? top / ref : 0,
   };
+}
+
+const tables = new Map();
+
+// Per sample (every n-th) the plane's total and direct light and the sun's
+// cotangent, and the open reference; kept per latitude, plane and step.
+function planeTable(lat, tilt, az, every) {
+  const key = `${Math.round(lat * 10)}|${tilt}|${az}|${every}`;
+  let t = tables.get(key);
+  if (t) return t;
+  const best = bestTilt(lat);
+  const samples = sunSamples(lat);
+  const rows = [];
+  let ref = 0;
+  for (let i = 0; i < samples.length; i += every) {
+    const s = samples[i];
+    ref += panelIrradiance(s, best.tilt, best.az) * s.w;
+    rows.push({ i, total: panelIrradiance(s, tilt, az), direct: planeDirect(s, tilt, az), cot: 1 / Math.tan((s.altitude * Math.PI) / 180) });
+  }
+  t = { rows, ref };
+  if (tables.size > 200) tables.clear();
+  tables.set(key, t);
+  return t;
 }
 
 export const ARRAY_W = 6;
