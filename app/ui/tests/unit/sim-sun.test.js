@@ -231,3 +231,38 @@ test('the ground rack goes left when the right side is the lot edge', () => {
   const turned = rackSpot({ ...home, rot: 180 }, 4, panel, lot(4));
   assert.ok(turned.x > 3, 'in the home frame: its right is the world left once turned');
 });
+
+test('the lot draws each measured tree by its kind: gone trees leave, cleared brush goes and is counted', async () => {
+  const { lotPlants, plantModel, isBrush } = await import('../../src/sim/world/cover.js');
+  const list = [
+    { id: '1,2', x: 1, z: 2, r: 3, h: 14 }, { id: '5,5', x: 5, z: 5, r: 2.5, h: 12 }, { id: '9,9', x: 9, z: 9, r: 0.6, h: 2 },
+    { id: 'b1,1', x: 1, z: 1, r: 0.8, shrub: true }, { x: 80, z: 0, r: 0.7 },
+  ];
+  const kinds = new Map([['1,2', 'gone'], ['5,5', 'cedar']]);
+  const onProperty = (x) => Math.abs(x) < 50;
+  const shown = lotPlants(list, { kinds, clear: true, onProperty });
+  assert.deepEqual(shown.list.map((p) => p.id ?? 'far'), ['5,5', 'far']);
+  assert.equal(shown.cleared, 2);
+  assert.equal(lotPlants(list, { kinds }).list.length, 4);
+  assert.equal(plantModel(shown.list[0], null).id, 'vegJuniper');
+  assert.equal(isBrush({ r: 2 }), false);
+});
+
+test('the trees panel: big trees, badge colours, spot rows and only web links', async () => {
+  const { bigTrees, badgeColour, webLink, spotText, COLOURS } = await import('../../src/sim/panels/treessun.js');
+  const trees = Array.from({ length: 20 }, (_, i) => ({ id: String(i), h: 30 - i }));
+  assert.equal(bigTrees(trees).length, 14);
+  assert.ok(bigTrees([{ h: 7.9 }]).length === 0);
+  assert.equal(badgeColour('gone', { kind: 'oak', sure: 'likely' }), COLOURS.gone);
+  assert.equal(badgeColour(null, { kind: 'oak', sure: 'unsure' }), COLOURS.unsure);
+  assert.equal(badgeColour('oak', { kind: 'pine', sure: 'unsure' }), COLOURS.broad);
+  assert.equal(badgeColour(null, { kind: 'pine', sure: 'maybe' }), COLOURS.evergreen);
+  assert.equal(webLink('javascript:alert(1)'), null);
+  assert.equal(webLink('file:///etc/passwd'), null);
+  assert.equal(webLink('https://usgs.example/scan'), 'https://usgs.example/scan');
+  const ground = { kind: 'ground', share: 0.914, az: 180, tilt: 34, x: 0, z: 0, by: 't1', byShare: 0.05 };
+  assert.equal(spotText(ground, 0, { treeNumber: () => 2, treeKind: () => 'oak', fromHouse: () => 12, dist: () => '39 ft (12 m)' }),
+    'A: 91% of full sun, on the ground, 39 ft (12 m) from the house. Tree 2 (oak) takes 5% of its sun');
+  assert.equal(spotText({ kind: 'roof', share: 0.8, az: 200, tilt: 27, area: 21, by: 'building', byShare: 0.01 }, 1),
+    'B: 80% of full sun, roof face, 27° facing south, about 10 panels');
+});
