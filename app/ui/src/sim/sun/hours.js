@@ -2,6 +2,7 @@
 // lot, past tree crowns, the neighbours' buildings and the placed things.
 // Pure; the heavy part (sunHoursCells) also runs in the sun worker.
 import { seasonSamples } from './model.js';
+import { insidePoly } from '../edit/geometry.js';
 import { ShadeCasters, prismBlocks, crownMeets, crownsFrom, mayReach } from './shade.js';
 
 export const SUN_CLASSES = Object.freeze([
@@ -34,21 +35,13 @@ export function sunCells({ half, heightAt = () => 0, keep = () => true, items = 
       const x = g.start + i * g.cell;
       const z = g.start + j * g.cell;
       if (!keep(x, z)) continue;
-      if (items.some((p) => x >= p.x0 && x <= p.x1 && z >= p.z0 && z <= p.z1 && insideRing(p.ring, x, z))) continue;
+      if (items.some((p) => x >= p.x0 && x <= p.x1 && z >= p.z0 && z <= p.z1 && insidePoly(p.ring, x, z))) continue;
       cells.push({ x, z, y: heightAt(x, z) });
     }
   }
   return { ...g, cells };
 }
 
-function insideRing(ring, x, z) {
-  let hit = false;
-  for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
-    const [xi, zi] = ring[i], [xj, zj] = ring[j];
-    if ((zi > z) !== (zj > z) && x < ((xj - xi) * (z - zi)) / (zj - zi) + xi) hit = !hit;
-  }
-  return hit;
-}
 
 // Hours per cell (Float32Array in cell order). crowns and prisms are the
 // scene's casters, items the placed things' prisms.

@@ -21,6 +21,7 @@ import { sunMapMesh, fillKey, SUN_MAP_NAME } from './sunmap.js';
 import { rotFacing } from './panels.js';
 import { TreesSunPanel } from '../panels/treessun.js';
 import { buildingKey } from '../lot/outline.js';
+import { insidePoly } from '../edit/geometry.js';
 import { lengthText } from '../rules/words.js';
 
 export const PANEL_BUILDERS = new Set(['solar400', 'flexpanel', 'panel', 'panel200']);
@@ -368,14 +369,6 @@ export class LotSunTools {
     const y = new Float32Array(nx * nz);
     const [hw, hd] = [3, 1.75];
     const polys = placed.map((t) => t.poly);
-    const inPoly = (poly, x, z) => {
-      let hit = false;
-      for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
-        const [xi, zi] = poly[i], [xj, zj] = poly[j];
-        if ((zi > z) !== (zj > z) && x < ((xj - xi) * (z - zi)) / (zj - zi) + xi) hit = !hit;
-      }
-      return hit;
-    };
     for (let i = 0; i < nx; i++) {
       for (let j = 0; j < nz; j++) {
         const x = x0 + i * step;
@@ -386,7 +379,7 @@ export class LotSunTools {
         if (!pts.every(([px, pz]) => w.onProperty(px, pz, 0) && !w.blocked(px, pz))) continue;
         const rect = { x0: x - hw, x1: x + hw, z0: z - hd, z1: z + hd };
         if (polys.some((poly) => poly.some(([px, pz]) => px >= rect.x0 && px <= rect.x1 && pz >= rect.z0 && pz <= rect.z1)
-          || pts.some(([px, pz]) => inPoly(poly, px, pz)))) continue;
+          || pts.some(([px, pz]) => insidePoly(poly, px, pz)))) continue;
         if (scan.some((t) => {
           const dx = Math.max(rect.x0 - t.x, 0, t.x - rect.x1);
           const dz = Math.max(rect.z0 - t.z, 0, t.z - rect.z1);

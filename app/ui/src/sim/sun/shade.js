@@ -2,20 +2,15 @@
 // buildings (prisms over a footprint), the shaded share of a solar array and
 // the search for the sunniest array spots. Pure.
 import { sunSamples, bestTilt, panelIrradiance, planeDirect, inLeaf } from './model.js';
+import { boundsOf } from '../edit/geometry.js';
 
 export const BARE_PASS = 0.55;
 
 // A prism from a footprint ring [[x, z], …] and a top height (absolute);
 // extra fields (uid, key) ride along.
 export function prism(ring, top, extra = {}) {
-  let x0 = Infinity, x1 = -Infinity, z0 = Infinity, z1 = -Infinity;
-  for (const [x, z] of ring) {
-    if (x < x0) x0 = x;
-    if (x > x1) x1 = x;
-    if (z < z0) z0 = z;
-    if (z > z1) z1 = z;
-  }
-  return { ...extra, ring, top, x0, x1, z0, z1 };
+  const b = boundsOf(ring);
+  return { ...extra, ring, top, x0: b.minX, x1: b.maxX, z0: b.minZ, z1: b.maxZ };
 }
 
 // Whether a prism blocks the ray from p along unit d (within maxDist of

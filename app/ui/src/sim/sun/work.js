@@ -4,6 +4,7 @@
 // no worker (tests, benchmarks), right here.
 import { sunHoursCells } from './hours.js';
 import { findSolarSpots } from './shade.js';
+import { workerJobs } from '../core/jobs.js';
 
 // job: {kind: 'hours', cells, lat, crowns, prisms, items} →
 // Float32Array of hours; {kind: 'spots', site: {lat, trees, prisms, box,
@@ -33,38 +34,14 @@ export function work(job) {
   throw new Error(`unknown sun job ${job.kind}`);
 }
 
-let worker = null;
-let nextId = 1;
-const pending = new Map();
-
-function failAll(err) {
-  for (const p of pending.values()) p.reject(err);
-  pending.clear();
-  worker?.terminate();
-  worker = null;
-}
+const sunJobs = workerJobs(() => new Worker(new URL('./sun.worker.js', import.meta.url), { type: 'module', name: 'sun' }), 'sun');
 
 // Runs a job in the sun worker, or here when the page has no workers.
 export function runSunJob(job) {
   if (typeof Worker !== 'function') {
     try { return Promise.resolve(work(job).value); } catch (err) { return Promise.reject(err); }
   }
-  if (!worker) {
-    worker = new Worker(new URL('./sun.worker.js', import.meta.url), { type: 'module', name: 'sun' });
-    worker.onmessage = ({ data }) => {
-      const p = pending.get(data.id);
-      if (!p) return;
-      pending.delete(data.id);
-      if (data.error) p.reject(new Error(data.error));
-      else p.resolve(data.value);
-    };
-    worker.onerror = (e) => { e.preventDefault?.(); failAll(new Error(e.message || 'sun worker failed')); };
-  }
-  const id = nextId++;
-  return new Promise((resolve, reject) => {
-    pending.set(id, { resolve, reject });
-    worker.postMessage({ id, ...job });
-  });
+  return sunJobs.run(job);
 }
 
-export function stopSunWorker() { failAll(new Error('stopped')); }
+export const stopSunWorker = () => sunJobs.stop();
