@@ -21,7 +21,7 @@ import { sunMapMesh, fillKey, SUN_MAP_NAME } from './sunmap.js';
 import { rotFacing } from './panels.js';
 import { TreesSunPanel } from '../panels/treessun.js';
 import { buildingKey } from '../lot/outline.js';
-import { insidePoly } from '../edit/geometry.js';
+import { insidePoly, footprintOf } from '../edit/geometry.js';
 import { lengthText } from '../rules/words.js';
 
 export const PANEL_BUILDERS = new Set(['solar400', 'flexpanel', 'panel', 'panel200']);
@@ -167,38 +167,51 @@ export class LotSunTools {
     return `${p.uid}|${r2(p.x)}|${r2(p.z)}|${p.rot}|${p.mount?.y ?? ''}|${this.app.state.items.length}|${this.sig}|${extra}`;
   }
 
-  panelThing(uid) {
+  // The scene and the placed thing as the sun sees it, where the caller
+  // has it: the rules try things at other spots than the design's.
+  at(placed) {
     const s = this.sceneNow();
-    const t = s.things.find((x) => x.uid === uid);
-    return t && PANEL_BUILDERS.has(t.builder) ? { s, t } : null;
+    const t = placed && s.things.find((x) => x.uid === placed.uid);
+    if (!t) return null;
+    const x = Number.isFinite(placed.x) ? placed.x : t.x;
+    const z = Number.isFinite(placed.z) ? placed.z : t.z;
+    const rot = Number.isFinite(placed.rot) ? placed.rot : t.rot;
+    if (x === t.x && z === t.z && rot === t.rot) return { s, t };
+    const ground = this.world.heightAt(x, z);
+    const mount = placed.mount ?? t.mount;
+    const poly = Array.isArray(placed.poly) ? placed.poly : footprintOf({ x, z, rot }, t.shape);
+    return { s, t: { ...t, x, z, rot, poly, ground, mount, base: mount ? mount.y : ground } };
+  }
+
+  panelThing(placed) {
+    const got = this.at(placed);
+    return got && PANEL_BUILDERS.has(got.t.builder) ? got : null;
   }
 
   // The core's panel shade {loss, by}.
   shadeOf(placed) {
-    const got = placed && this.panelThing(placed.uid);
+    const got = this.panelThing(placed);
     if (!got) return null;
-    return this.remember(this.caches.shade, this.thingKey(placed), () => panelShade(got.t, got.s));
+    return this.remember(this.caches.shade, this.thingKey(got.t), () => panelShade(got.t, got.s));
   }
 
   // The placement rule's shade-by: people and mounted things do not count.
   shadeBy(placed, precise = true) {
-    const s = this.sceneNow();
-    const t = s.things.find((x) => x.uid === placed?.uid);
-    if (!t || !(byId.get(t.id)?.specs?.watts > 0)) return null;
-    return this.remember(this.caches.by, this.thingKey(placed, precise ? 'p' : 'q'),
-      () => panelShade(t, s, { every: precise ? 5 : 2, byVariant: true }));
+    const got = this.at(placed);
+    if (!got || !(byId.get(got.t.id)?.specs?.watts > 0)) return null;
+    return this.remember(this.caches.by, this.thingKey(got.t, precise ? 'p' : 'q'),
+      () => panelShade(got.t, got.s, { every: precise ? 5 : 2, byVariant: true }));
   }
 
   gardenSunOf(placed) {
-    const s = this.sceneNow();
-    const t = s.things.find((x) => x.uid === placed?.uid);
-    if (!t) return null;
-    return this.remember(this.caches.garden, this.thingKey(placed), () => gardenSun(t, s));
+    const got = this.at(placed);
+    if (!got) return null;
+    return this.remember(this.caches.garden, this.thingKey(got.t), () => gardenSun(got.t, got.s));
   }
 
   panelLabel(uid) {
     const p = this.app.itemOf(uid);
-    const got = p && this.panelThing(uid);
+    const got = p && this.panelThing(p);
     if (!got) return null;
     return panelLabelText(got.t, this.lat(), this.shadeOf(p)?.loss ?? 0);
   }
