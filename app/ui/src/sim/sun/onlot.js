@@ -50,6 +50,26 @@ export class LotSunTools {
     this.clearShown = false;
     const w = app.world;
     if (!GroundCover.group.parent) w.scene.add(GroundCover.group);
+    // New plants, land cover or neighbours change the shade and the cover.
+    for (const hook of ['onPlants', 'onContext']) {
+      const before = w[hook];
+      w[hook] = (...args) => { before?.(...args); this.sceneChanged(); };
+    }
+  }
+
+  sceneChanged() {
+    if (this.app.disposed) return;
+    this.sceneKey = null;
+    this.stale();
+    this.panel?.stale();
+    this.scheduleCover();
+    this.redrawMapSoon();
+  }
+
+  redrawMapSoon() {
+    if (!this.mapOn) return;
+    clearTimeout(this.mapTimer);
+    this.mapTimer = setTimeout(() => { if (this.mapOn && !this.app.disposed) this.drawMap(); }, SUN_MAP_AFTER_MS);
   }
 
   get world() { return this.app.world; }
@@ -574,10 +594,7 @@ export class LotSunTools {
       app.clearBtn.setAttribute('aria-pressed', String(clear));
     }
     this.scheduleCover();
-    if (this.mapOn) {
-      clearTimeout(this.mapTimer);
-      this.mapTimer = setTimeout(() => { if (this.mapOn && !app.disposed) this.drawMap(); }, SUN_MAP_AFTER_MS);
-    }
+    this.redrawMapSoon();
   }
 
   dispose() {
