@@ -266,3 +266,13 @@ test('the trees panel: big trees, badge colours, spot rows and only web links', 
   assert.equal(spotText({ kind: 'roof', share: 0.8, az: 200, tilt: 27, area: 21, by: 'building', byShare: 0.01 }, 1),
     'B: 80% of full sun, roof face, 27° facing south, about 10 panels');
 });
+
+test('roof faces of a measured gable roof: two faces, down each slope, with tilt and area', async () => {
+  const { roofFaces, buildingPrism } = await import('../../src/sim/sun/casters.js');
+  const roof = { key: 'h', th: 0, parts: [{ cu: 0, cv: 0, L: 12, W: 8, along: 'v', segs: [{ t0: -4, t1: 0, h0: 3, h1: 6 }, { t0: 0, t1: 4, h0: 6, h1: 3 }, { t0: 4, t1: 5, h0: 3, h1: 3, porch: true }] }] };
+  const faces = roofFaces(roof, () => 100);
+  assert.deepEqual(faces.map((f) => [f.az, f.tilt, f.area, f.y, f.roof]), [[180, 37, 60, 104.5, 'h'], [0, 37, 60, 104.5, 'h']]);
+  assert.equal(buildingPrism({ ring: box(0, 0, 5, 5), wall: 3, roof: 'flat', area: 100 }, 10).top, 13.3);
+  assert.equal(buildingPrism({ ring: box(0, 0, 5, 5), wall: 3, roof: 'gable', area: 100 }, 10).top, 14.3);
+  assert.equal(buildingPrism({ ring: box(0, 0, 5, 5), wall: 3, roof: 'gable', area: 100 }, 10, 6.2).top, 16.2);
+});

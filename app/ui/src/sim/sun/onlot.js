@@ -20,7 +20,8 @@ import { runSunJob } from './work.js';
 import { sunMapMesh, fillKey, SUN_MAP_NAME } from './sunmap.js';
 import { rotFacing } from './panels.js';
 import { TreesSunPanel } from '../panels/treessun.js';
-import { buildingKey } from '../lot/outline.js';
+import { buildingKey, cleanOutline } from '../lot/outline.js';
+import { roofOf } from '../world/context.js';
 import { insidePoly, footprintOf } from '../edit/geometry.js';
 import { lengthText } from '../rules/words.js';
 
@@ -154,12 +155,10 @@ export class LotSunTools {
 
   buildingPrisms() {
     const w = this.world;
-    const roofs = new Map((w.context?.roofs ?? []).map((r) => [r.key, r]));
     return (w.context?.buildings ?? []).filter((b) => Array.isArray(b.ring) && b.ring.length >= 3).map((b) => {
       const c = b.ring.reduce((a, [x, z]) => [a[0] + x / b.ring.length, a[1] + z / b.ring.length], [0, 0]);
-      const pr = buildingPrism(b, w.heightAt(c[0], c[1]));
-      const roof = roofs.get(pr.key);
-      return roof ? buildingPrism(b, w.heightAt(c[0], c[1]), roofTop(roof)) : pr;
+      const roof = roofOf(b, w.context?.roofs ?? null, cleanOutline(b.ring));
+      return buildingPrism(b, w.heightAt(c[0], c[1]), roof ? roofTop(roof) : null);
     });
   }
 
@@ -422,13 +421,11 @@ export class LotSunTools {
       }
     }
     const roofs = [];
-    for (const r of w.context?.roofs ?? []) {
-      const b = (w.context?.buildings ?? []).find((q) => Array.isArray(q.ring) && q.ring.length >= 3 && buildingKey(q.ring) === r.key);
-      if (!b) continue;
-      const area = Number.isFinite(b.area) ? b.area : 0;
+    for (const b of w.context?.buildings ?? []) {
+      if (!Array.isArray(b.ring) || b.ring.length < 3 || !(b.area >= 40)) continue;
       const c = b.ring.reduce((a, [x, z]) => [a[0] + x / b.ring.length, a[1] + z / b.ring.length], [0, 0]);
-      if (area < 40 || !w.onProperty(c[0], c[1], 0)) continue;
-      roofs.push(...roofFaces(r, (x, z) => w.heightAt(x, z)));
+      const r = w.onProperty(c[0], c[1], 0) ? roofOf(b, w.context?.roofs ?? null, cleanOutline(b.ring)) : null;
+      if (r) roofs.push(...roofFaces({ ...r, key: buildingKey(b.ring) }, (x, z) => w.heightAt(x, z)));
     }
     return {
       lat: s.lat, trees: [...scan.map((t) => scanCrown(t, w.heightAt(t.x, t.z), this.kindOf(t))), ...s.crowns.filter((c) => c.id === null)],
