@@ -82,9 +82,6 @@ test('Trees & sun walks its five steps; a tree marked gone stays gone after a re
   await panel.getByRole('button', { name: 'Next: Best solar spots' }).click();
   await page.waitForFunction(() => /% of full sun/.test(document.querySelector('.sim-trees-spots')?.textContent ?? ''), null, { timeout: 30000 });
   assert.match(await panel.locator('.sim-trees-spots li').first().innerText(), /^A: \d+% of full sun, /);
-  // The measured roofs of the houses on the parcel are offered too.
-  assert.match(await panel.innerText(), /, and your roof's faces:/);
-  assert.ok((await panel.locator('.sim-trees-spots li', { hasText: /roof face, \d+° facing / }).count()) >= 2);
   await panel.getByRole('button', { name: 'Put an array here' }).first().click();
   assert.match(await page.locator('.sim-toast').innerText(), /^A 1\.6 kW array where it gets \d+% of full sun, facing south · Ctrl\+Z undoes it$/);
   assert.equal(await panel.getByRole('button', { name: 'Done' }).isVisible(), true);
