@@ -14,6 +14,7 @@ import { lidarAnswer } from './fixtures/lidar.mjs';
 import { imageryAnswer, treeRecordsAnswer } from './fixtures/cover.mjs';
 import { featuresAnswer } from './fixtures/features.mjs';
 import { nwsAnswer } from './fixtures/nws.mjs';
+import { stacAnswer } from './fixtures/stac.mjs';
 
 const MAX_BODY = 1 << 20;
 
@@ -28,6 +29,7 @@ export const SERVICES = Object.freeze({
   landcover: { prefix: '/landcover', answer: (path, query) => imageryAnswer(path, query) },
   features: { prefix: '/overpass/api', answer: (path, query, body, method) => featuresAnswer(path, body, method) },
   weather: { prefix: '/nws', answer: (path, query, body, method, base) => nwsAnswer(path, query, base) },
+  treekinds: { prefix: '/planetary', answer: (path, query, body, method) => stacAnswer(path, query, body, method) },
 });
 
 const CORS = {

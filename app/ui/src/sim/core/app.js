@@ -61,6 +61,8 @@ import { keyAction, isTextTarget, isMac, undoLabel, redoLabel, editHint } from '
 import { SeasonPanel, paintBadge } from '../seasons/panel.js';
 import { withDone } from '../seasons/jobs.js';
 import { iconElement } from '../../kit/icons.js';
+import { LotSunTools } from '../sun/onlot.js';
+import { classesOf } from '../rules/classes.js';
 
 export const KEYS = Object.freeze({
   autosave: 'quorvel.sim.autosave',
@@ -152,6 +154,9 @@ export class SimulatorApp {
     this.inspector.hooks.feed = (p) => feedFor(this.effective(p) ?? byId.get(p.id));
     this.joining = new Joining(this);
     this.inspector.hooks.joinList = (p) => this.joining.inspectorBlock(p);
+    this.sunTools = new LotSunTools(this);
+    this.inspector.hooks.panelSun = (p) => this.panelLabel(p.uid);
+    this.inspector.hooks.gardenSun = (p) => (classesOf(byId.get(p.id)).has('garden') ? this.sunTools.gardenSentence(p) : null);
     this.root.append(this.placer.bar, this.pointer.marquee, this.inspector.el, this.card.el);
     this.seasonCard = new SeasonPanel({
       root: this.root, placed: () => this.placedItems().map((p) => ({ ...p, item: this.effective(p) })),
@@ -368,6 +373,7 @@ export class SimulatorApp {
     this.renderMath();
     this.renderInspector();
     this.fireZones.refresh();
+    this.sunTools?.afterChange();
     this.pacer.request();
   }
 
@@ -487,7 +493,7 @@ export class SimulatorApp {
 
   setPin(pin, parcel = null) { return this.landPin.set(pin, parcel); }
   forgetPin() { this.landPin.forget(); }
-  setLook(look) { this.landPin.setLook(look); }
+  setLook(look) { this.landPin.setLook(look); this.sunTools?.scheduleCover(true); }
   neighbourhood() { return this.landPin.summary(); }
   scanState() { return this.landPin.scanState(); }
 
@@ -525,6 +531,7 @@ export class SimulatorApp {
     this.firstFrames = null;
     rawSet(QUALITY_KEY, level);
     this.world.setQuality(level);
+    this.sunTools?.scheduleCover(true);
     const note = QUALITY[level].antialias && !this.world.antialias ? ' (smooth edges after a reload)' : '';
     this.toast(`Graphics: ${QUALITY[level].label}${note}`);
   }
@@ -895,9 +902,12 @@ export class SimulatorApp {
     }
   }
 
-  // How a panel faces and how much sun it keeps; the sun and shade module
-  // answers it, and until it is there a panel has nothing to say.
-  panelLabel() { return null; }
+  // How a panel faces and how much sun it keeps.
+  panelLabel(uid) { return this.sunTools?.panelLabel(uid) ?? null; }
+  shadeOf(placed) { return this.sunTools?.shadeOf(placed) ?? null; }
+  gardenSun(placed) { return this.sunTools?.gardenSunOf(placed) ?? null; }
+  // Where a home's ground rack of n panels stands (home-relative), or null.
+  rackSpot(uid, n, product) { return this.sunTools?.rackSpot(uid, n, product) ?? null; }
 
   // A click on a thing opens or shuts the door or lid under the pointer.
   swingPartAt(cx, cy, uid) {
@@ -1023,6 +1033,7 @@ export class SimulatorApp {
     });
     return ruleContext({
       things, joins: this.joining?.ruleJoins() ?? [], lat: Number.isFinite(this.county?.lat) ? this.county.lat : 37, extras: this.state.extras, predators: this.predators ?? [],
+      shade: (t) => this.sunTools?.shadeBy(t) ?? null, gardenSun: (t) => this.gardenSun(t),
       land: this.world.context ? { inBuilding: (x, z) => this.world.inBuilding(x, z), outline: this.world.context.outline ?? null } : null,
     });
   }
@@ -1234,6 +1245,7 @@ export class SimulatorApp {
       h('span', { class: 'sim-sep' }),
       h('span', { class: 'sim-pop-wrap' }, popBtn('Time of day', this.timePop), this.timePop),
       h('span', { class: 'sim-pop-wrap' }, popBtn('Settings', this.settingsPop), this.settingsPop),
+      this.clearBtn = mk('Clear', 'Clear the brush off the property: bushes, saplings and small trees go, the big trees stay', () => this.sunTools.toggleClear()),
       mk('Shopping list', 'Shopping list', () => this.openShopping()),
       mk(['Season', this.seasonBadge = h('span', { class: 'sim-badge', hidden: true })], 'Season', () => this.seasonCard.toggle()));
     this.hint = h('div', { class: 'sim-hint' },
@@ -1260,7 +1272,9 @@ export class SimulatorApp {
     return h('div', { class: 'sim-pop', hidden: true, onClick: (e) => e.stopPropagation() },
       h('div', { class: 'sim-pop-row' }, TIMES.map(([label, hour]) => h('button', { type: 'button', class: 'sim-btn', onClick: () => this.setTime(hour) }, label))),
       h('label', { class: 'sim-pop-field' }, 'Hour', this.timeSlider),
-      h('label', { class: 'sim-pop-field' }, 'Day of the year', this.daySlider, today));
+      h('label', { class: 'sim-pop-field' }, 'Day of the year', this.daySlider, today),
+      h('button', { type: 'button', class: 'sim-choice', dataset: { sun: 'map' }, onClick: () => { this.closePops(); this.sunTools.toggleMap(); } }, 'Sun map: where a garden gets the most sun'),
+      h('button', { type: 'button', class: 'sim-choice', dataset: { sun: 'trees' }, onClick: () => { this.closePops(); this.sunTools.openTrees(); } }, 'Trees & sun: your trees and the best spot for solar'));
   }
 
   buildSettingsPop() {
@@ -1570,6 +1584,7 @@ export class SimulatorApp {
     this.card.dispose();
     this.livestock.dispose();
     this.fireZones.dispose();
+    this.sunTools.dispose();
     this.pinSection.dispose();
     this.landPin.dispose();
     this.joining.dispose();
