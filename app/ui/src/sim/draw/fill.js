@@ -81,7 +81,7 @@ function notches(mask, used, nx, nz, corners, cell, minArea) {
     const hi = horiz ? Math.max(a[0], b[0]) : Math.max(a[1], b[1]);
     // inside is on the left of the walk
     const dx = Math.sign(b[0] - a[0]), dy = Math.sign(b[1] - a[1]);
-    const inX = dy, inY = -dx;
+    const inX = -dy, inY = dx;
     const line = horiz ? a[1] : a[0];
     const depth = [];
     for (let s = lo; s < hi; s++) {

@@ -42,6 +42,8 @@ const PRICE_NOTE = 'Planning estimate, not checked at a store';
 const cents = (v) => Math.round(v * 100) / 100;
 const line = (name, qty, unit, note = PRICE_NOTE) => ({ name, qty, unit, price: cents(qty * unit), url: '', note });
 const plural = (n, one, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;
+// feet to the hundredth, so a run of whole feet does not round up a piece
+const feet = (m) => Math.round(m * 3.28084 * 100) / 100;
 const fmt1 = (v) => (Math.round(v * 10) / 10).toString();
 
 function finish(lines, hours, facts, warnings, sources = []) {
@@ -87,10 +89,10 @@ function pathTakeoff(b) {
       hours = A / 5;
     }
     lines.push(line('Landscape fabric, 4 x 100 ft', Math.ceil((A * SQFT_PER_M2) / 400), 28.68));
-    lines.push(line('Steel edging, 8 ft pieces', Math.ceil((L * 2 * 3.28084) / 8), 26.97));
+    lines.push(line('Steel edging, 8 ft pieces', Math.ceil((2 * feet(L)) / 8), 26.97));
     if (bags > 120) warnings.push(`${bags} bags weigh about ${fmt1((bags * 48) / 2000)} tons (48 lb a bag): bulk delivery may be easier.`);
   } else if (surface === 'stones') {
-    let n = Math.ceil((L * 3.28084) / 2);
+    let n = Math.ceil(feet(L) / 2);
     if (width >= 1.2) n *= 2;
     lines.push(line('Concrete step stones, 16 in', n, 5.97));
     hours = 0.1 * n;
