@@ -61,6 +61,8 @@ import { keyAction, isTextTarget, isMac, undoLabel, redoLabel, editHint } from '
 import { SeasonPanel, paintBadge } from '../seasons/panel.js';
 import { withDone } from '../seasons/jobs.js';
 import { iconElement } from '../../kit/icons.js';
+import { DrawTools } from '../draw/tools.js';
+import { drawHost } from '../draw/host.js';
 
 export const KEYS = Object.freeze({
   autosave: 'quorvel.sim.autosave',
@@ -153,6 +155,7 @@ export class SimulatorApp {
     this.joining = new Joining(this);
     this.inspector.hooks.joinList = (p) => this.joining.inspectorBlock(p);
     this.root.append(this.placer.bar, this.pointer.marquee, this.inspector.el, this.card.el);
+    this.draw = new DrawTools(drawHost(this));
     this.seasonCard = new SeasonPanel({
       root: this.root, placed: () => this.placedItems().map((p) => ({ ...p, item: this.effective(p) })),
       season: () => this.world.season, climate: () => this.county ?? {}, isToday: () => !this.world.doyFixed,
@@ -188,6 +191,9 @@ export class SimulatorApp {
   snapshot() { return snapshotText(this.state); }
 
   commit(before) {
+    // paths and drip lines follow what moved, in the same undo step
+    const routed = this.draw?.refresh();
+    if (routed) this.state.builds = routed;
     this.history.commit(before, this.snapshot());
     this.afterChange();
   }
@@ -197,6 +203,11 @@ export class SimulatorApp {
     change(this.state);
     this.sync();
     this.commit(before);
+  }
+
+  // The drawn builds, as one undo step.
+  saveBuilds(builds) {
+    this.mutate((s) => { s.builds = builds; });
   }
 
   undo() {
@@ -363,6 +374,7 @@ export class SimulatorApp {
     this.afterChangeViewOnly();
     this.landPin?.relot();
     this.joining.refresh();
+    this.draw?.changed();
     this.undoBtn.disabled = !this.history.canUndo;
     this.redoBtn.disabled = !this.history.canRedo;
     this.renderMath();
@@ -1234,6 +1246,7 @@ export class SimulatorApp {
       h('span', { class: 'sim-sep' }),
       h('span', { class: 'sim-pop-wrap' }, popBtn('Time of day', this.timePop), this.timePop),
       h('span', { class: 'sim-pop-wrap' }, popBtn('Settings', this.settingsPop), this.settingsPop),
+      this.drawBtn = mk('Draw', 'Draw paths, fences and drip lines', () => this.draw.toggle()),
       mk('Shopping list', 'Shopping list', () => this.openShopping()),
       mk(['Season', this.seasonBadge = h('span', { class: 'sim-badge', hidden: true })], 'Season', () => this.seasonCard.toggle()));
     this.hint = h('div', { class: 'sim-hint' },
@@ -1466,6 +1479,7 @@ export class SimulatorApp {
       return;
     }
     if (e.key !== 'Shift' && e.key !== 'Control' && e.key !== 'Meta' && e.key !== 'Alt') this.pacer.input(performance.now());
+    if (this.draw.key(e)) { e.preventDefault(); return; }
     const action = keyAction(e, { selected: Boolean(this.selected) });
     if (!action) return;
     e.preventDefault();
@@ -1555,6 +1569,7 @@ export class SimulatorApp {
     if (this.disposed) return;
     this.disposed = true;
     cancelAnimationFrame(this.raf);
+    this.draw?.dispose();
     for (const t of this.timers) clearTimeout(t);
     clearTimeout(this.toastTimer);
     for (const fn of this.cleanups.splice(0)) {
