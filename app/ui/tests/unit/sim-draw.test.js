@@ -71,12 +71,12 @@ test('routes: four buildings, plentiful, make the square and the X; cut links ar
   assert.ok(!cut.ends.some((e) => e.includes('n') && (e.includes('hub') || e.includes('e'))));
 });
 
-test('routes: a stop walled in finds no way', () => {
+test('routes: a stop walled in is reached through its thinnest wall', () => {
   const a = box('a', 0, 0, 1, 1), b = box('b', 20, 0, 1, 1);
-  const walls = [box('w1', 0, 4, 5, 1), box('w2', 0, -4, 5, 1), box('w3', 4, 0, 1, 5), box('w4', -4, 0, 1, 5)];
+  const walls = [box('w1', 0, 5, 6, 1), box('w2', 0, -5, 6, 1), box('w3', 5, 0, 0.3, 6), box('w4', -5, 0, 1, 6)];
   const r = routePaths([a, b], [a, b, ...walls], B, 0.91);
-  assert.equal(r.lines.length, 0);
-  assert.deepEqual(r.failed, [['a', 'b']]);
+  assert.equal(r.lines.length, 1);
+  assert.deepEqual(walls.filter((w) => blocked(r.lines[0], w)).map((w) => w.uid), ['w3']);
 });
 
 // 100 × 50 ft outline, posts at the corners

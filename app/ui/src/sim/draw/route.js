@@ -325,7 +325,7 @@ export function routePaths(stops, obstacles, bounds, width, cell = 0.5, attach =
     const pa = A.hub ? hubAt : stopPoint(A), pb = B.hub ? hubAt : stopPoint(B);
     const cells = search(g, cellAt(g, pa[0], pa[1]), cellAt(g, pb[0], pb[1]), style);
     const ids = [A.uid, B.uid];
-    if (!cells || cells.some((c) => isCovered(g, c))) { g.free.clear(); out.failed.push(ids); continue; }
+    if (!cells) { g.free.clear(); out.failed.push(ids); continue; }
     const pts = [pa, ...cells.slice(1, -1).map((c) => centreOf(g, c)), pb];
     let line = shape(g, pts, style);
     g.free.clear();

@@ -268,7 +268,7 @@ export class DrawTools {
       draft = { kind: 'fence', id: '__draft', type: this.fenceType, pts, gates: 0 };
     }
     const hidden = this.editing ? builds.filter((b) => b.id !== this.editing) : builds;
-    this.layer.update(hidden, this.host.world.heightAt, { selected: this.segSelected, door: homeDoor(this.host.items()), draft });
+    this.layer.update(hidden, (x, z) => this.host.world.heightAt(x, z), { selected: this.segSelected, door: homeDoor(this.host.items()), draft });
     this.host.render();
   }
 
