@@ -236,3 +236,53 @@ test('builds are read clean with the design', () => {
   assert.equal(drip.lift, 12);
   assert.equal(readBuild({ kind: 'path', id: 'x', type: 'chips', width: 'barrow', lines: 'no' }, 10).lines.length, 0);
 });
+
+import { togglePathStop, deleteSegment, refreshBuilds, connectAll, waterBeds, smartFence } from '../../src/sim/draw/ops.js';
+
+test('path operations: join and take off, delete a piece, follow a move', () => {
+  const o = { bounds: B, surface: 'chips', width: 'barrow', style: 'natural', undoKeys: 'Ctrl+Z' };
+  const items = [box('a', -15, -10, 2, 2, { builder: 'cabin' }), box('b', 15, -10, 2, 2), box('c', 0, 15, 2, 2), { uid: 'p', builder: 'man', x: 0, z: 0, r: 0.3 }];
+  assert.equal(connectAll(items.slice(0, 1), [], 'simple', o).toast, 'Place at least two buildings first');
+  const first = togglePathStop(items, [], 'b', o);
+  assert.equal(first.toast, 'Joined the path to it · Ctrl+Z undoes it');
+  assert.deepEqual(first.builds[0].stops, ['a', 'b']);
+  const joined = togglePathStop(items, first.builds, 'c', o);
+  assert.equal(joined.builds.length, 1);
+  assert.deepEqual(joined.builds[0].stops, ['a', 'b', 'c']);
+  assert.equal(joined.builds[0].lines.length, 2);
+  assert.equal(togglePathStop(items, joined.builds, 'p', o).builds, null);
+  // deleting one of two lines cuts its link; deleting the last removes the path
+  const one = deleteSegment(items, joined.builds, { id: joined.builds[0].id, line: 0 }, o);
+  assert.equal(one.toast, 'Took that piece of path out · Ctrl+Z puts it back');
+  assert.equal(one.builds[0].cut.length, 1);
+  assert.equal(one.builds[0].lines.length, 1);
+  assert.deepEqual(deleteSegment(items, one.builds, { id: one.builds[0].id, line: 0 }, o).builds, []);
+  // taking c off leaves a path of two; taking b off then removes it
+  const off = togglePathStop(items, joined.builds, 'c', o);
+  assert.equal(off.toast, 'Took the path off it');
+  assert.deepEqual(off.builds[0].stops, ['a', 'b']);
+  assert.deepEqual(togglePathStop(items, off.builds, 'b', o).builds, []);
+  // moving c re-routes the line to it; unchanged things change nothing
+  assert.equal(refreshBuilds(items, joined.builds, B), null);
+  const moved = items.map((t) => (t.uid === 'c' ? { ...t, x: 10, z: 20 } : t));
+  const again = refreshBuilds(moved, joined.builds, B);
+  assert.notDeepEqual(again[0].lines, joined.builds[0].lines);
+  assert.equal(again[0].id, joined.builds[0].id);
+});
+
+test('drip and smart fill toasts', () => {
+  const bed = (uid, x) => ({ uid, builder: 'bed', x, z: 8, hw: 0.6, hd: 1.2, rot: 0 });
+  assert.equal(waterBeds([box('t', 0, 0, 0.6, 0.6)], [], 0, B).toast, 'Place some raised beds first');
+  assert.equal(waterBeds([bed('b1', 0)], [], 0, B).toast, 'Place a rain tank (IBC, barrel or cistern) first');
+  const tanks = [box('far', 25, 25, 0.6, 0.6, { builder: 'barrel' }), box('near', 0, 0, 0.6, 0.6, { builder: 'ibc' })];
+  const drip = waterBeds([...tanks, bed('b1', -3), bed('b2', 3)], [{ kind: 'drip', id: 'old' }], 2, B).builds;
+  assert.equal(drip.length, 1);
+  assert.equal(drip[0].source, 'near');
+  assert.equal(drip[0].lines.length, 2);
+  assert.equal(drip[0].lift, 2);
+  assert.equal(smartFence([], [], { type: 'garden', gates: 1, bounds: B }).toast, 'Put a few things on the lot first');
+  const fenced = smartFence([box('h', 0, 0, 4, 3, { builder: 'cabin' })], [{ kind: 'fence', id: 'x', auto: true, pts: [] }], { type: 'garden', gates: 0, bounds: B });
+  assert.equal(fenced.builds.length, 1);
+  assert.equal(fenced.builds[0].gates, 1);
+  assert.match(fenced.toast, /^Fenced in your area: \d+ ft, 1 gate · \$/);
+});

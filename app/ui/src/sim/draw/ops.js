@@ -115,14 +115,13 @@ export function togglePathStop(items, builds, uid, o) {
     return { builds: out, toast: 'Took the path off it' };
   }
   const joined = `Joined the path to it · ${o.undoKeys ?? 'Ctrl+Z'} undoes it`;
+  // the nearest path that is not a pair path, by its points
   let best = null;
   for (const b of builds) {
     if (b.kind !== 'path' || b.net === 'pair') continue;
-    for (const l of b.lines) for (const p of l) {
-      const d = (p[0] - thing.x) ** 2 + (p[1] - thing.z) ** 2;
-      if (!best || d < best.d) best = { b, d };
-    }
-    if (!b.lines.length && (!best || best.d === Infinity)) best = best ?? { b, d: Infinity };
+    let d = Infinity;
+    for (const l of b.lines) for (const p of l) d = Math.min(d, (p[0] - thing.x) ** 2 + (p[1] - thing.z) ** 2);
+    if (!best || d < best.d) best = { b, d };
   }
   if (best) {
     const next = { ...best.b, stops: [...best.b.stops, uid] };
