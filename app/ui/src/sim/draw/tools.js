@@ -149,7 +149,14 @@ export class DrawTools {
 
   // The builds re-routed after the lot changed, or null; the core saves them
   // with the change that moved things.
-  refresh() { return refreshBuilds(this.host.items(), this.host.builds(), this.host.bounds()); }
+  // Only a change of the things re-routes: saving a build or a setting does not.
+  refresh() {
+    const items = this.host.items();
+    if (!this.host.builds().length || this.lotKey(items) === this.routedKey) return null;
+    return refreshBuilds(items, this.host.builds(), this.host.bounds());
+  }
+
+  lotKey(items) { return JSON.stringify([items.map((t) => [t.uid, t.x, t.z, t.rot, t.hw, t.hd]), this.host.bounds()]); }
 
   // ---- fences ----
 
@@ -239,7 +246,10 @@ export class DrawTools {
     this.label.style.left = `${cx - rect.left + 14}px`;
     this.label.style.top = `${cy - rect.top + 14}px`;
     this.label.hidden = false;
-    this.draft = n.close || !this.posts.length ? null : n.post;
+    const draft = n.close || !this.posts.length ? null : n.post;
+    // posts fall on whole feet: most moves leave the draft where it was
+    if (JSON.stringify(draft) === JSON.stringify(this.draft)) return;
+    this.draft = draft;
     this.render();
   }
 
@@ -268,12 +278,15 @@ export class DrawTools {
       draft = { kind: 'fence', id: '__draft', type: this.fenceType, pts, gates: 0 };
     }
     const hidden = this.editing ? builds.filter((b) => b.id !== this.editing) : builds;
-    this.layer.update(hidden, (x, z) => this.host.world.heightAt(x, z), { selected: this.segSelected, door: homeDoor(this.host.items()), draft });
+    this.layer.update(hidden, (x, z) => this.host.world.heightAt(x, z), { selected: this.segSelected, door: this.door, draft });
     this.host.render();
   }
 
   // Everything after the builds changed (a save, undo or load).
   changed() {
+    const items = this.host.items();
+    this.routedKey = this.lotKey(items);
+    this.door = homeDoor(items);
     // closed fences keep the herds in
     const fences = this.host.builds().filter((b) => b.kind === 'fence' && b.pts.length >= 3).map((b) => b.pts);
     const key = JSON.stringify(fences);
