@@ -63,6 +63,8 @@ import { withDone } from '../seasons/jobs.js';
 import { iconElement } from '../../kit/icons.js';
 import { LotSunTools } from '../sun/onlot.js';
 import { classesOf } from '../rules/classes.js';
+import { DrawTools } from '../draw/tools.js';
+import { drawHost } from '../draw/host.js';
 
 export const KEYS = Object.freeze({
   autosave: 'quorvel.sim.autosave',
@@ -158,6 +160,7 @@ export class SimulatorApp {
     this.inspector.hooks.panelSun = (p) => this.panelLabel(p.uid);
     this.inspector.hooks.gardenSun = (p) => (classesOf(byId.get(p.id)).has('garden') ? this.sunTools.gardenSentence(p) : null);
     this.root.append(this.placer.bar, this.pointer.marquee, this.inspector.el, this.card.el);
+    this.draw = new DrawTools(drawHost(this));
     this.seasonCard = new SeasonPanel({
       root: this.root, placed: () => this.placedItems().map((p) => ({ ...p, item: this.effective(p) })),
       season: () => this.world.season, climate: () => this.county ?? {}, isToday: () => !this.world.doyFixed,
@@ -193,6 +196,9 @@ export class SimulatorApp {
   snapshot() { return snapshotText(this.state); }
 
   commit(before) {
+    // paths and drip lines follow what moved, in the same undo step
+    const routed = this.draw?.refresh();
+    if (routed) this.state.builds = routed;
     this.history.commit(before, this.snapshot());
     this.afterChange();
   }
@@ -202,6 +208,11 @@ export class SimulatorApp {
     change(this.state);
     this.sync();
     this.commit(before);
+  }
+
+  // The drawn builds, as one undo step.
+  saveBuilds(builds) {
+    this.mutate((s) => { s.builds = builds; });
   }
 
   undo() {
@@ -368,6 +379,7 @@ export class SimulatorApp {
     this.afterChangeViewOnly();
     this.landPin?.relot();
     this.joining.refresh();
+    this.draw?.changed();
     this.undoBtn.disabled = !this.history.canUndo;
     this.redoBtn.disabled = !this.history.canRedo;
     this.renderMath();
@@ -1246,6 +1258,7 @@ export class SimulatorApp {
       h('span', { class: 'sim-pop-wrap' }, popBtn('Time of day', this.timePop), this.timePop),
       h('span', { class: 'sim-pop-wrap' }, popBtn('Settings', this.settingsPop), this.settingsPop),
       this.clearBtn = mk('Clear', 'Clear the brush off the property: bushes, saplings and small trees go, the big trees stay', () => this.sunTools.toggleClear()),
+      this.drawBtn = mk('Draw', 'Draw paths, fences and drip lines', () => this.draw.toggle()),
       mk('Shopping list', 'Shopping list', () => this.openShopping()),
       mk(['Season', this.seasonBadge = h('span', { class: 'sim-badge', hidden: true })], 'Season', () => this.seasonCard.toggle()));
     this.hint = h('div', { class: 'sim-hint' },
@@ -1480,6 +1493,7 @@ export class SimulatorApp {
       return;
     }
     if (e.key !== 'Shift' && e.key !== 'Control' && e.key !== 'Meta' && e.key !== 'Alt') this.pacer.input(performance.now());
+    if (this.draw.key(e)) { e.preventDefault(); return; }
     const action = keyAction(e, { selected: Boolean(this.selected) });
     if (!action) return;
     e.preventDefault();
@@ -1569,6 +1583,7 @@ export class SimulatorApp {
     if (this.disposed) return;
     this.disposed = true;
     cancelAnimationFrame(this.raf);
+    this.draw?.dispose();
     for (const t of this.timers) clearTimeout(t);
     clearTimeout(this.toastTimer);
     for (const fn of this.cleanups.splice(0)) {
