@@ -1,13 +1,18 @@
 // The flow view on a seeded lot of 200 things: in Node, the needs maths, flow
-// graph and household balance (with 400 joins handed in); in Chromium on the
-// web edition, the flow view's update (switching to Flow draws it) and the
-// frame times while the diagram is panned and zoomed.
-// Run: node bench/ui-flow.mjs (after npm run build:web in app/ui).
+// graph and household balance (with 400 joins handed in), and the 3D join
+// layer's first draw of 400 joins and its redraw after one thing moved; in
+// Chromium on the web edition, the flow view's update (switching to Flow draws
+// it) and the frame times while the diagram is panned and zoomed.
+// Run: node bench/ui-flow.mjs (after npm run build:web in app/ui);
+// node bench/ui-flow.mjs --node for the Node figures alone.
 // Targets: graph and balance < 30 ms; view update < 100 ms; pan and zoom frames < 33 ms.
 import { performance } from 'node:perf_hooks';
 import { startWeb, stats } from './ui-served.mjs';
 import { byId } from '../app/ui/src/sim/catalog/catalog.js';
 import { designBalance } from '../app/ui/src/sim/flows/index.js';
+import { autoJoins, joinKindBetween, joinId, DRAWN_REACH } from '../app/ui/src/sim/joins/index.js';
+import { JoinLayer } from '../app/ui/src/sim/joins/layer.js';
+import { shapeOf } from '../app/ui/src/sim/models/shape.js';
 
 const COUNT = 200;
 const JOINS = 400;
@@ -33,6 +38,57 @@ for (let r = 0; r < 120; r++) {
 }
 console.log(`needs maths + flow graph + balance, ${COUNT} things and ${JOINS} joins `
   + `(${graph.nodes.length} cards, ${graph.edges.length} edges, ${graph.dangles.length} dangles): ${stats(times)}`);
+
+// The join layer on a lot of things that join: what autoJoins makes, and hand
+// joins between near pairs up to 400.
+{
+  const JOINERS = ['cabin', 'ibc', 'barrel', 'delta3plus', 'fridge', 'array', 'cistern', 'shower', 'propane', 'heater', 'wellpump', 'greywater'];
+  let s = 7;
+  const r = () => ((s = (s * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const things = Array.from({ length: COUNT }, (_, i) => {
+    const id = JOINERS[Math.floor(r() * JOINERS.length)];
+    return { uid: `j${String(i).padStart(4, '0')}`, id, item: byId.get(id), x: (i % 20) * 3.5 - 33, z: Math.floor(i / 20) * 3.5 - 16, rot: 0 };
+  });
+  const all = autoJoins(things, { shapeOf });
+  const ids = new Set(all.map((j) => j.id));
+  for (let a = 0; a < COUNT && all.length < JOINS; a++) {
+    for (let b = a + 1; b < COUNT && all.length < JOINS; b++) {
+      const k = joinKindBetween(things[a], things[b]);
+      if (!k || k.kind === 'gutter' || Math.hypot(things[a].x - things[b].x, things[a].z - things[b].z) > (DRAWN_REACH[k.kind] ?? 0)) continue;
+      const id = joinId(k.kind, k.from, k.to);
+      if (!ids.has(id)) { ids.add(id); all.push({ ...k, id }); }
+    }
+  }
+  const byUid = new Map(things.map((t) => [t.uid, t]));
+  const lot = { get: (u) => (byUid.has(u) ? { p: byUid.get(u), y: 0, mounted: false } : null), all: () => things, ground: () => 0, half: 60 };
+  const meshes = (root) => { let n = 0; root.traverse((o) => { if (o.isMesh) n++; }); return n; };
+  const firsts = [];
+  const redraws = [];
+  let rebuilt = 0;
+  let drawn = 0;
+  for (let run = 0; run < 6; run++) {
+    const layer = new JoinLayer({ add() {} }, shapeOf); // no scene: the layer's own groups are counted
+    const t0 = performance.now();
+    layer.sync(all, lot);
+    firsts.push(performance.now() - t0);
+    drawn = meshes(layer.root);
+    // one thing moves a metre and back: only the joins whose signature changed are built again
+    const moved = things[run * 17 % COUNT];
+    for (const dx of [1, -1]) {
+      const before = new Map([...layer.live].map(([id, e]) => [id, e.drawing]));
+      moved.x += dx;
+      const t1 = performance.now();
+      layer.sync(all, lot);
+      redraws.push(performance.now() - t1);
+      rebuilt = [...layer.live].filter(([id, e]) => before.get(id) !== e.drawing).length;
+    }
+    layer.dispose();
+  }
+  const kinds = Object.entries(all.reduce((m, j) => ({ ...m, [j.kind]: (m[j.kind] ?? 0) + 1 }), {})).map(([k, n]) => `${n} ${k}`).join(', ');
+  console.log(`join layer, ${COUNT} things and ${all.length} joins (${kinds}): first draw ${stats(firsts.slice(1))}, ${drawn} meshes`);
+  console.log(`join layer redraw after one thing moved 1 m: ${stats(redraws.slice(2))}; ${rebuilt} of ${all.length} joins built again (the last move)`);
+}
+if (process.argv.includes('--node')) process.exit(0);
 
 const { url, browser, close } = await startWeb();
 try {

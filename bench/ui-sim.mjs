@@ -103,9 +103,18 @@ try {
     await run();
     const r = await ed.evaluate((at) => {
       const f = window.__frames.slice(at).filter((x) => x.drew);
-      return { drawn: f.length, gaps: f.slice(1).map((x, i) => x.at - f[i].at) };
+      const canvas = document.querySelector('.sim-stage canvas');
+      const full = f.filter((x) => x.px >= canvas.width * canvas.height);
+      const part = f.filter((x) => !full.includes(x));
+      const mid = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] ?? 0;
+      return {
+        drawn: f.length, gaps: f.slice(1).map((x, i) => x.at - f[i].at), cost: f.map((x) => x.ms), whole: full.length,
+        tris: mid(part.map((x) => x.tris)), draws: mid(part.map((x) => x.draws)), px: mid(part.map((x) => x.px)),
+      };
     }, start);
-    console.log(`${label}, 4 s, ${items.length} things: ${r.drawn} frames drawn; frame interval ${stats(r.gaps)}`);
+    console.log(`${label}, 4 s, ${items.length} things: ${r.drawn} frames drawn; frame interval ${stats(r.gaps)}; callback ${stats(r.cost)}`);
+    // what a frame costs the renderer, whatever the machine's load
+    console.log(`  ${r.whole} whole frames; a partial frame (median): ${r.draws} draw calls, ${r.tris} triangles, ${r.px} pixels in its rectangle`);
   };
   const sweep = async (x0, y0) => {
     const t = Date.now();

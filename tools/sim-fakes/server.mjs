@@ -20,6 +20,7 @@ import { terrainAnswer, elevationAnswer } from './fixtures/terrain.mjs';
 import { powerAnswer } from './fixtures/power.mjs';
 import { placesAnswer } from './fixtures/places.mjs';
 import { photonAnswer } from './fixtures/photon.mjs';
+import { stacAnswer } from './fixtures/stac.mjs';
 
 const MAX_BODY = 1 << 20;
 
@@ -42,6 +43,7 @@ export const SERVICES = Object.freeze({
   sun: { prefix: '/power', answer: (path, query) => powerAnswer(path, query) },
   places: { prefix: '/nominatim', answer: (path, query) => placesAnswer(path, query) },
   photon: { prefix: '/photon', answer: (path, query) => photonAnswer(path, query) },
+  treekinds: { prefix: '/planetary', answer: (path, query, body, method) => stacAnswer(path, query, body, method) },
 });
 
 const CORS = {

@@ -142,3 +142,79 @@ test('live objects: the ghost, pads, rings and things in motion; a swinging part
   app.motions.list.set({}, { mode: 'swing' });
   assert.equal(liveObjects(app), null);
 });
+
+test('a large ground mesh is drawn in part: every triangle that reaches into the rectangle, in its own order', () => {
+  const { camera, scene } = stage();
+  // 80 x 80 quads on the ground, lifted a little as the landscape lifts its own
+  const ground = new THREE.Mesh(new THREE.PlaneGeometry(100, 100, 80, 80).rotateX(-Math.PI / 2), new THREE.MeshBasicMaterial());
+  ground.position.y = -0.02;
+  const small = cube(0, 0.5, 0);
+  scene.add(ground, small);
+  scene.updateMatrixWorld();
+  const index = ground.geometry.index.array;
+  const pos = ground.geometry.attributes.position;
+  const world = (i) => new THREE.Vector3().fromBufferAttribute(pos, i).applyMatrix4(ground.matrixWorld);
+  const screen = (i) => toPixels(world(i), camera);
+  const inFront = (i) => world(i).applyMatrix4(camera.matrixWorldInverse).z < -camera.near;
+  for (const rect of [{ x0: 380, y0: 280, x1: 420, y1: 330 }, { x0: 0, y0: 0, x1: 120, y1: 90 }, { x0: 700, y0: 500, x1: 800, y1: 600 }]) {
+    const narrowed = [];
+    const out = outsideRect(scene, camera, rect, W, H, narrowed);
+    const entry = narrowed.find(([o]) => o === ground);
+    assert.ok(entry && !out.includes(ground));
+    const part = entry[1];
+    const kept = part.index.array.subarray(0, part.drawRange.count);
+    assert.ok(kept.length < index.length / 4, `${kept.length} of ${index.length}`);
+    // whole triangles, a run of the index in the same order
+    const triangles = new Set();
+    let at = -1;
+    for (let k = 0; k < kept.length; k += 3) {
+      let t = at + 1;
+      while (t * 3 < index.length && !(index[t * 3] === kept[k] && index[t * 3 + 1] === kept[k + 1] && index[t * 3 + 2] === kept[k + 2])) t++;
+      assert.ok(t * 3 < index.length, 'a triangle of the mesh, after the one before');
+      triangles.add(t);
+      at = t;
+    }
+    // no triangle with a corner inside the rectangle is left out
+    let inside = 0;
+    for (let t = 0; t * 3 < index.length; t++) {
+      const corners = [0, 1, 2].map((c) => index[t * 3 + c]);
+      if (corners.some((i) => inFront(i) === false)) continue;
+      const reaches = corners.map(screen).some(([x, y]) => x >= rect.x0 && x <= rect.x1 && y >= rect.y0 && y <= rect.y1);
+      if (!reaches) continue;
+      inside++;
+      assert.ok(triangles.has(t), `triangle ${t} reaches into the rectangle`);
+    }
+    assert.ok(inside > 0);
+    // the shared vertices and the whole mesh's bounds
+    assert.equal(part.attributes.position, pos);
+    assert.equal(part.boundingSphere, ground.geometry.boundingSphere);
+  }
+  // a small mesh is never split
+  const narrowed = [];
+  outsideRect(scene, camera, { x0: 380, y0: 280, x1: 420, y1: 330 }, W, H, narrowed);
+  assert.ok(!narrowed.some(([o]) => o === small));
+});
+
+test('a ground mesh wholly outside the rectangle is skipped, and moved vertices are grouped again', () => {
+  const { camera, scene } = stage();
+  const ground = new THREE.Mesh(new THREE.PlaneGeometry(40, 40, 60, 60).rotateX(-Math.PI / 2), new THREE.MeshBasicMaterial());
+  ground.position.set(-200, 0, 0);
+  scene.add(ground);
+  scene.updateMatrixWorld();
+  const rect = { x0: 380, y0: 280, x1: 420, y1: 330 };
+  const narrowed = [];
+  assert.ok(outsideRect(scene, camera, rect, W, H, narrowed).includes(ground));
+  // the vertices move under the rectangle: the old bounds must not hold
+  ground.position.set(0, 0, 0);
+  scene.updateMatrixWorld();
+  const before = [];
+  outsideRect(scene, camera, rect, W, H, before);
+  const counted = before[0][1].drawRange.count;
+  ground.geometry.attributes.position.array.fill(0);
+  ground.geometry.attributes.position.needsUpdate = true;
+  const after = [];
+  outsideRect(scene, camera, rect, W, H, after);
+  // every vertex at the origin, under the rectangle: all triangles reach into it
+  assert.equal(after[0][1].drawRange.count, ground.geometry.index.count);
+  assert.ok(counted < ground.geometry.index.count);
+});

@@ -67,9 +67,13 @@ import { SeasonPanel, paintBadge } from '../seasons/panel.js';
 import { withDone } from '../seasons/jobs.js';
 import { iconElement } from '../../kit/icons.js';
 import { GardenPreview } from './garden.js';
-import { foodPlan } from '../food/plan.js';
+import { foodPlan, gardenCrops } from '../food/plan.js';
 import { Survey } from '../panels/survey.js';
 import { surveyHost } from '../panels/survey-host.js';
+import { LotSunTools } from '../sun/onlot.js';
+import { classesOf } from '../rules/classes.js';
+import { DrawTools } from '../draw/tools.js';
+import { drawHost } from '../draw/host.js';
 
 export const KEYS = Object.freeze({
   autosave: 'quorvel.sim.autosave',
@@ -162,7 +166,11 @@ export class SimulatorApp {
     this.joining = new Joining(this);
     this.inspector.hooks.joinList = (p) => this.joining.inspectorBlock(p);
     interiorHost(this);
+    this.sunTools = new LotSunTools(this);
+    this.inspector.hooks.panelSun = (p) => this.panelLabel(p.uid);
+    this.inspector.hooks.gardenSun = (p) => (classesOf(byId.get(p.id)).has('garden') ? this.sunTools.gardenSentence(p) : null);
     this.root.append(this.placer.bar, this.pointer.marquee, this.inspector.el, this.card.el);
+    this.draw = new DrawTools(drawHost(this));
     this.seasonCard = new SeasonPanel({
       root: this.root, placed: () => this.placedItems().map((p) => ({ ...p, item: this.effective(p) })),
       season: () => this.world.season, climate: () => this.county ?? {}, isToday: () => !this.world.doyFixed,
@@ -218,11 +226,25 @@ export class SimulatorApp {
   // The food plan of plan inputs for this county.
   foodPlan(inputs) { return foodPlan(inputs, this.county); }
 
+  // The deployed plan's crops with the sun they want, for the garden-sun
+  // sentence; kept while the plan's inputs and county stay the same.
+  cropList() {
+    if (!this.design?.deployed) return [];
+    const inputs = this.design.inputs;
+    if (this.crops?.inputs !== inputs || this.crops.county !== this.county) {
+      this.crops = { inputs, county: this.county, list: gardenCrops(this.foodPlan(inputs)) };
+    }
+    return this.crops.list;
+  }
+
   // ---- design record ----
 
   snapshot() { return snapshotText(this.state); }
 
   commit(before) {
+    // paths and drip lines follow what moved, in the same undo step
+    const routed = this.draw?.refresh();
+    if (routed) this.state.builds = routed;
     this.history.commit(before, this.snapshot());
     this.afterChange();
   }
@@ -232,6 +254,11 @@ export class SimulatorApp {
     change(this.state);
     this.sync();
     this.commit(before);
+  }
+
+  // The drawn builds, as one undo step.
+  saveBuilds(builds) {
+    this.mutate((s) => { s.builds = builds; });
   }
 
   undo() {
@@ -406,6 +433,7 @@ export class SimulatorApp {
     this.realGround?.afterChange();
     this.landPin?.relot();
     this.joining.refresh();
+    this.draw?.changed();
     this.undoBtn.disabled = !this.history.canUndo;
     this.redoBtn.disabled = !this.history.canRedo;
     this.renderMath();
@@ -413,6 +441,7 @@ export class SimulatorApp {
     this.renderInspector();
     this.fireZones.refresh();
     this.garden?.refresh();
+    this.sunTools?.afterChange();
     this.pacer.request();
   }
 
@@ -532,7 +561,7 @@ export class SimulatorApp {
 
   setPin(pin, parcel = null) { return this.landPin.set(pin, parcel); }
   forgetPin() { this.landPin.forget(); }
-  setLook(look) { this.landPin.setLook(look); }
+  setLook(look) { this.landPin.setLook(look); this.sunTools?.scheduleCover(true); }
   neighbourhood() { return this.landPin.summary(); }
   scanState() { return this.landPin.scanState(); }
 
@@ -570,6 +599,7 @@ export class SimulatorApp {
     this.firstFrames = null;
     rawSet(QUALITY_KEY, level);
     this.world.setQuality(level);
+    this.sunTools?.scheduleCover(true);
     const note = QUALITY[level].antialias && !this.world.antialias ? ' (smooth edges after a reload)' : '';
     this.toast(`Graphics: ${QUALITY[level].label}${note}`);
   }
@@ -941,9 +971,12 @@ export class SimulatorApp {
     }
   }
 
-  // How a panel faces and how much sun it keeps; the sun and shade module
-  // answers it, and until it is there a panel has nothing to say.
-  panelLabel() { return null; }
+  // How a panel faces and how much sun it keeps.
+  panelLabel(uid) { return this.sunTools?.panelLabel(uid) ?? null; }
+  shadeOf(placed) { return this.sunTools?.shadeOf(placed) ?? null; }
+  gardenSun(placed) { return this.sunTools?.gardenSunOf(placed) ?? null; }
+  // Where a home's ground rack of n panels stands (home-relative), or null.
+  rackSpot(uid, n, product) { return this.sunTools?.rackSpot(uid, n, product) ?? null; }
 
   // A click on a thing opens or shuts the door or lid under the pointer.
   swingPartAt(cx, cy, uid) {
@@ -1069,6 +1102,7 @@ export class SimulatorApp {
     });
     return ruleContext({
       things, joins: this.joining?.ruleJoins() ?? [], lat: Number.isFinite(this.county?.lat) ? this.county.lat : 37, extras: this.state.extras, predators: this.predators ?? [],
+      shade: (t) => this.sunTools?.shadeBy(t) ?? null, gardenSun: (t) => this.gardenSun(t),
       land: this.world.context ? { inBuilding: (x, z) => this.world.inBuilding(x, z), outline: this.world.context.outline ?? null } : null,
       slope: (t) => this.realGround?.slopeIssue(t) ?? null,
     });
@@ -1288,6 +1322,8 @@ export class SimulatorApp {
       h('span', { class: 'sim-pop-wrap' }, popBtn('Time of day', this.timePop), this.timePop),
       h('span', { class: 'sim-pop-wrap' }, popBtn('Settings', this.settingsPop), this.settingsPop),
       mk('Design', 'Design panel: plan, location and road', () => this.toggleDesign()),
+      this.clearBtn = mk('Clear', 'Clear the brush off the property: bushes, saplings and small trees go, the big trees stay', () => this.sunTools.toggleClear()),
+      this.drawBtn = mk('Draw', 'Draw paths, fences and drip lines', () => this.draw.toggle()),
       mk('Shopping list', 'Shopping list', () => this.openShopping()),
       mk(['Season', this.seasonBadge = h('span', { class: 'sim-badge', hidden: true })], 'Season', () => this.seasonCard.toggle()));
     this.hint = h('div', { class: 'sim-hint' },
@@ -1314,7 +1350,9 @@ export class SimulatorApp {
     return h('div', { class: 'sim-pop', hidden: true, onClick: (e) => e.stopPropagation() },
       h('div', { class: 'sim-pop-row' }, TIMES.map(([label, hour]) => h('button', { type: 'button', class: 'sim-btn', onClick: () => this.setTime(hour) }, label))),
       h('label', { class: 'sim-pop-field' }, 'Hour', this.timeSlider),
-      h('label', { class: 'sim-pop-field' }, 'Day of the year', this.daySlider, today));
+      h('label', { class: 'sim-pop-field' }, 'Day of the year', this.daySlider, today),
+      h('button', { type: 'button', class: 'sim-choice', dataset: { sun: 'map' }, onClick: () => { this.closePops(); this.sunTools.toggleMap(); } }, 'Sun map: where a garden gets the most sun'),
+      h('button', { type: 'button', class: 'sim-choice', dataset: { sun: 'trees' }, onClick: () => { this.closePops(); this.sunTools.openTrees(); } }, 'Trees & sun: your trees and the best spot for solar'));
   }
 
   buildSettingsPop() {
@@ -1522,6 +1560,7 @@ export class SimulatorApp {
     }
     if (e.key === 'Escape' && this.design?.shownNow()) { this.design.hide(); return; }
     if (e.key !== 'Shift' && e.key !== 'Control' && e.key !== 'Meta' && e.key !== 'Alt') this.pacer.input(performance.now());
+    if (this.draw.key(e)) { e.preventDefault(); return; }
     const action = keyAction(e, { selected: Boolean(this.selected) });
     if (!action) return;
     e.preventDefault();
@@ -1611,6 +1650,7 @@ export class SimulatorApp {
     if (this.disposed) return;
     this.disposed = true;
     cancelAnimationFrame(this.raf);
+    this.draw?.dispose();
     for (const t of this.timers) clearTimeout(t);
     clearTimeout(this.toastTimer);
     for (const fn of this.cleanups.splice(0)) {
@@ -1628,6 +1668,7 @@ export class SimulatorApp {
     this.card.dispose();
     this.livestock.dispose();
     this.fireZones.dispose();
+    this.sunTools.dispose();
     this.pinSection.dispose();
     this.offPinGround?.();
     this.realGround.dispose();

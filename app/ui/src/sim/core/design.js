@@ -2,6 +2,7 @@
 // state, and writing the state back as text with its keys in a fixed order.
 // Pure: no DOM, no three.js.
 import { M2_PER_ACRE } from '../lot/geo.js';
+import { readBuild, MAX_BUILDS } from '../draw/builds.js';
 
 export const LOT_ACRES = Object.freeze([0.25, 1, 5, 10]);
 export const MAX_PEOPLE = 12;
@@ -106,8 +107,14 @@ export function readDesign(raw, { known = () => true, isBiome = () => true, curr
     state.biome = current.biome;
     if (isText(current.biomeFor)) state.biomeFor = current.biomeFor;
   }
-  const builds = (Array.isArray(d.builds) ? d.builds : []).filter((b) => isObj(b) && BUILD_KINDS.includes(b.kind));
-  if (builds.length) state.builds = clone(builds);
+  const half = lotSide(state.acres) / 2;
+  const builds = [];
+  for (const b of (Array.isArray(d.builds) ? d.builds : []).slice(0, MAX_BUILDS)) {
+    const clean = isObj(b) && BUILD_KINDS.includes(b.kind) ? readBuild(b, half) : null;
+    if (clean) builds.push(clean);
+    else console.warn('[sim] dropped a drawn build that could not be read');
+  }
+  if (builds.length) state.builds = builds;
   if (isObj(d.garden) && finite(d.garden.bedKcal) && finite(d.garden.rowKcal)) {
     state.garden = { bedKcal: d.garden.bedKcal, rowKcal: d.garden.rowKcal };
   }

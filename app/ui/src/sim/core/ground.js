@@ -136,6 +136,8 @@ export class RealGround {
     if (w.context) w.refreshContext();
     this.relevel(true);
     w.setContours(this.contoursOn ? this.step() : 0);
+    // New ground moves every shadow and blade of grass.
+    app.sunTools?.sceneChanged();
     app.renderMath?.();
     this.notify();
   }
@@ -190,15 +192,10 @@ export class RealGround {
     app.pacer?.request();
   }
 
-  // Every change: pads and foundations follow the design, the sun's figures
-  // go stale, the ground cover is grown again a moment later, and a new lot
-  // size or point loads the ground it needs.
+  // Every change: pads and foundations follow the design, and a new lot size
+  // or point loads the ground it needs (the sun tools keep their own tail).
   afterChange() {
-    const app = this.app;
     this.relevel();
-    app.sunStale?.();
-    clearTimeout(this.coverTimer);
-    if (app.world.groundCover) this.coverTimer = setTimeout(() => { if (!app.disposed) app.world.groundCover?.rebuild?.(); }, 160);
     this.refresh();
   }
 
@@ -267,7 +264,6 @@ export class RealGround {
 
   dispose() {
     this.token++;
-    clearTimeout(this.coverTimer);
     if (this.mesh) { this.mesh.geometry.dispose(); this.mesh.removeFromParent(); }
     this.material.dispose();
     this.listeners?.clear();

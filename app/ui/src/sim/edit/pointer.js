@@ -82,6 +82,10 @@ export class Pointer {
       return;
     }
     this.press = { x: e.clientX, y: e.clientY, shift: e.shiftKey, before: app.snapshot() };
+    if (app.draw?.capturing && !app.placer.placing) {
+      this.mode = 'draw';
+      return;
+    }
     if (app.placer.placing) {
       this.mode = 'place';
       this.hold(true);
@@ -126,6 +130,7 @@ export class Pointer {
     const app = this.app;
     if (app.disposed) return;
     if (app.placer.placing && !app.placer.placing.fromDrag) app.placer.move(e.clientX, e.clientY);
+    if (app.draw?.drawing) app.draw.move(e.clientX, e.clientY, e);
     if (!this.press) { this.hover(e); return; }
     const far = Math.hypot(e.clientX - this.press.x, e.clientY - this.press.y);
     if (this.mode === 'maybe-drag' && far > DRAG_PX) {
@@ -153,7 +158,9 @@ export class Pointer {
     this.mode = '';
     this.hold(false);
     const near = !cancelled && Math.hypot(e.clientX - press.x, e.clientY - press.y) < CLICK_PX;
-    if (mode === 'place') {
+    if (mode === 'draw') {
+      if (near) app.draw.click(e.clientX, e.clientY, e);
+    } else if (mode === 'place') {
       if (near) app.placer.click(e.clientX, e.clientY, press.shift || e.shiftKey);
     } else if (mode === 'drag') {
       app.endCarry(press.before);

@@ -27,7 +27,8 @@ export async function Simulator(el, { query } = {}) {
   el.appendChild(loadingMark('Loading the designer…'));
 
   (async () => {
-    const county = await fetchCounty(query?.get('county'));
+    // The county record and the designer's code download side by side.
+    const county = fetchCounty(query?.get('county'));
     let mod;
     try {
       mod = await loadWithRetry();
@@ -41,9 +42,10 @@ export async function Simulator(el, { query } = {}) {
         h('button', { type: 'button', class: 'btn', onClick: () => location.reload() }, 'Try again')));
       return;
     }
+    const options = simulatorOptions(await county);
     if (left) return;
     clearChildren(el);
-    cleanup = mod.mountSimulator(el, simulatorOptions(county));
+    cleanup = mod.mountSimulator(el, options);
   })();
 
   return () => {

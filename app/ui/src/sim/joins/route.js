@@ -21,8 +21,40 @@ export function nearestOnOutline(poly, x, z) {
   return best;
 }
 
-// Within `margin` of a footprint, or inside it.
-const blocked = (polys, x, z, margin) => polys.some((p) => insidePoly(p, x, z) || nearestOnOutline(p, x, z).d < margin);
+// A footprint's bounds, measured once: routing asks about the same
+// footprints many thousand times.
+const boxes = new WeakMap();
+function boundsFor(poly) {
+  let b = boxes.get(poly);
+  if (!b) {
+    b = boundsOf(poly);
+    boxes.set(poly, b);
+  }
+  return b;
+}
+
+// Whether some point of a polygon's outline is nearer than `margin` to (x, z):
+// nearestOnOutline's sums without its arrays.
+function outlineWithin(poly, x, z, margin) {
+  for (let i = 0, j = poly.length - 1; i < poly.length; j = i++) {
+    const ax = poly[j][0], az = poly[j][1];
+    const dx = poly[i][0] - ax, dz = poly[i][1] - az;
+    const len = dx * dx + dz * dz;
+    const t = len ? Math.max(0, Math.min(1, ((x - ax) * dx + (z - az) * dz) / len)) : 0;
+    if (Math.hypot(ax + t * dx - x, az + t * dz - z) < margin) return true;
+  }
+  return false;
+}
+
+// Within `margin` of a footprint, or inside it. A point well clear of a
+// footprint's bounds is neither (the slack keeps rounding out of it).
+const SLACK = 1e-6;
+const blocked = (polys, x, z, margin) => polys.some((p) => {
+  const b = boundsFor(p);
+  const far = margin + SLACK;
+  if (x < b.minX - far || x > b.maxX + far || z < b.minZ - far || z > b.maxZ + far) return false;
+  return insidePoly(p, x, z) || outlineWithin(p, x, z, margin);
+});
 
 // A point inside a footprint moves out to the nearest point of its outline,
 // pushed out by `by`.
@@ -41,7 +73,7 @@ function segmentClear(all, a, b, step, margin, skipNear = []) {
   const minX = Math.min(a[0], b[0]) - margin, maxX = Math.max(a[0], b[0]) + margin;
   const minZ = Math.min(a[1], b[1]) - margin, maxZ = Math.max(a[1], b[1]) + margin;
   const polys = all.filter((p) => {
-    const q = boundsOf(p);
+    const q = boundsFor(p);
     return q.maxX >= minX && q.minX <= maxX && q.maxZ >= minZ && q.minZ <= maxZ;
   });
   if (!polys.length) return true;
@@ -85,7 +117,7 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3) {
   const wall = new Uint8Array(nx * nz);
   // each footprint blocks only the cells round its own bounds
   for (const poly of obstacles) {
-    const b = boundsOf(poly);
+    const b = boundsFor(poly);
     const i0 = Math.max(0, Math.floor((b.minX - margin - gx0) / cell)), i1 = Math.min(nx - 1, Math.ceil((b.maxX + margin - gx0) / cell));
     const j0 = Math.max(0, Math.floor((b.minZ - margin - gz0) / cell)), j1 = Math.min(nz - 1, Math.ceil((b.maxZ + margin - gz0) / cell));
     for (let j = j0; j <= j1; j++) {

@@ -3,6 +3,7 @@
 // the photo, and the mix of tree kinds recorded near the place. Each lookup
 // is kept per key in memory; a failed one is forgotten so it can be asked
 // again, logs its line and yields null.
+import { workerJobs } from '../core/jobs.js';
 import { serviceAddress } from './services.js';
 import { toMercator } from './geo.js';
 
@@ -51,37 +52,13 @@ export async function aerialPhoto(lat, lon, lotHalf, { base } = {}) {
 
 // ------------------------------------------------ reading photos off-thread
 
-let worker = null;
-let nextJob = 1;
-const pending = new Map();
-
-function failAll(err) {
-  for (const { reject } of pending.values()) reject(err);
-  pending.clear();
-  worker?.terminate();
-  worker = null;
-}
+const photoJobs = workerJobs(() => new Worker(new URL('./cover-worker.js', import.meta.url), { type: 'module', name: 'photo' }), 'photo');
 
 // Runs a job ({kind: 'landcover' | 'plants', ...}) in the photo worker, which
 // fetches the pictures, decodes and reads them there.
 export function runPhotoJob(job) {
   if (typeof Worker !== 'function') return Promise.reject(new Error('no worker to read photos in'));
-  if (!worker) {
-    worker = new Worker(new URL('./cover-worker.js', import.meta.url), { type: 'module', name: 'photo' });
-    worker.onmessage = ({ data }) => {
-      const p = pending.get(data.id);
-      if (!p) return;
-      pending.delete(data.id);
-      if (data.error) p.reject(new Error(data.error));
-      else p.resolve(data.value);
-    };
-    worker.onerror = (e) => { e.preventDefault?.(); failAll(new Error(e.message || 'photo worker failed')); };
-  }
-  const id = nextJob++;
-  return new Promise((resolve, reject) => {
-    pending.set(id, { resolve, reject });
-    worker.postMessage({ id, ...job });
-  });
+  return photoJobs.run(job);
 }
 
 // ---------------------------------------------------------- memoised lookups

@@ -95,10 +95,12 @@ export function placeGrass(landscape, lotHalf, site = {}, level = 1) {
   return { kind, blades, flowers };
 }
 
-function bladeGeometry() {
+function bladeGeometry(base, tip) {
   const g = new THREE.BufferGeometry();
   g.setAttribute('position', new THREE.Float32BufferAttribute([-0.02, 0, 0, 0.02, 0, 0, 0, 1, 0], 3));
-  g.setAttribute('color', new THREE.Float32BufferAttribute([0, 0, 0, 0, 0, 0, 1, 1, 1], 3));
+  // The blade's own colours, base to tip, live in its vertices so that they
+  // hold whatever shading the material is given (per vertex on Low).
+  g.setAttribute('color', new THREE.Float32BufferAttribute([...base.toArray(), ...base.toArray(), ...tip.toArray()], 3));
   g.computeVertexNormals();
   return g;
 }
@@ -115,24 +117,26 @@ export const GroundCover = {
     const base = new THREE.Color(kind.base), tip = new THREE.Color(kind.tip);
     const material = new THREE.MeshLambertMaterial({ color: 0xffffff, side: THREE.DoubleSide });
     material.onBeforeCompile = (shader) => {
-      shader.uniforms.uBase = { value: base };
-      shader.uniforms.uTip = { value: tip };
       shader.uniforms.uDry = SEASON.uDry;
       shader.uniforms.uDryColour = SEASON.uDryColour;
       shader.fragmentShader = shader.fragmentShader
-        .replace('#include <common>', '#include <common>\nuniform vec3 uBase; uniform vec3 uTip; uniform float uDry; uniform vec3 uDryColour;')
-        .replace('#include <color_fragment>', '#include <color_fragment>\nvec3 g = mix(uBase, uTip, vColor.r);\n#ifdef USE_INSTANCING_COLOR\ng = mix(g, uDryColour, vInstanceColor.r * 0.5);\n#endif\ndiffuseColor.rgb = mix(g, uDryColour, uDry);');
+        .replace('#include <common>', '#include <common>\nuniform float uDry; uniform vec3 uDryColour;')
+        .replace('#include <color_fragment>', '#include <color_fragment>\ndiffuseColor.rgb = mix(diffuseColor.rgb, uDryColour, uDry);');
     };
     material.vertexColors = true;
-    const mesh = new THREE.InstancedMesh(bladeGeometry(), material, blades.length);
+    const mesh = new THREE.InstancedMesh(bladeGeometry(base, tip), material, blades.length);
     const m = new THREE.Matrix4(), q = new THREE.Quaternion(), up = new THREE.Vector3(0, 1, 0);
     const c = new THREE.Color();
+    // Dry blades are tinted half way toward the dry colour from the blade's middle.
+    const mid = base.clone().lerp(tip, 0.5);
+    const dry = SEASON.uDryColour.value;
+    const dryTint = new THREE.Color(...[0, 1, 2].map((k) => 0.5 + 0.5 * (dry.toArray()[k] / Math.max(0.05, mid.toArray()[k]))));
     for (let i = 0; i < blades.length; i++) {
       const b = blades[i];
       const y = site.heightAt ? site.heightAt(b.x, b.z) : 0;
       m.compose(new THREE.Vector3(b.x, y, b.z), q.setFromAxisAngle(up, b.turn), new THREE.Vector3(1, b.h, 1));
       mesh.setMatrixAt(i, m);
-      mesh.setColorAt(i, c.setRGB(b.dry ? 1 : 0, 0, 0));
+      mesh.setColorAt(i, b.dry ? dryTint : c.setRGB(1, 1, 1));
     }
     mesh.receiveShadow = true;
     mesh.name = 'grass';

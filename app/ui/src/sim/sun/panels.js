@@ -17,10 +17,22 @@ const FACE = { '+x': [1, 0], '-x': [-1, 0], '+z': [0, 1], '-z': [0, -1] };
 export function panelAzimuth(builder, rot = 0) {
   const f = panelFaces[builder];
   if (!f) return 180;
-  const [lx, lz] = FACE[f.face];
+  return faceBearing(f.face, rot);
+}
+
+// The bearing a model's side (a FACE key) points to once turned by rot.
+export function faceBearing(face, rot = 0) {
+  const [lx, lz] = FACE[face];
   const a = (rot * Math.PI) / 180;
   const wx = lx * Math.cos(a) + lz * Math.sin(a);
   const wz = -lx * Math.sin(a) + lz * Math.cos(a);
   const deg = (Math.atan2(-wx, wz) * 180) / Math.PI;
   return Math.round(((deg % 360) + 360) % 360 * 1e6) / 1e6;
+}
+
+// The whole-degree turn that points a model's side toward a bearing.
+export function rotFacing(face, az) {
+  const [lx, lz] = FACE[face];
+  const rot = Math.round((Math.atan2(-lx, lz) * 180) / Math.PI - az);
+  return ((rot % 360) + 360) % 360;
 }

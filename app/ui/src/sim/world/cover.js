@@ -8,11 +8,32 @@
 import * as THREE from 'three';
 import { modelTemplate } from '../models/model.js';
 import { IMAGERY_CREDIT } from '../lot/cover.js';
+import { KIND_MODEL } from '../sun/kinds.js';
 
 // Flora kinds of the landscape that are plants (rocks, fences, houses stay).
 const PLANT_KINDS = new Set(['aspen', 'birch', 'cypress', 'fir', 'hardwood', 'liveoak', 'loblolly', 'maple', 'oak', 'palm', 'redwood',
   'spruce', 'joshua', 'palmetto', 'saguaro', 'shrub', 'sage', 'tropical', 'juniper', 'grass', 'reeds']);
 const GRASSES = new Set(['grass', 'reeds']);
+// The landscape's brush: what clearing takes off the property.
+const BRUSH_KINDS = new Set(['shrub', 'sage', 'palmetto']);
+
+// Brush: bushes, and trees whose crown is under 2 m across.
+export const isBrush = (p) => Boolean(p.shrub) || (Number.isFinite(p.r) && p.r < 1);
+
+// The measured plants as the lot shows them: each scanned tree takes the
+// kind the user gave it (gone trees leave), and with the brush cleared the
+// brush on the property goes. Answers {list, cleared (how many went)}.
+export function lotPlants(list, { kinds = null, clear = false, onProperty = () => true } = {}) {
+  const out = [];
+  let cleared = 0;
+  for (const p of list) {
+    const kind = kinds && p.id !== undefined ? kinds.get(String(p.id)) : undefined;
+    if (kind === 'gone') continue;
+    if (clear && isBrush(p) && onProperty(p.x, p.z)) { cleared++; continue; }
+    out.push(kind ? { ...p, kind } : p);
+  }
+  return { list: out, cleared };
+}
 
 // The tallest a model may be drawn when it stands for a measured tree.
 const MAX_HEIGHT = { vegJuniper: 15, vegPinyon: 10, vegSaguaro: 15, vegPalm: 25, vegSage: 2, vegShrub: 5, vegBirch: 25, vegAspen: 25 };
@@ -47,6 +68,7 @@ function pickWeighted(list, u) {
 export function plantModel(p, mix) {
   if (p.model) return { id: p.model, s: p.s ?? 1 };
   if (p.shrub) return { id: SHRUB_MODEL, s: 1 };
+  if (KIND_MODEL[p.kind]) return { id: KIND_MODEL[p.kind], s: 1 };
   const conifer = typeof p.conifer === 'boolean' ? p.conifer : hash01(p.x, p.z, 1) < (mix?.coniferShare ?? 0.5);
   const list = (conifer ? mix?.conifer : mix?.broad) ?? [];
   const tall = Number.isFinite(p.h) ? list.filter((e) => maxHeightOf(e.id) >= p.h) : list;
@@ -75,6 +97,11 @@ export function measuredPlants(plants) {
   if (photo.length || (plants?.list && half)) areas.push({ minX: -half, maxX: half, minZ: -half, maxZ: half });
   if (box) areas.push(box);
   return { list: [...scanned, ...photo], areas };
+}
+
+// The first mesh of a landscape kind's parts (each part is its own mesh).
+function firstPart(group, kind, fallback) {
+  return group.children.find((c) => c.isInstancedMesh && c.name === `${kind}-near`) ?? fallback;
 }
 
 const inAreas = (x, z, areas) => areas.some((a) => x >= a.minX && x <= a.maxX && z >= a.minZ && z <= a.maxZ);
@@ -225,12 +252,14 @@ export class CoverLayer {
     // On real ground the land cover plants the rest; measured plants win inside their areas.
     const fromCover = look === 'real' ? w.ground?.coverPlants() ?? null : null;
     const sampled = fromCover ? fromCover.list.filter((p) => !inAreas(p.x, p.z, measured.areas)) : [];
-    this.drawPlants([...measured.list, ...sampled]);
+    const shown = lotPlants([...measured.list, ...sampled], { kinds: w.treeKinds, clear: w.brushClear, onProperty: (x, z) => w.onProperty(x, z, 0) });
+    this.drawPlants(shown.list);
     // Generic plants give way inside the measured area, and under the photo.
     const areas = photoShown
       ? [{ minX: -this.photo.half, maxX: this.photo.half, minZ: -this.photo.half, maxZ: this.photo.half }]
       : [...measured.areas, ...(fromCover ? [fromCover.area] : [])];
-    this.hideGeneric(areas, photoShown);
+    const brush = this.hideGeneric(areas, photoShown);
+    w.brushCleared = shown.cleared + brush;
     this.showCredit(look !== 'plain' && (photoShown || measured.list.length > 0 || !!w.landcover));
     w.shadowsDirty = true;
     w.changed = true;
@@ -316,7 +345,10 @@ export class CoverLayer {
   // zero matrix) and brings back the others.
   hideGeneric(areas, underPhoto) {
     const land = this.world.land;
-    if (!land) return;
+    if (!land) return 0;
+    const w = this.world;
+    const clearing = w.brushClear && w.look !== 'plain';
+    let brush = 0;
     const zero = new THREE.Matrix4().makeScale(0, 0, 0);
     land.group.traverse((o) => {
       if (!o.isInstancedMesh) return;
@@ -325,18 +357,26 @@ export class CoverLayer {
       // Grass stays on the ground unless the photo covers it.
       const hide = underPhoto || !GRASSES.has(kind) ? areas : [];
       const arr = o.instanceMatrix.array;
-      if (!hide.length && !o.userData.parked) return;
+      const cutting = clearing && BRUSH_KINDS.has(kind) && o.name.endsWith('-near');
+      if (!hide.length && !o.userData.parked && !cutting) return;
       o.userData.original ??= arr.slice();
       const orig = o.userData.original;
       let parked = 0;
       for (let i = 0; i < o.count; i++) {
         const x = orig[i * 16 + 12];
         const z = orig[i * 16 + 14];
-        if (inAreas(x, z, hide)) { zero.toArray(arr, i * 16); parked++; } else for (let k = 0; k < 16; k++) arr[i * 16 + k] = orig[i * 16 + k];
+        const cut = cutting && w.onProperty(x, z, 0);
+        if (inAreas(x, z, hide) || cut) {
+          zero.toArray(arr, i * 16);
+          parked++;
+          // One plant is drawn as several meshes: count it once.
+          if (cut && !inAreas(x, z, hide) && o === firstPart(land.group, kind, o)) brush++;
+        } else for (let k = 0; k < 16; k++) arr[i * 16 + k] = orig[i * 16 + k];
       }
       o.userData.parked = parked;
       o.instanceMatrix.needsUpdate = true;
     });
+    return brush;
   }
 
   showCredit(on) {

@@ -95,14 +95,98 @@ export class LiveRects {
   }
 }
 
+// Large meshes (the ground round the lot) reach into every rectangle, and a
+// software renderer shades every vertex of a draw however few pixels it
+// touches. Their triangles are grouped in runs of CHUNK, in the index's own
+// order, each run with its bounds; a partial frame draws only the runs that
+// reach into the rectangle, in the same order, so the pixels are the same.
+const CHUNK = 48;
+const BIG = 3000;
+const chunked = new WeakMap();
+const chunkBox = new THREE.Box3();
+const vertex = new THREE.Vector3();
+
+export class MeshChunks {
+  constructor(geometry, size = CHUNK) {
+    const index = geometry.index;
+    const pos = geometry.attributes.position;
+    this.full = geometry;
+    this.version = pos.version;
+    this.indexVersion = index.version;
+    this.span = size * 3;
+    this.boxes = [];
+    for (let start = 0; start < index.count; start += this.span) {
+      const b = new THREE.Box3();
+      for (let i = start; i < Math.min(index.count, start + this.span); i++) b.expandByPoint(vertex.fromBufferAttribute(pos, index.getX(i)));
+      this.boxes.push(b);
+    }
+    this.part = new THREE.BufferGeometry();
+    const ids = new THREE.BufferAttribute(new index.array.constructor(index.count), 1);
+    ids.setUsage(THREE.DynamicDrawUsage);
+    this.part.setIndex(ids);
+  }
+
+  fresh(geometry) {
+    return geometry.attributes.position.version === this.version && geometry.index.version === this.indexVersion;
+  }
+
+  // The geometry holding only the runs whose bounds, placed by matrixWorld,
+  // meet frustum; null when none does.
+  narrow(frustum, matrixWorld) {
+    const full = this.full;
+    const from = full.index.array;
+    const to = this.part.index.array;
+    let n = 0;
+    for (let k = 0; k < this.boxes.length; k++) {
+      chunkBox.copy(this.boxes[k]).applyMatrix4(matrixWorld);
+      if (!frustum.intersectsBox(chunkBox)) continue;
+      const start = k * this.span;
+      const end = Math.min(full.index.count, start + this.span);
+      to.set(from.subarray(start, end), n);
+      n += end - start;
+    }
+    if (!n) return null;
+    const part = this.part;
+    for (const [name, a] of Object.entries(full.attributes)) if (part.attributes[name] !== a) part.setAttribute(name, a);
+    part.boundingSphere = full.boundingSphere;
+    part.boundingBox = full.boundingBox;
+    part.index.clearUpdateRanges();
+    part.index.addUpdateRange(0, n);
+    part.index.needsUpdate = true;
+    part.setDrawRange(0, n);
+    return part;
+  }
+
+  dispose() { this.part.dispose(); }
+}
+
+// Chunks for a mesh that is worth drawing in part: large, indexed, one
+// material, its vertices fixed in place.
+function chunksOf(o) {
+  const g = o.geometry;
+  if (!o.isMesh || o.isInstancedMesh || o.isSkinnedMesh || Array.isArray(o.material) || !g?.index || g.index.count < BIG * 3
+    || g.groups.length || Object.keys(g.morphAttributes).length || g.drawRange.start !== 0 || g.drawRange.count !== Infinity) return null;
+  let c = chunked.get(g);
+  if (!c || !c.fresh(g)) {
+    c?.dispose();
+    c = new MeshChunks(g);
+    chunked.set(g, c);
+    g.addEventListener('dispose', () => { chunked.get(g)?.dispose(); chunked.delete(g); });
+  }
+  return c;
+}
+
 const sub = new THREE.PerspectiveCamera();
 const frustum = new THREE.Frustum();
 const viewProjection = new THREE.Matrix4();
 
 // The drawable objects of scene that lie wholly outside rect as camera sees
 // it: the renderer would draw them without touching a pixel in it. Only
-// objects without children count, so hiding one hides nothing else.
-export function outsideRect(scene, camera, rect, width, height) {
+// objects without children count, so hiding one hides nothing else. With
+// narrowed, large meshes that reach into it are listed there as [mesh, the
+// geometry of their triangles that may] (see MeshChunks); a mesh none of
+// whose triangles may counts as outside.
+export function outsideRect(scene, camera, rect, width, height, narrowed = null) {
   sub.copy(camera, false);
   sub.setViewOffset(width, height, rect.x0, height - rect.y1, rect.x1 - rect.x0, rect.y1 - rect.y0);
   viewProjection.multiplyMatrices(sub.projectionMatrix, camera.matrixWorldInverse);
@@ -110,7 +194,15 @@ export function outsideRect(scene, camera, rect, width, height) {
   const out = [];
   scene.traverseVisible((o) => {
     if (o.children.length || o.frustumCulled === false) return;
-    if (o.isSprite ? !frustum.intersectsSprite(o) : (o.isMesh || o.isLine || o.isPoints) && !frustum.intersectsObject(o)) out.push(o);
+    if (o.isSprite ? !frustum.intersectsSprite(o) : (o.isMesh || o.isLine || o.isPoints) && !frustum.intersectsObject(o)) {
+      out.push(o);
+      return;
+    }
+    const chunks = narrowed && chunksOf(o);
+    if (!chunks) return;
+    const part = chunks.narrow(frustum, o.matrixWorld);
+    if (part) narrowed.push([o, part]);
+    else out.push(o);
   });
   return out;
 }

@@ -578,8 +578,14 @@ export class SimWorld {
   // drawn even when they lie outside it.
   drawRect(rect, size, keep = null) {
     const r = this.renderer;
-    const skipped = outsideRect(this.scene, this.camera, rect, size.x, size.y).filter((o) => !keep?.has(o));
+    const narrowed = [];
+    const skipped = outsideRect(this.scene, this.camera, rect, size.x, size.y, narrowed).filter((o) => !keep?.has(o));
     for (const o of skipped) o.visible = false;
+    const whole = narrowed.filter(([o]) => !keep?.has(o)).map(([o, part]) => {
+      const g = o.geometry;
+      o.geometry = part;
+      return [o, g];
+    });
     const ratio = r.getPixelRatio();
     r.setScissor(rect.x0 / ratio, rect.y0 / ratio, (rect.x1 - rect.x0) / ratio, (rect.y1 - rect.y0) / ratio);
     r.setScissorTest(true);
@@ -588,6 +594,7 @@ export class SimWorld {
     } finally {
       r.setScissorTest(false);
       for (const o of skipped) o.visible = true;
+      for (const [o, g] of whole) o.geometry = g;
     }
   }
 

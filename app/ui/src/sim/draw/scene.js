@@ -1,0 +1,245 @@
+// The drawn builds on the ground: path ribbons (or stepping stones), drip
+// lines and fences with their posts, mesh and gates. One object per build.
+import * as THREE from 'three';
+import { surfaceOf, widthOf, fenceOf, gatePlaces, FT, GATE_FT } from './takeoff.js';
+import { lineLength } from './route.js';
+
+const LIFT = 0.025;
+const SELECTED = 0xe8b64c;
+const WOOD = 0x8a6a48;
+const STEEL = 0x5b6e5a;
+const DRIP = 0x1b1b1b;
+const STONE = 0.41;
+const STONE_EVERY = 0.61;
+
+// Points every `step` metres along a line, each {x, z, dx, dz, s}.
+export function along(line, step) {
+  const out = [];
+  const total = lineLength(line);
+  let s = 0;
+  for (let i = 1; i < line.length; i++) {
+    const [a, b] = [line[i - 1], line[i]];
+    const len = Math.hypot(b[0] - a[0], b[1] - a[1]);
+    if (!len) continue;
+    const dx = (b[0] - a[0]) / len, dz = (b[1] - a[1]) / len;
+    const n = Math.max(1, Math.ceil(len / step));
+    for (let k = i === 1 ? 0 : 1; k <= n; k++) out.push({ x: a[0] + dx * (len * k) / n, z: a[1] + dz * (len * k) / n, dx, dz, s: s + (len * k) / n, total });
+    s += len;
+  }
+  return out;
+}
+
+// A ribbon along a line: positions, rgba colours and indices. soft: [start, end]
+// ends that fade out over min(1.2 m, a third of the length).
+export function ribbon(line, width, color, heightAt, soft = [false, false], seed = 1) {
+  const pts = along(line, 0.4);
+  const total = pts.length ? pts[pts.length - 1].s : 0;
+  const fade = Math.min(1.2, total / 3);
+  const pos = [], col = [], idx = [];
+  const c = new THREE.Color(color);
+  let r = seed;
+  const noise = () => { r = (r * 16807) % 2147483647; return (r / 2147483647 - 0.5) * 0.12; };
+  pts.forEach((p, k) => {
+    // the corner's normal: average of the runs either side
+    const q = pts[k + 1] ?? p;
+    let nx = -(p.dz + q.dz), nz = p.dx + q.dx;
+    const nl = Math.hypot(nx, nz) || 1;
+    nx /= nl; nz /= nl;
+    let a = 1;
+    if (soft[0] && fade > 0) a = Math.min(a, p.s / fade);
+    if (soft[1] && fade > 0) a = Math.min(a, (total - p.s) / fade);
+    for (const side of [-1, 1]) {
+      const x = p.x + (nx * side * width) / 2, z = p.z + (nz * side * width) / 2;
+      pos.push(x, heightAt(x, z) + LIFT, z);
+      const k2 = 1 + noise();
+      col.push(c.r * k2, c.g * k2, c.b * k2, Math.max(0, a));
+    }
+    if (k > 0) {
+      const i = 2 * k;
+      idx.push(i - 2, i - 1, i, i - 1, i + 1, i);
+    }
+  });
+  return { pos, col, idx };
+}
+
+function ribbonMesh(lines, soft, width, color, heightAt, lift = 0) {
+  const pos = [], col = [], idx = [];
+  lines.forEach((l, n) => {
+    const r = ribbon(l, width, color, heightAt, soft?.[n] ?? [false, false], n + 7);
+    const base = pos.length / 3;
+    pos.push(...r.pos.map((v, i) => (i % 3 === 1 ? v + lift : v)));
+    col.push(...r.col);
+    idx.push(...r.idx.map((i) => i + base));
+  });
+  const g = new THREE.BufferGeometry();
+  g.setAttribute('position', new THREE.Float32BufferAttribute(pos, 3));
+  g.setAttribute('color', new THREE.Float32BufferAttribute(col, 4));
+  g.setIndex(idx);
+  g.computeVertexNormals();
+  const m = new THREE.MeshLambertMaterial({ vertexColors: true, transparent: true, depthWrite: false, polygonOffset: true, polygonOffsetFactor: -2 });
+  const mesh = new THREE.Mesh(g, m);
+  mesh.receiveShadow = true;
+  mesh.renderOrder = 1;
+  return mesh;
+}
+
+function instanced(geometry, color, mats) {
+  const mesh = new THREE.InstancedMesh(geometry, new THREE.MeshLambertMaterial({ color }), mats.length);
+  mats.forEach((m, i) => mesh.setMatrixAt(i, m));
+  mesh.castShadow = true;
+  mesh.receiveShadow = true;
+  return mesh;
+}
+
+const at = (x, y, z, rotY = 0, sx = 1, sy = 1, sz = 1) => new THREE.Matrix4().compose(
+  new THREE.Vector3(x, y, z), new THREE.Quaternion().setFromAxisAngle(new THREE.Vector3(0, 1, 0), rotY), new THREE.Vector3(sx, sy, sz));
+
+function pathObject(b, heightAt, selectedLine) {
+  const group = new THREE.Group();
+  const width = widthOf(b.width).m;
+  const surface = surfaceOf(b.type);
+  if (surface.id === 'stones') {
+    const mats = [];
+    for (const l of b.lines) {
+      for (const p of along(l, STONE_EVERY)) {
+        const rot = Math.atan2(p.dx, p.dz);
+        const sides = width >= 1.2 ? [-0.25, 0.25] : [0];
+        for (const o of sides) {
+          const x = p.x - p.dz * o, z = p.z + p.dx * o;
+          mats.push(at(x, heightAt(x, z) + 0.02, z, rot));
+        }
+      }
+    }
+    if (mats.length) group.add(instanced(new THREE.BoxGeometry(STONE, 0.04, STONE), surface.color, mats));
+  } else {
+    group.add(ribbonMesh(b.lines, b.soft, width, surface.color, heightAt));
+  }
+  if (selectedLine !== null && b.lines[selectedLine]) {
+    const sel = ribbonMesh([b.lines[selectedLine]], null, width + 0.12, SELECTED, heightAt, 0.005);
+    sel.renderOrder = 2;
+    group.add(sel);
+  }
+  return group;
+}
+
+function dripObject(b, heightAt) {
+  return ribbonMesh(b.lines, null, 0.05, DRIP, heightAt, 0.01);
+}
+
+// Fence posts, mesh panels and gates.
+export function fenceParts(b, door) {
+  const type = fenceOf(b.type);
+  const pts = b.pts;
+  const n = pts.length;
+  const gates = gatePlaces(pts, b.gates, door);
+  const half = (GATE_FT * FT) / 2;
+  const wood = pts.map((p) => [p[0], p[1]]);
+  const steel = [];
+  const panels = [];
+  const spacing = type.spacing * FT;
+  for (let i = 0; i < (n >= 3 ? n : n - 1); i++) {
+    const a = pts[i], c = pts[(i + 1) % n];
+    const len = Math.hypot(c[0] - a[0], c[1] - a[1]);
+    if (!len) continue;
+    const dx = (c[0] - a[0]) / len, dz = (c[1] - a[1]) / len;
+    const cuts = gates.filter((g) => g.run === i).map((g) => ((g.x - a[0]) * dx + (g.z - a[1]) * dz)).sort((x, y) => x - y);
+    let t0 = 0;
+    const spans = [];
+    for (const t of cuts) { spans.push([t0, t - half]); wood.push([a[0] + dx * (t - half), a[1] + dz * (t - half)], [a[0] + dx * (t + half), a[1] + dz * (t + half)]); t0 = t + half; }
+    spans.push([t0, len]);
+    for (const [s0, s1] of spans) {
+      if (s1 - s0 <= 0.01) continue;
+      panels.push([[a[0] + dx * s0, a[1] + dz * s0], [a[0] + dx * s1, a[1] + dz * s1]]);
+      const k = Math.ceil((s1 - s0) / spacing);
+      for (let j = 1; j < k; j++) { const t = s0 + ((s1 - s0) * j) / k; steel.push([a[0] + dx * t, a[1] + dz * t]); }
+    }
+  }
+  return { wood, steel, panels, gates, height: type.height };
+}
+
+function fenceObject(b, heightAt, door) {
+  const group = new THREE.Group();
+  const f = fenceParts(b, door);
+  const h = f.height;
+  group.add(instanced(new THREE.BoxGeometry(0.12, h + 0.3, 0.12), WOOD, f.wood.map(([x, z]) => at(x, heightAt(x, z) + (h + 0.3) / 2, z))));
+  if (f.steel.length) group.add(instanced(new THREE.BoxGeometry(0.04, h + 0.05, 0.05), STEEL, f.steel.map(([x, z]) => at(x, heightAt(x, z) + (h + 0.05) / 2, z))));
+  // the mesh: one translucent wall per span, following the ground at its ends
+  const pos = [], idx = [];
+  for (const [a, c] of f.panels) {
+    const ya = heightAt(a[0], a[1]), yc = heightAt(c[0], c[1]);
+    const base = pos.length / 3;
+    pos.push(a[0], ya + 0.05, a[1], c[0], yc + 0.05, c[1], c[0], yc + h, c[1], a[0], ya + h, a[1]);
+    idx.push(base, base + 1, base + 2, base, base + 2, base + 3);
+  }
+  const g = new THREE.BufferGeometry();
+  g.setAttribute('position', new THREE.Float32BufferAttribute(pos, 3));
+  g.setIndex(idx);
+  g.computeVertexNormals();
+  group.add(new THREE.Mesh(g, new THREE.MeshLambertMaterial({ color: 0x9aa39a, transparent: true, opacity: 0.35, side: THREE.DoubleSide, depthWrite: false })));
+  // gates: four rails, two stiles and a brace
+  const gateLen = GATE_FT * FT;
+  const railGeo = new THREE.BoxGeometry(gateLen, 0.04, 0.04);
+  const stileGeo = new THREE.BoxGeometry(0.04, 1.2, 0.04);
+  const braceLen = Math.hypot(gateLen, 1.0);
+  const braceGeo = new THREE.BoxGeometry(braceLen, 0.035, 0.035);
+  const gateMat = new THREE.MeshLambertMaterial({ color: 0x9c9c94 });
+  for (const gt of f.gates) {
+    const y = heightAt(gt.x, gt.z);
+    const gate = new THREE.Group();
+    for (const ry of [0.15, 0.5, 0.85, 1.15]) { const m = new THREE.Mesh(railGeo, gateMat); m.position.y = ry; gate.add(m); }
+    for (const sx of [-gateLen / 2, gateLen / 2]) { const m = new THREE.Mesh(stileGeo, gateMat); m.position.set(sx, 0.65, 0); gate.add(m); }
+    const brace = new THREE.Mesh(braceGeo, gateMat);
+    brace.position.y = 0.65;
+    brace.rotation.z = Math.atan2(1.0, gateLen);
+    gate.add(brace);
+    gate.position.set(gt.x, y, gt.z);
+    gate.rotation.y = -Math.atan2(gt.dz, gt.dx);
+    group.add(gate);
+  }
+  return group;
+}
+
+function disposeTree(obj) {
+  obj.traverse((o) => {
+    o.geometry?.dispose();
+    if (o.material) (Array.isArray(o.material) ? o.material : [o.material]).forEach((m) => m.dispose());
+  });
+}
+
+// The builds in the scene, rebuilt only where a build (or the selection) changed.
+export class BuildLayer {
+  constructor(scene) {
+    this.group = new THREE.Group();
+    this.group.name = 'builds';
+    scene.add(this.group);
+    this.objects = new Map();
+  }
+
+  update(builds, heightAt, { selected = null, door = null, draft = null } = {}) {
+    const live = new Set();
+    for (const b of [...builds, ...(draft ? [draft] : [])]) {
+      const sel = selected && selected.id === b.id ? selected.line : null;
+      const key = `${JSON.stringify(b)}|${sel}|${JSON.stringify(door)}`;
+      live.add(b.id);
+      const old = this.objects.get(b.id);
+      if (old && old.key === key) continue;
+      if (old) { old.obj.removeFromParent(); disposeTree(old.obj); }
+      const obj = b.kind === 'path' ? pathObject(b, heightAt, sel) : b.kind === 'drip' ? dripObject(b, heightAt) : fenceObject(b, heightAt, door);
+      obj.userData.build = b.id;
+      this.group.add(obj);
+      this.objects.set(b.id, { key, obj });
+    }
+    for (const [id, o] of this.objects) {
+      if (live.has(id)) continue;
+      o.obj.removeFromParent();
+      disposeTree(o.obj);
+      this.objects.delete(id);
+    }
+  }
+
+  dispose() {
+    for (const o of this.objects.values()) disposeTree(o.obj);
+    this.objects.clear();
+    this.group.removeFromParent();
+  }
+}

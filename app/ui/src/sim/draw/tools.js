@@ -1,0 +1,400 @@
+// The Draw panel: paths, fences and drip lines drawn on the lot, each priced
+// with its takeoff. Works on the core through its host; the routing, pricing
+// and fence geometry live in the pure modules beside it.
+import { h, clearChildren } from '../../kit/dom.js';
+import { shortcutText } from '../core/keys.js';
+import { SURFACES, WIDTHS, FENCES, surfaceOf, fenceOf, takeoff, buildName, FT } from './takeoff.js';
+import { nextPost, closeFence, runsCross, fenceKey, freeAngle } from './fence.js';
+import { newBuildId } from './builds.js';
+import {
+  connectAll, tapConnect, pairPath, togglePathStop, deleteSegment, refreshBuilds, waterBeds, smartFence,
+  defaultStops, homeDoor, PEOPLE,
+} from './ops.js';
+import { BuildLayer } from './scene.js';
+import { setHerdWorld } from '../models/herd.js';
+
+const MAX_NAMES = 6;
+const money = (v) => `$${v.toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+
+// Distance from (x, z) to a polyline.
+function distTo(line, x, z) {
+  let best = Infinity;
+  for (let i = 1; i < line.length; i++) {
+    const [ax, az] = line[i - 1], [bx, bz] = line[i];
+    const dx = bx - ax, dz = bz - az, l2 = dx * dx + dz * dz;
+    const t = l2 ? Math.max(0, Math.min(1, ((x - ax) * dx + (z - az) * dz) / l2)) : 0;
+    best = Math.min(best, Math.hypot(x - ax - t * dx, z - az - t * dz));
+  }
+  return best;
+}
+
+export class DrawTools {
+  // host: {root, world, items(), builds(), save(builds), bounds(), pick(cx, cy),
+  // groundAt(cx, cy), toast(text), open(url), render(), onShow(open)}
+  constructor(host) {
+    this.host = host;
+    this.tab = 'path';
+    this.surface = 'chips';
+    this.width = 'barrow';
+    this.style = 'natural';
+    this.fenceType = 'garden';
+    this.gates = 1;
+    this.lift = 0;
+    this.stops = [];
+    this.posts = null;
+    this.editing = null;
+    this.pair = null;
+    this.segSelected = null;
+    this.open = new Set();
+    this.layer = new BuildLayer(host.world.scene);
+    this.label = h('div', { class: 'sim-draw-label', hidden: true });
+    this.el = h('section', { class: 'sim-draw', role: 'dialog', 'aria-label': 'Draw', hidden: true });
+    host.root.append(this.el, this.label);
+  }
+
+  get shown() { return !this.el.hidden; }
+  get drawing() { return Boolean(this.posts); }
+  get capturing() { return this.shown && (this.tab === 'path' || this.drawing); }
+
+  opts() {
+    return { bounds: this.host.bounds(), surface: this.surface, width: this.width, style: this.style, undoKeys: shortcutText('Ctrl+Z') };
+  }
+
+  show() {
+    this.el.hidden = false;
+    if (!this.stops.length) this.stops = defaultStops(this.host.items());
+    this.host.onShow?.(true);
+    this.paint();
+  }
+
+  hide() {
+    this.el.hidden = true;
+    this.posts = null;
+    this.editing = null;
+    this.pair = null;
+    this.label.hidden = true;
+    this.selectSegment(null);
+    this.host.onShow?.(false);
+    this.render();
+  }
+
+  toggle() { if (this.shown) this.hide(); else this.show(); }
+
+  apply({ builds, toast }) {
+    if (builds) this.host.save(builds);
+    if (toast) this.host.toast(toast);
+    this.paint();
+  }
+
+  // ---- paths ----
+
+  connectAll(net) { this.apply(connectAll(this.host.items(), this.host.builds(), net, this.opts())); }
+  drawStops() { this.apply(tapConnect(this.host.items(), this.host.builds(), this.stops, this.opts())); }
+  togglePathStop(uid) { this.apply(togglePathStop(this.host.items(), this.host.builds(), uid, this.opts())); }
+
+  startPair() {
+    this.pair = { from: null };
+    this.host.toast('Tap the building the path starts from.');
+    this.paint();
+  }
+
+  pairTap(uid) {
+    const thing = uid ? this.host.items().find((t) => t.uid === uid) : null;
+    if (!this.pair.from) {
+      if (!thing || PEOPLE.has(thing.builder)) { this.host.toast('Tap the building the path starts from.'); return; }
+      this.pair.from = uid;
+      this.host.toast('Tap the building the path goes to');
+      return;
+    }
+    if (!thing || PEOPLE.has(thing.builder)) { this.host.toast('Tap the building the path goes to'); return; }
+    if (uid === this.pair.from) { this.host.toast("That's where it starts. Tap the building it goes to"); return; }
+    const from = this.pair.from;
+    this.pair = null;
+    this.apply(pairPath(this.host.items(), this.host.builds(), from, uid, this.opts()));
+  }
+
+  tapStop(uid) {
+    const thing = this.host.items().find((t) => t.uid === uid);
+    if (!thing || PEOPLE.has(thing.builder)) return;
+    this.stops = this.stops.includes(uid) ? this.stops.filter((u) => u !== uid) : [...this.stops, uid];
+    this.paint();
+  }
+
+  pickSegment(x, z) {
+    let best = null;
+    for (const b of this.host.builds()) {
+      if (b.kind !== 'path') continue;
+      const half = (WIDTHS.find((w) => w.id === b.width)?.m ?? 0.9) / 2 + 0.2;
+      b.lines.forEach((l, line) => {
+        const d = distTo(l, x, z);
+        if (d <= half && (!best || d < best.d)) best = { id: b.id, line, d };
+      });
+    }
+    return best ? { id: best.id, line: best.line } : null;
+  }
+
+  selectSegment(seg) {
+    this.segSelected = seg;
+    if (seg) this.host.toast('Path piece selected · Delete removes it, Esc lets go');
+    this.render();
+  }
+
+  deleteSegment() {
+    const seg = this.segSelected;
+    if (!seg) return false;
+    this.segSelected = null;
+    this.apply(deleteSegment(this.host.items(), this.host.builds(), seg, this.opts()));
+    return true;
+  }
+
+  // The builds re-routed after the lot changed, or null; the core saves them
+  // with the change that moved things.
+  // Only a change of the things re-routes: saving a build or a setting does not.
+  refresh() {
+    const items = this.host.items();
+    if (!this.host.builds().length || this.lotKey(items) === this.routedKey) return null;
+    return refreshBuilds(items, this.host.builds(), this.host.bounds());
+  }
+
+  lotKey(items) { return JSON.stringify([items.map((t) => [t.uid, t.x, t.z, t.rot, t.hw, t.hd]), this.host.bounds()]); }
+
+  // ---- fences ----
+
+  smartFill() {
+    this.apply(smartFence(this.host.items(), this.host.builds(), { type: this.fenceType, gates: this.gates, bounds: this.host.bounds() }));
+  }
+
+  startFence(edit = null) {
+    this.tab = 'fence';
+    this.editing = edit;
+    const b = edit ? this.host.builds().find((x) => x.id === edit) : null;
+    if (b) { this.fenceType = b.type; this.gates = b.gates; }
+    this.posts = b ? b.pts.map((p) => [...p]) : [];
+    this.draft = null;
+    this.paint();
+    this.render();
+  }
+
+  undoPost() {
+    if (!this.posts) return;
+    this.posts.pop();
+    this.draft = null;
+    this.paint();
+    this.render();
+  }
+
+  cancelFence() {
+    this.posts = null;
+    this.editing = null;
+    this.label.hidden = true;
+    this.paint();
+    this.render();
+  }
+
+  closeFence(free = false) {
+    if (!this.posts) return;
+    if (this.posts.length < 3) { this.host.toast('Drop at least three corner posts'); return; }
+    const pts = closeFence(this.posts, free);
+    const old = this.editing;
+    const fence = { kind: 'fence', id: old ?? newBuildId(), type: this.fenceType, pts, gates: this.gates };
+    const builds = this.host.builds();
+    const next = old ? builds.map((b) => (b.id === old ? fence : b)) : [...builds, fence];
+    this.posts = null;
+    this.editing = null;
+    this.label.hidden = true;
+    this.apply({ builds: next, toast: runsCross(pts) ? 'Fence closed, but two of its runs cross. Use Edit corners to fix it.' : null });
+  }
+
+  fencePoint(cx, cy, e) {
+    const g = this.host.groundAt(cx, cy);
+    if (!g) return null;
+    return nextPost(this.posts, [g.x, g.z], this.host.bounds(), freeAngle(e));
+  }
+
+  // ---- drip ----
+
+  waterBeds() { this.apply(waterBeds(this.host.items(), this.host.builds(), this.lift, this.host.bounds())); }
+
+  remove(id) {
+    this.apply({ builds: this.host.builds().filter((b) => b.id !== id), toast: null });
+  }
+
+  // ---- pointer and keys ----
+
+  click(cx, cy, e = {}) {
+    if (this.drawing) {
+      const n = this.fencePoint(cx, cy, e);
+      if (!n) return;
+      if (n.close) this.closeFence(freeAngle(e));
+      else { this.posts.push(n.post); this.paint(); this.render(); }
+      return;
+    }
+    if (this.tab !== 'path') return;
+    const uid = this.host.pick(cx, cy);
+    if (this.pair) { this.pairTap(uid); return; }
+    if (uid) { this.tapStop(uid); return; }
+    const g = this.host.groundAt(cx, cy);
+    this.selectSegment(g ? this.pickSegment(g.x, g.z) : null);
+  }
+
+  move(cx, cy, e = {}) {
+    if (!this.drawing) return;
+    const n = this.fencePoint(cx, cy, e);
+    if (!n) { this.label.hidden = true; return; }
+    const rect = this.host.root.getBoundingClientRect();
+    this.label.textContent = n.label;
+    this.label.style.left = `${cx - rect.left + 14}px`;
+    this.label.style.top = `${cy - rect.top + 14}px`;
+    this.label.hidden = false;
+    const draft = n.close || !this.posts.length ? null : n.post;
+    // posts fall on whole feet: most moves leave the draft where it was
+    if (JSON.stringify(draft) === JSON.stringify(this.draft)) return;
+    this.draft = draft;
+    this.render();
+  }
+
+  // A key while drawing or with a piece selected; true when it was used.
+  key(e) {
+    if (this.drawing) {
+      const act = fenceKey(e);
+      if (act === 'close') this.closeFence(freeAngle(e));
+      else if (act === 'cancel') this.cancelFence();
+      else if (act === 'undo') this.undoPost();
+      return Boolean(act);
+    }
+    if (this.pair && e.key === 'Escape') { this.pair = null; this.paint(); return true; }
+    if (this.segSelected && e.key === 'Escape') { this.selectSegment(null); return true; }
+    if (this.segSelected && (e.key === 'Delete' || e.key === 'Backspace')) return this.deleteSegment();
+    return false;
+  }
+
+  // ---- drawing ----
+
+  render() {
+    const builds = this.host.builds();
+    let draft = null;
+    if (this.posts?.length) {
+      const pts = this.draft ? [...this.posts, this.draft] : this.posts;
+      draft = { kind: 'fence', id: '__draft', type: this.fenceType, pts, gates: 0 };
+    }
+    const hidden = this.editing ? builds.filter((b) => b.id !== this.editing) : builds;
+    this.layer.update(hidden, (x, z) => this.host.world.heightAt(x, z), { selected: this.segSelected, door: this.door, draft });
+    this.host.render();
+  }
+
+  // Everything after the builds changed (a save, undo or load).
+  changed() {
+    const items = this.host.items();
+    this.routedKey = this.lotKey(items);
+    this.door = homeDoor(items);
+    // closed fences keep the herds in
+    const fences = this.host.builds().filter((b) => b.kind === 'fence' && b.pts.length >= 3).map((b) => b.pts);
+    const key = JSON.stringify(fences);
+    if (key !== this.fenceKey) { this.fenceKey = key; setHerdWorld({ fences }); }
+    if (this.segSelected && !this.host.builds().some((b) => b.id === this.segSelected.id)) this.segSelected = null;
+    this.render();
+    if (this.shown) this.paint();
+  }
+
+  paint() {
+    if (!this.shown) return;
+    const btn = (label, onClick, attrs = {}) => h('button', { type: 'button', class: 'sim-btn', onClick, ...attrs }, label);
+    const pick = (label, value, list, set) => h('label', { class: 'sim-draw-field' }, label,
+      h('select', { onChange: (e) => { set(e.target.value); this.paint(); } },
+        list.map((o) => h('option', { value: o.id, selected: o.id === value }, o.name))));
+    const tabs = h('div', { class: 'sim-draw-tabs', role: 'tablist' }, ['Path', 'Fence', 'Drip'].map((t) => h('button', {
+      type: 'button', class: 'sim-draw-tab', role: 'tab', 'aria-pressed': String(this.tab === t.toLowerCase()),
+      onClick: () => { if (this.drawing) this.cancelFence(); this.pair = null; this.tab = t.toLowerCase(); this.paint(); },
+    }, t)));
+    const body = h('div', { class: 'sim-draw-body' });
+    const items = this.host.items();
+    if (this.tab === 'path') {
+      body.append(
+        pick('Surface', this.surface, SURFACES, (v) => { this.surface = v; }),
+        pick('Width', this.width, WIDTHS, (v) => { this.width = v; }),
+        h('div', { class: 'sim-draw-row' }, 'Style',
+          btn('Grid', () => { this.style = 'grid'; this.paint(); }, { title: "Straight runs at right angles, on the lot's lines", 'aria-pressed': String(this.style === 'grid') }),
+          btn('Natural', () => { this.style = 'natural'; this.paint(); }, { title: 'Flowing curves', 'aria-pressed': String(this.style === 'natural') })),
+        h('p', { class: 'sim-draw-note' }, surfaceOf(this.surface).note),
+        h('h3', null, 'Connect all shelters'),
+        h('div', { class: 'sim-draw-row' },
+          btn('Simple', () => this.connectAll('simple'), { title: 'The shortest paths that link every building' }),
+          btn('Plentiful', () => this.connectAll('plentiful'), { title: 'A loop through every doorstep and paths across the middle to a hub' })),
+        h('p', { class: 'sim-draw-note' }, 'Simple links every building the shortest way. Plentiful loops round all the doorsteps and crosses the middle (four buildings: the square and the X).'),
+        h('h3', null, 'Draw between two'),
+        h('div', { class: 'sim-draw-row' }, btn('Pick two buildings', () => this.startPair(), { 'aria-pressed': String(Boolean(this.pair)) })),
+        h('h3', null, 'Tap to connect'));
+      const names = this.stops.map((u) => items.find((t) => t.uid === u)?.name).filter(Boolean);
+      body.append(h('p', { class: 'sim-draw-note' }, `${names.length} ${names.length === 1 ? 'stop' : 'stops'}`,
+        names.length ? `: ${names.slice(0, MAX_NAMES).join(', ')}${names.length > MAX_NAMES ? ', …' : ''}` : ''),
+      h('div', { class: 'sim-draw-row' },
+        btn('Draw path', () => this.drawStops()),
+        btn('Suggested stops', () => { this.stops = defaultStops(items); this.paint(); }),
+        btn('Clear', () => { this.stops = []; this.paint(); })));
+    } else if (this.tab === 'fence') {
+      body.append(
+        pick('Fence', this.fenceType, FENCES, (v) => { this.fenceType = v; }),
+        h('label', { class: 'sim-draw-field' }, 'Gates', h('select', { onChange: (e) => { this.gates = Number(e.target.value); this.paint(); } },
+          [0, 1, 2, 3, 4, 5, 6].map((n) => h('option', { value: n, selected: n === this.gates }, String(n))))),
+        h('p', { class: 'sim-draw-note' }, fenceOf(this.fenceType).note));
+      if (this.drawing) {
+        const open = this.posts.slice(1).reduce((s, p, k) => s + Math.hypot(p[0] - this.posts[k][0], p[1] - this.posts[k][1]), 0);
+        body.append(h('p', { class: 'sim-draw-status' }, `${this.posts.length} ${this.posts.length === 1 ? 'post' : 'posts'} · ${Math.round(open / FT)} ft${this.editing ? ' · editing' : ''}`),
+          h('p', { class: 'sim-draw-note' }, `Click the lot to drop posts. Runs go straight on or turn square; hold ${shortcutText('Alt')} or Shift to free the angle. Click the first post or press Enter to close; Esc cancels; Backspace takes back a post.`),
+          h('div', { class: 'sim-draw-row' },
+            btn('Close fence', () => this.closeFence()), btn('Undo post', () => this.undoPost()), btn('Cancel', () => this.cancelFence())));
+      } else {
+        body.append(h('div', { class: 'sim-draw-row' },
+          btn('Smart fill', () => this.smartFill(), { title: 'Fence in everything on the lot' }),
+          btn('Draw by hand', () => this.startFence())),
+        h('p', { class: 'sim-draw-note' }, "Smart fill follows the shape of your settlement 10 ft out from everything, in straight runs: a rectangle, or an L, U or stepped outline when that leaves big empty ground out. The gate goes by the home's door."));
+      }
+    } else {
+      body.append(
+        h('p', { class: 'sim-draw-note' }, 'Runs a 1/2 in mainline from the rain tank nearest the beds to every bed, with two rows of emitter tubing down each one.'),
+        h('label', { class: 'sim-draw-field' }, 'Tank stand', h('select', { onChange: (e) => { this.lift = Number(e.target.value); this.paint(); } },
+          Array.from({ length: 25 }, (_, k) => k / 2).map((v) => h('option', { value: v, selected: v === this.lift }, `${v} ft`)))),
+        h('div', { class: 'sim-draw-row' }, btn('Water all beds', () => this.waterBeds())));
+    }
+    clearChildren(this.el);
+    this.el.append(
+      h('header', { class: 'sim-draw-head' }, h('h2', null, 'Draw'),
+        h('button', { type: 'button', class: 'sim-draw-close', 'aria-label': 'Close', onClick: () => this.hide() }, '×')),
+      tabs, body, this.cards());
+  }
+
+  cards() {
+    const builds = this.host.builds();
+    const wrap = h('div', { class: 'sim-draw-lot' }, h('h3', null, 'On the lot'));
+    if (!builds.length) return wrap;
+    const door = homeDoor(this.host.items());
+    for (const b of builds) {
+      const t = takeoff(b, { door });
+      const open = this.open.has(b.id);
+      const card = h('div', { class: 'sim-draw-card', dataset: { build: b.id } },
+        h('div', { class: 'sim-draw-card-head' }, h('strong', null, buildName(b)), h('span', { class: 'sim-draw-total' }, money(t.total))),
+        h('p', { class: 'sim-draw-facts' }, `${t.facts.join(' · ')}${t.hours ? ` · about ${t.hours} h of work` : ''}`),
+        t.warnings.map((w) => h('p', { class: 'sim-draw-warn' }, w)));
+      if (open) {
+        card.append(h('ul', { class: 'sim-draw-lines' }, t.lines.map((l) => h('li', null,
+          h('span', null, `${l.qty} × ${l.name}`), h('span', null, money(l.price)), l.note ? h('small', null, l.note) : null))));
+        for (const s of t.sources) {
+          card.append(h('a', { href: s.url, class: 'sim-draw-source', onClick: (e) => { e.preventDefault(); this.host.open(s.url); } }, s.label));
+        }
+      }
+      card.append(h('div', { class: 'sim-draw-row' },
+        h('button', { type: 'button', class: 'sim-btn', onClick: () => { if (open) this.open.delete(b.id); else this.open.add(b.id); this.paint(); } }, open ? 'Hide' : 'What it takes'),
+        b.kind === 'fence' ? h('button', { type: 'button', class: 'sim-btn', onClick: () => this.startFence(b.id) }, 'Edit corners') : null,
+        h('button', { type: 'button', class: 'sim-btn', onClick: () => this.remove(b.id) }, 'Remove')));
+      wrap.append(card);
+    }
+    wrap.append(h('p', { class: 'sim-draw-note' }, "These go into your plan's roadmap with delivered prices. The prices are planning estimates, not checked at a store."));
+    return wrap;
+  }
+
+  dispose() {
+    this.layer.dispose();
+    this.el.remove();
+    this.label.remove();
+  }
+}

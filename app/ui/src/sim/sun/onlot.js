@@ -1,0 +1,609 @@
+// The core's sun tools: panel shade and its label, garden sun, the ground
+// rack spot, the sun map, the "Trees & sun" tool, clearing the brush and the
+// ground cover. Everything is asked of the pure sun modules with the scene as
+// it stands; answers are kept per scene signature, which grows whenever the
+// design, the plants, the buildings or the brush change.
+import { byId } from '../catalog/catalog.js';
+import { isPersonId } from '../core/place.js';
+import { measuredPlants } from '../world/cover.js';
+import { coverCell } from '../lot/photo.js';
+import { GroundCover } from '../models/groundcover.js';
+import { QUALITY } from '../world/quality.js';
+import { ShadeCasters } from './shade.js';
+import { compass } from './model.js';
+import { sunCells, withHours } from './hours.js';
+import { panelShade, panelLabelText, gardenSun, gardenSentence, rackSpot as findRack, thingPrism } from './lot.js';
+import { scanCrown, plantCrown, buildingPrism, roofTop, roofFaces } from './casters.js';
+import { guessTreeKind, kindsFromMix, photoNeedleAt } from './kinds.js';
+import { loadSentinelPair } from './sentinel.js';
+import { runSunJob } from './work.js';
+import { sunMapMesh, fillKey, SUN_MAP_NAME } from './sunmap.js';
+import { rotFacing } from './panels.js';
+import { TreesSunPanel } from '../panels/treessun.js';
+import { buildingKey, cleanOutline } from '../lot/outline.js';
+import { roofOf } from '../world/context.js';
+import { insidePoly, footprintOf } from '../edit/geometry.js';
+import { lengthText } from '../rules/words.js';
+
+export const PANEL_BUILDERS = new Set(['solar400', 'flexpanel', 'panel', 'panel200']);
+const SUN_MAP_AFTER_MS = 600;
+const COVER_AFTER_MS = 160;
+const CACHE_MAX = 400;
+const ARRAY_ID = 'array';
+const ARRAY_FACE = '+z';
+const TRUNK_R = 0.3;
+
+const r2 = (v) => Math.round(v * 100) / 100;
+
+export class LotSunTools {
+  constructor(app) {
+    this.app = app;
+    this.sig = 0;
+    this.sceneKey = null;
+    this.caches = { shade: new Map(), by: new Map(), garden: new Map() };
+    this.guesses = new Map();
+    this.mapOn = false;
+    this.mapToken = 0;
+    this.mesh = null;
+    this.key = null;
+    this.pair = null;
+    this.appliedKinds = '';
+    this.clearShown = false;
+    const w = app.world;
+    if (!GroundCover.group.parent) w.scene.add(GroundCover.group);
+    // New plants, land cover or neighbours change the shade and the cover.
+    for (const hook of ['onPlants', 'onContext']) {
+      const before = w[hook];
+      w[hook] = (...args) => { before?.(...args); this.sceneChanged(); };
+    }
+  }
+
+  sceneChanged() {
+    if (this.app.disposed) return;
+    this.sceneKey = null;
+    this.stale();
+    this.panel?.stale();
+    this.scheduleCover();
+    this.redrawMapSoon();
+  }
+
+  redrawMapSoon() {
+    if (!this.mapOn) return;
+    clearTimeout(this.mapTimer);
+    this.mapTimer = setTimeout(() => { if (this.mapOn && !this.app.disposed) this.drawMap(); }, SUN_MAP_AFTER_MS);
+  }
+
+  get world() { return this.app.world; }
+
+  // The county's latitude, else the pin's, else 37.
+  lat() {
+    const c = this.app.county?.lat;
+    if (Number.isFinite(c)) return c;
+    const p = this.app.landPin?.pin?.lat;
+    return Number.isFinite(p) ? p : 37;
+  }
+
+  // ---- scene and caches ----
+
+  // A change of the design, the plants, the buildings or the brush: every
+  // kept answer goes.
+  stale() {
+    this.sig++;
+    this.scene = null;
+    for (const c of Object.values(this.caches)) c.clear();
+  }
+
+  checkScene() {
+    const w = this.world;
+    const key = [w.plants, w.context, w.land, w.treeMix, this.app.state.clear === true];
+    if (!this.sceneKey || key.some((v, i) => v !== this.sceneKey[i])) {
+      this.sceneKey = key;
+      this.guesses.clear();
+      this.stale();
+    }
+  }
+
+  things() {
+    const app = this.app;
+    return app.state.items.map((p) => {
+      const item = byId.get(p.id);
+      const shape = app.shapeOf(p);
+      const ground = app.world.heightAt(p.x, p.z);
+      return {
+        uid: p.uid, id: p.id, builder: item?.builder ?? 'crate', category: item?.category, x: p.x, z: p.z, rot: p.rot, mount: p.mount,
+        ground, base: p.mount ? p.mount.y : ground, height: shape.maxY, poly: app.polyOf(p), shape,
+        person: isPersonId(p.id), mounted: Boolean(p.mount), flat: shape.maxY < 0.3,
+      };
+    });
+  }
+
+  scanTrees() {
+    const scan = this.world.plants?.scan;
+    return (scan?.trees ?? scan?.list?.filter((t) => !t.shrub) ?? []).filter((t) => Number.isFinite(t.x) && Number.isFinite(t.h));
+  }
+
+  kindOf(t) { return this.app.state.trees?.[t.id] ?? this.guess(t).kind; }
+
+  // Crowns of every drawn tree: scanned trees (3 m and more, not gone), the
+  // photo's plants and the landscape's outside the measured areas.
+  crowns() {
+    const w = this.world;
+    const h = (x, z) => w.heightAt(x, z);
+    const out = [];
+    const scan = this.scanTrees();
+    const cleared = this.app.state.clear === true;
+    for (const t of scan) {
+      if (t.h < 3 || this.kindOf(t) === 'gone') continue;
+      out.push(scanCrown(t, h(t.x, t.z), this.kindOf(t)));
+    }
+    const measured = w.look === 'plain' ? { list: [], areas: [] } : measuredPlants(w.plants);
+    const scanBox = w.plants?.scan?.box;
+    const inScan = (p) => scanBox && p.x >= scanBox.minX && p.x <= scanBox.maxX && p.z >= scanBox.minZ && p.z <= scanBox.maxZ;
+    for (const p of measured.list) {
+      if (p.shrub || !(p.r > 0) || (scan.length && inScan(p))) continue;
+      if (cleared && p.r < 1 && w.onProperty(p.x, p.z, 0)) continue;
+      out.push(plantCrown(p, h(p.x, p.z)));
+    }
+    const inAreas = (c) => measured.areas.some((a) => c.x >= a.minX && c.x <= a.maxX && c.z >= a.minZ && c.z <= a.maxZ);
+    for (const c of w.vegAll ?? []) {
+      if (inAreas(c)) continue;
+      if (cleared && c.r < 1 && w.onProperty(c.x, c.z, 0)) continue;
+      out.push({ id: null, ...c });
+    }
+    return out;
+  }
+
+  buildingPrisms() {
+    const w = this.world;
+    return (w.context?.buildings ?? []).filter((b) => Array.isArray(b.ring) && b.ring.length >= 3).map((b) => {
+      const c = b.ring.reduce((a, [x, z]) => [a[0] + x / b.ring.length, a[1] + z / b.ring.length], [0, 0]);
+      const roof = roofOf(b, w.context?.roofs ?? null, cleanOutline(b.ring));
+      return buildingPrism(b, w.heightAt(c[0], c[1]), roof ? roofTop(roof) : null);
+    });
+  }
+
+  sceneNow() {
+    this.checkScene();
+    if (this.scene) return this.scene;
+    const crowns = this.crowns();
+    const prisms = this.buildingPrisms();
+    this.scene = {
+      lat: this.lat(), things: this.things(), crowns, prisms, cast: new ShadeCasters(crowns, prisms),
+      heightAt: (x, z) => this.world.heightAt(x, z),
+    };
+    return this.scene;
+  }
+
+  remember(cache, key, make) {
+    if (cache.has(key)) return cache.get(key);
+    const v = make();
+    if (cache.size >= CACHE_MAX) cache.delete(cache.keys().next().value);
+    cache.set(key, v);
+    return v;
+  }
+
+  thingKey(p, extra = '') {
+    return `${p.uid}|${r2(p.x)}|${r2(p.z)}|${p.rot}|${p.mount?.y ?? ''}|${this.app.state.items.length}|${this.sig}|${extra}`;
+  }
+
+  // The scene and the placed thing as the sun sees it, where the caller
+  // has it: the rules try things at other spots than the design's.
+  at(placed) {
+    const s = this.sceneNow();
+    const t = placed && s.things.find((x) => x.uid === placed.uid);
+    if (!t) return null;
+    const x = Number.isFinite(placed.x) ? placed.x : t.x;
+    const z = Number.isFinite(placed.z) ? placed.z : t.z;
+    const rot = Number.isFinite(placed.rot) ? placed.rot : t.rot;
+    if (x === t.x && z === t.z && rot === t.rot) return { s, t };
+    const ground = this.world.heightAt(x, z);
+    const mount = placed.mount ?? t.mount;
+    const poly = Array.isArray(placed.poly) ? placed.poly : footprintOf({ x, z, rot }, t.shape);
+    return { s, t: { ...t, x, z, rot, poly, ground, mount, base: mount ? mount.y : ground } };
+  }
+
+  panelThing(placed) {
+    const got = this.at(placed);
+    return got && PANEL_BUILDERS.has(got.t.builder) ? got : null;
+  }
+
+  // The core's panel shade {loss, by}.
+  shadeOf(placed) {
+    const got = this.panelThing(placed);
+    if (!got) return null;
+    return this.remember(this.caches.shade, this.thingKey(got.t), () => panelShade(got.t, got.s));
+  }
+
+  // The placement rule's shade-by: people and mounted things do not count.
+  shadeBy(placed, precise = true) {
+    const got = this.at(placed);
+    if (!got || !(byId.get(got.t.id)?.specs?.watts > 0)) return null;
+    return this.remember(this.caches.by, this.thingKey(got.t, precise ? 'p' : 'q'),
+      () => panelShade(got.t, got.s, { every: precise ? 5 : 2, byVariant: true }));
+  }
+
+  gardenSunOf(placed) {
+    const got = this.at(placed);
+    if (!got) return null;
+    return this.remember(this.caches.garden, this.thingKey(got.t), () => gardenSun(got.t, got.s));
+  }
+
+  panelLabel(uid) {
+    const p = this.app.itemOf(uid);
+    const got = p && this.panelThing(p);
+    if (!got) return null;
+    return panelLabelText(got.t, this.lat(), this.shadeOf(p)?.loss ?? 0);
+  }
+
+  gardenSentence(placed) {
+    const sun = this.gardenSunOf(placed);
+    return sun ? gardenSentence(sun, this.lat(), this.crops()) : null;
+  }
+
+  // The garden planner's crops with their sun needs, when a crop list is
+  // attached to the core.
+  crops() {
+    const list = typeof this.app.cropList === 'function' ? this.app.cropList() : [];
+    return (Array.isArray(list) ? list : []).filter((c) => c && typeof c.name === 'string' && Number.isFinite(c.need));
+  }
+
+  // ---- ground rack ----
+
+  rackSpot(uid, n, product) {
+    const app = this.app;
+    const home = app.itemOf(uid);
+    if (!home || !(n > 0)) return null;
+    const w = app.world;
+    const box = (poly) => {
+      const xs = poly.map((q) => q[0]);
+      const zs = poly.map((q) => q[1]);
+      return { x0: Math.min(...xs), x1: Math.max(...xs), z0: Math.min(...zs), z1: Math.max(...zs) };
+    };
+    const others = app.state.items.filter((p) => p.uid !== uid && !p.mount).map((p) => box(app.polyOf(p)));
+    const racks = app.state.items.filter((p) => p.uid !== uid && p.interior?.solar?.ground).map((p) => {
+      const g = p.interior.solar.ground;
+      const a = ((p.rot ?? 0) * Math.PI) / 180;
+      const x = p.x + g.x * Math.cos(a) + g.z * Math.sin(a);
+      const z = p.z - g.x * Math.sin(a) + g.z * Math.cos(a);
+      return { x0: x - 2, x1: x + 2, z0: z - 2, z1: z + 2 };
+    });
+    return findRack({ x: home.x, z: home.z, rot: home.rot, base: w.heightAt(home.x, home.z), shape: app.shapeOf(home) }, n, product, {
+      heightAt: (x, z) => w.heightAt(x, z), onProperty: (x, z) => w.onProperty(x, z, 0), blocked: (x, z) => w.blocked(x, z), others, racks,
+    });
+  }
+
+  // ---- the sun map ----
+
+  toggleMap(on = !this.mapOn) {
+    this.mapOn = Boolean(on);
+    if (this.mapOn) {
+      if (!this.key) {
+        this.key = document.createElement('div');
+        this.key.className = 'sim-sunkey';
+        this.app.root.appendChild(this.key);
+      }
+      this.key.hidden = false;
+      fillKey(this.key, null, this.lat(), () => this.toggleMap(false));
+      this.drawMap();
+    } else {
+      this.mapToken++;
+      clearTimeout(this.mapTimer);
+      this.dropMesh();
+      if (this.key) this.key.hidden = true;
+      this.app.pacer.request();
+    }
+    this.app.root.dataset.sunMap = this.mapOn ? '1' : '';
+  }
+
+  dropMesh() {
+    if (!this.mesh) return;
+    this.mesh.removeFromParent();
+    this.mesh.geometry.dispose();
+    this.mesh.material.dispose();
+    this.mesh.dispose();
+    this.mesh = null;
+    this.world.changed = true;
+  }
+
+  async drawMap() {
+    const token = ++this.mapToken;
+    const started = performance.now();
+    const w = this.world;
+    const s = this.sceneNow();
+    const outline = w.context?.outline ?? null;
+    const keep = (x, z) => (outline ? w.onProperty(x, z, 0) : true) && !w.inBuilding(x, z);
+    const items = s.things.filter((t) => !t.person).map(thingPrism);
+    const grid = sunCells({ half: w.half, heightAt: (x, z) => w.heightAt(x, z), keep, items });
+    let hours;
+    try {
+      hours = await runSunJob({ kind: 'hours', cells: grid.cells, lat: s.lat, crowns: s.crowns, prisms: s.prisms, items });
+    } catch (err) {
+      console.warn('[sim] sun map failed', err?.message ?? err);
+      return;
+    }
+    if (token !== this.mapToken || !this.mapOn || this.app.disposed) return;
+    const map = withHours(grid, hours);
+    this.dropMesh();
+    this.mesh = sunMapMesh(map);
+    w.scene.add(this.mesh);
+    this.lastMap = map;
+    fillKey(this.key, map, s.lat, () => this.toggleMap(false));
+    w.changed = true;
+    this.app.pacer.request();
+    console.info(`[sim] sun map in ${Math.round(performance.now() - started)} ms`);
+  }
+
+  // ---- trees and solar spots ----
+
+  guess(t) {
+    const mix = this.world.treeMix;
+    const key = `${t.id}|${this.pair ? 1 : 0}|${mix?.records ?? 0}`;
+    if (this.guesses.has(key)) return this.guesses.get(key);
+    const g = guessTreeKind(t, this.pair, photoNeedleAt(t, this.world.plants?.list), kindsFromMix(mix));
+    this.guesses.set(key, g);
+    return g;
+  }
+
+  treesOnLot() {
+    return this.scanTrees().filter((t) => this.world.onProperty(t.x, t.z, 0)).sort((a, b) => b.h - a.h);
+  }
+
+  setKind(id, kind) {
+    const app = this.app;
+    const now = app.state.trees?.[id] ?? null;
+    if ((kind ?? null) === now) return;
+    app.mutate((s) => {
+      const trees = { ...(s.trees ?? {}) };
+      if (kind) trees[id] = kind;
+      else delete trees[id];
+      if (Object.keys(trees).length) s.trees = trees;
+      else delete s.trees;
+    });
+  }
+
+  // The world draws each measured tree by its kind; gone trees leave it.
+  applyKinds() {
+    const kinds = this.app.state.trees ?? {};
+    const text = JSON.stringify(kinds);
+    if (text === this.appliedKinds) return;
+    this.appliedKinds = text;
+    this.world.treeKinds = new Map(Object.entries(kinds));
+    this.world.refreshPlants();
+  }
+
+  loadPair() {
+    const pin = this.app.landPin?.pin;
+    const box = this.world.plants?.scan?.box;
+    if (!pin || this.pairFor === `${pin.lat},${pin.lon}`) return;
+    this.pairFor = `${pin.lat},${pin.lon}`;
+    const half = box ? Math.max(Math.abs(box.minX), Math.abs(box.maxX), Math.abs(box.minZ), Math.abs(box.maxZ)) : this.world.half + 25;
+    loadSentinelPair(pin.lat, pin.lon, half).then((pair) => {
+      if (!pair || this.app.disposed) return;
+      this.pair = pair;
+      this.guesses.clear();
+      this.panel?.stale();
+    });
+  }
+
+  // The site for the solar-spot search, as plain data for the worker.
+  solarSite() {
+    const w = this.world;
+    const s = this.sceneNow();
+    const scan = this.scanTrees().filter((t) => t.h >= 3 && this.kindOf(t) !== 'gone');
+    const placed = s.things.filter((t) => !t.person);
+    const prisms = [...s.prisms, ...placed.map(thingPrism)];
+    const half = w.half;
+    const step = 2;
+    const x0 = -half, z0 = -half;
+    const nx = Math.floor((2 * half) / step) + 1;
+    const nz = nx;
+    const fit = new Uint8Array(nx * nz);
+    const y = new Float32Array(nx * nz);
+    const [hw, hd] = [3, 1.75];
+    const polys = placed.map((t) => t.poly);
+    for (let i = 0; i < nx; i++) {
+      for (let j = 0; j < nz; j++) {
+        const x = x0 + i * step;
+        const z = z0 + j * step;
+        const k = i * nz + j;
+        y[k] = w.heightAt(x, z);
+        const pts = [[x - hw, z - hd], [x + hw, z - hd], [x + hw, z + hd], [x - hw, z + hd], [x, z]];
+        if (!pts.every(([px, pz]) => w.onProperty(px, pz, 0) && !w.blocked(px, pz))) continue;
+        const rect = { x0: x - hw, x1: x + hw, z0: z - hd, z1: z + hd };
+        if (polys.some((poly) => poly.some(([px, pz]) => px >= rect.x0 && px <= rect.x1 && pz >= rect.z0 && pz <= rect.z1)
+          || pts.some(([px, pz]) => insidePoly(poly, px, pz)))) continue;
+        if (scan.some((t) => {
+          const dx = Math.max(rect.x0 - t.x, 0, t.x - rect.x1);
+          const dz = Math.max(rect.z0 - t.z, 0, t.z - rect.z1);
+          return Math.hypot(dx, dz) < TRUNK_R + 1;
+        })) continue;
+        fit[k] = 1;
+      }
+    }
+    const roofs = [];
+    for (const b of w.context?.buildings ?? []) {
+      if (!Array.isArray(b.ring) || b.ring.length < 3 || !(b.area >= 40)) continue;
+      const c = b.ring.reduce((a, [x, z]) => [a[0] + x / b.ring.length, a[1] + z / b.ring.length], [0, 0]);
+      const r = w.onProperty(c[0], c[1], 0) ? roofOf(b, w.context?.roofs ?? null, cleanOutline(b.ring)) : null;
+      if (r) roofs.push(...roofFaces({ ...r, key: buildingKey(b.ring) }, (x, z) => w.heightAt(x, z)));
+    }
+    return {
+      lat: s.lat, trees: [...scan.map((t) => scanCrown(t, w.heightAt(t.x, t.z), this.kindOf(t))), ...s.crowns.filter((c) => c.id === null)],
+      prisms, box: [x0, x0 + (nx - 1) * step, z0, z0 + (nz - 1) * step], roofs, grid: { x0, z0, step, nx, nz, fit, y },
+    };
+  }
+
+  async solarSpots() {
+    const started = performance.now();
+    await new Promise((r) => setTimeout(r, 30));
+    const list = await runSunJob({ kind: 'spots', site: this.solarSite(), count: 3, step: 2 });
+    console.info(`[sim] solar spots in ${Math.round(performance.now() - started)} ms`);
+    return list;
+  }
+
+  placeArray(spot) {
+    const app = this.app;
+    const rot = rotFacing(ARRAY_FACE, spot.az);
+    const uid = app.placeAt(ARRAY_ID, { x: spot.x, z: spot.z, rot });
+    if (!uid) return;
+    app.toast(`A 1.6 kW array where it gets ${Math.round(spot.share * 100)}% of full sun, facing ${compass(spot.az)} · ${app.undoKey()} undoes it`);
+  }
+
+  // Distance from the nearest wall of a house of at least 40 m² on the property.
+  fromHouse(x, z) {
+    const w = this.world;
+    let best = null;
+    for (const b of w.context?.buildings ?? []) {
+      if (!Array.isArray(b.ring) || !(b.area >= 40)) continue;
+      const c = b.ring.reduce((a, [px, pz]) => [a[0] + px / b.ring.length, a[1] + pz / b.ring.length], [0, 0]);
+      if (!w.onProperty(c[0], c[1], 0)) continue;
+      for (let i = 0, j = b.ring.length - 1; i < b.ring.length; j = i++) {
+        const [ax, az] = b.ring[j];
+        const [bx, bz] = b.ring[i];
+        const dx = bx - ax, dz = bz - az;
+        const t = Math.max(0, Math.min(1, ((x - ax) * dx + (z - az) * dz) / (dx * dx + dz * dz || 1)));
+        const d = Math.hypot(x - ax - t * dx, z - az - t * dz);
+        if (best === null || d < best) best = d;
+      }
+    }
+    return best;
+  }
+
+  openTrees() {
+    const app = this.app;
+    if (!this.panel) {
+      this.panel = new TreesSunPanel({
+        root: app.root, scene: app.world.scene,
+        trees: () => this.treesOnLot(),
+        scan: () => {
+          const scan = this.world.plants?.scan;
+          return scan ? { project: scan.project ?? null, year: scan.year ?? null, src: scan.url ?? scan.src ?? null } : null;
+        },
+        guess: (t) => this.guess(t), kind: (id) => app.state.trees?.[id] ?? null,
+        setKind: (id, kind) => this.setKind(id, kind),
+        focus: (x, z) => {
+          const y = this.world.heightAt(x, z) + 2;
+          app.glide.start({ target: app.world.controls.target, position: app.world.camera.position },
+            { target: { x, y, z }, position: { x: x + 14, y: y + 10, z: z + 18 } });
+          app.pacer.request();
+        },
+        groundY: (x, z) => this.world.heightAt(x, z),
+        sunMap: (on) => this.toggleMap(on),
+        rerender: () => { this.world.changed = true; app.pacer.request(); },
+        solar: () => this.solarSpots(),
+        placeArray: (spot) => this.placeArray(spot),
+        fromHouse: (x, z) => this.fromHouse(x, z),
+        dist: (m) => lengthText(m),
+        openUrl: (url) => app.open(url),
+      });
+    }
+    this.loadPair();
+    this.panel.toggle(true);
+  }
+
+  // ---- clearing the brush ----
+
+  clearTitle() {
+    return this.app.state.clear === true ? 'The brush is cleared: click to put it back'
+      : 'Clear the brush off the property: bushes, saplings and small trees go, the big trees stay';
+  }
+
+  toggleClear() {
+    const app = this.app;
+    const on = app.state.clear !== true;
+    app.mutate((s) => { if (on) s.clear = true; else delete s.clear; });
+    if (!on) { app.toast('The brush is back'); return; }
+    const n = this.world.brushCleared ?? 0;
+    if (!n) { app.toast('No brush on the lot to clear (it shows with the Real 3D look)'); return; }
+    const where = this.world.context?.outline ? 'the parcel' : 'the lot';
+    app.toast(`Cleared ${n} bush(es), sapling(s) and small tree(s) off ${where}; the big trees stay · ${app.undoKey()} undoes it`);
+  }
+
+  // ---- ground cover ----
+
+  coverSite() {
+    const app = this.app;
+    const w = this.world;
+    const near = w.landcover?.near ?? null;
+    const blocks = [];
+    for (const p of app.state.items) {
+      if (isPersonId(p.id) || byId.get(p.id)?.category === 'Landscape') continue;
+      const poly = app.polyOf(p);
+      const xs = poly.map((q) => q[0]);
+      const zs = poly.map((q) => q[1]);
+      blocks.push([Math.min(...xs) - 0.6, Math.max(...xs) + 0.6, Math.min(...zs) - 0.6, Math.max(...zs) + 0.6]);
+      const g = p.interior?.solar?.ground;
+      if (g) {
+        const a = ((p.rot ?? 0) * Math.PI) / 180;
+        const x = p.x + g.x * Math.cos(a) + g.z * Math.sin(a);
+        const z = p.z - g.x * Math.sin(a) + g.z * Math.cos(a);
+        blocks.push([x - 2.5, x + 2.5, z - 2.5, z + 2.5]);
+      }
+    }
+    const site = {
+      heightAt: (x, z) => w.heightAt(x, z),
+      blocked: (x, z) => blocks.some(([x0, x1, z0, z1]) => x >= x0 && x <= x1 && z >= z0 && z <= z1) || w.inBuilding(x, z),
+    };
+    if (near) {
+      site.greenShare = near.greenShare;
+      site.density = (x, z) => {
+        const c = coverCell(near, x, z);
+        if (c < 0) return 1;
+        return Math.max(0, Math.min(1, 0.12 + 1.4 * near.green[c] - 0.3 * near.bare[c] + 0.45 * near.tree[c]));
+      };
+    }
+    return site;
+  }
+
+  buildCover() {
+    const w = this.world;
+    const q = QUALITY[w.quality] ?? {};
+    const level = (q.near ?? 1) * (w.quality === 'low' ? 0.35 : 1);
+    if ((w.look ?? 'real') !== 'real' || !(level > 0)) {
+      GroundCover.clear();
+    } else {
+      GroundCover.build(w.biome?.id ?? 'meadow', w.half, this.coverSite(), level);
+      if (w.quality === 'low') w.applyShading?.();
+    }
+    w.shadowsDirty = true;
+    w.changed = true;
+    this.app.pacer.request();
+  }
+
+  scheduleCover(now = false) {
+    clearTimeout(this.coverTimer);
+    if (now) { this.buildCover(); return; }
+    this.coverTimer = setTimeout(() => { if (!this.app.disposed) this.buildCover(); }, COVER_AFTER_MS);
+  }
+
+  // ---- the core's after-change tail ----
+
+  afterChange() {
+    const app = this.app;
+    const clear = app.state.clear === true;
+    if (this.world.brushClear !== clear) this.world.setClearBrush(clear);
+    this.applyKinds();
+    this.stale();
+    this.sceneKey = null;
+    this.panel?.stale();
+    if (app.clearBtn) {
+      app.clearBtn.title = this.clearTitle();
+      app.clearBtn.setAttribute('aria-pressed', String(clear));
+    }
+    this.scheduleCover();
+    this.redrawMapSoon();
+  }
+
+  dispose() {
+    clearTimeout(this.mapTimer);
+    clearTimeout(this.coverTimer);
+    this.mapToken++;
+    this.dropMesh();
+    this.key?.remove();
+    this.panel?.dispose();
+    GroundCover.clear();
+    GroundCover.group.removeFromParent();
+  }
+}
+
+export { SUN_MAP_NAME };

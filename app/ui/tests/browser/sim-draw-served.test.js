@@ -1,0 +1,53 @@
+// The Draw panel in the real interface against `quorvel --serve`: Smart fill
+// fences the stage-5 lot, its card prices it, and undo and redo take the
+// fence away and bring it back, in the saved design too.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { NOT_BUILT, screenshot, startServed } from './support.js';
+
+const skip = NOT_BUILT;
+let served;
+
+before(async () => { if (!skip) served = await startServed('qv-sim-draw-'); });
+after(async () => { await served?.close(); });
+
+const savedBuilds = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave') ?? '{}').builds ?? []);
+
+test('Smart fill fences the lot; undo and redo take it away and bring it back', { skip }, async () => {
+  const ctx = await served.browser.newContext({ viewport: { width: 1380, height: 860 } });
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${served.url}#/sim?county=41005`);
+  await page.waitForSelector('.sim-root[data-ready]', { timeout: 30000 });
+
+  const drawBtn = page.getByRole('button', { name: 'Draw paths, fences and drip lines' });
+  await drawBtn.click();
+  assert.equal(await drawBtn.getAttribute('aria-pressed'), 'true');
+  const panel = page.getByRole('dialog', { name: 'Draw' });
+  await panel.locator('.sim-draw-tab', { hasText: 'Fence' }).click();
+  await panel.getByRole('button', { name: 'Smart fill' }).click();
+  assert.match(await page.locator('.sim-toast').textContent(), /^Fenced in your area: \d+ ft(, | · )/);
+  const card = panel.locator('.sim-draw-card');
+  await card.waitFor();
+  assert.equal(await card.locator('strong').textContent(), 'Welded wire garden fence, 4 ft');
+  assert.match(await card.locator('.sim-draw-total').textContent(), /^\$\d{1,3}(,\d{3})*\.\d{2}$/);
+  await card.getByRole('button', { name: 'What it takes' }).click();
+  assert.match(await card.locator('.sim-draw-lines').textContent(), /Steel T-posts, 6 ft/);
+  await page.waitForFunction(() => (JSON.parse(localStorage.getItem('quorvel.sim.autosave') ?? '{}').builds ?? []).length === 1);
+  const [fence] = await savedBuilds(page);
+  assert.equal(fence.kind, 'fence');
+  assert.equal(fence.auto, true);
+  assert.ok(fence.pts.length >= 4);
+  await screenshot(page, 'sim-draw-fence');
+
+  await page.locator('.sim-bar button', { hasText: 'Undo' }).click();
+  await card.waitFor({ state: 'detached' });
+  await page.waitForFunction(() => !(JSON.parse(localStorage.getItem('quorvel.sim.autosave') ?? '{}').builds ?? []).length);
+  await page.locator('.sim-bar button', { hasText: 'Redo' }).click();
+  await card.waitFor();
+  await page.waitForFunction(() => (JSON.parse(localStorage.getItem('quorvel.sim.autosave') ?? '{}').builds ?? []).length === 1);
+  assert.deepEqual((await savedBuilds(page))[0].pts, fence.pts);
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});

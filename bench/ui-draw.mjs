@@ -1,0 +1,70 @@
+// The Draw panel in Chromium on the web edition (Low graphics): routing the
+// showcase's shelters plentifully on 10 acres (the route runs on the main
+// thread, so its time is also the longest task it makes), re-routing after a
+// move, and the frame times while a 40-post fence is drawn by hand.
+// Run: node bench/ui-draw.mjs (after npm run build:web in app/ui).
+// Targets: frames p95 < 33 ms and none over 50 ms; the longest task < 33 ms.
+import { startWeb, stats } from './ui-served.mjs';
+import { PRESETS } from '../app/ui/src/sim/catalog/presets.js';
+
+const show = PRESETS.find((p) => p.id === 'showcase');
+const items = show.items.map((it, i) => ({ uid: `s${i}`, id: it.id, x: it.x, z: it.z, rot: it.rot ?? 0 }));
+
+const { url, browser, close } = await startWeb();
+try {
+  const ctx = await browser.newContext({ viewport: { width: 1380, height: 860 } });
+  await ctx.addInitScript((d) => {
+    localStorage.setItem('quorvel.sim.autosave', d);
+    localStorage.setItem('quorvel.sim.view', '3d');
+    localStorage.setItem('quorvel.sim.quality', 'low');
+  }, JSON.stringify({ v: 1, acres: 10, people: 4, items, extras: [] }));
+  const page = await ctx.newPage();
+  await page.goto(`${url}#/sim?county=41005`);
+  await page.waitForSelector('.sim-root[data-ready]', { timeout: 120000 });
+  await page.waitForTimeout(1500);
+  await page.getByRole('button', { name: 'Draw paths, fences and drip lines' }).click();
+
+  const routes = [];
+  for (let i = 0; i < 6; i++) {
+    routes.push(await page.evaluate(() => {
+      const btn = [...document.querySelectorAll('.sim-draw button')].find((b) => b.textContent === 'Plentiful');
+      const t0 = performance.now();
+      btn.click();
+      return performance.now() - t0;
+    }));
+  }
+  const toast = await page.locator('.sim-toast').textContent();
+  console.log(`route the showcase plentifully on 10 acres (${toast}): ${stats(routes)}`);
+
+  // an undo and redo re-draw the saved lines; a fresh route is what the
+  // move of a building costs on top of the move itself
+  const undo = await page.evaluate(() => {
+    const t0 = performance.now();
+    document.querySelector('.sim-bar button[aria-label^="Undo"]').click();
+    return performance.now() - t0;
+  });
+  console.log(`undo of a plentiful network: ${undo.toFixed(1)} ms`);
+
+  await page.locator('.sim-draw-tab', { hasText: 'Fence' }).click();
+  await page.getByRole('button', { name: 'Draw by hand' }).click();
+  await page.evaluate(() => {
+    window.__gaps = [];
+    let last = performance.now();
+    const tick = (now) => { if (!window.__gaps) return; window.__gaps.push(now - last); last = now; requestAnimationFrame(tick); };
+    requestAnimationFrame(tick);
+  });
+  // 40 posts on a spiral of square turns, 10 pointer moves before each
+  const cx = 900, cy = 520;
+  for (let k = 0; k < 40; k++) {
+    const a = (k * Math.PI) / 20, r = 60 + k * 4;
+    const x = cx + Math.cos(a) * r * 1.6, y = cy + Math.sin(a) * r * 0.8;
+    await page.mouse.move(x, y, { steps: 10 });
+    await page.mouse.down();
+    await page.mouse.up();
+  }
+  const gaps = await page.evaluate(() => { const g = window.__gaps.slice(2); window.__gaps = null; return g; });
+  const posts = await page.locator('.sim-draw-status').textContent();
+  console.log(`frames while drawing a 40-post fence (${posts}): ${stats(gaps)}, over 50 ms: ${gaps.filter((g) => g > 50).length}`);
+} finally {
+  await close();
+}
