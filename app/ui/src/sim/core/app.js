@@ -7,6 +7,7 @@ import {
   byId, CATALOG, PRESETS, fromPackSystem, registerItem, customItems, deliveryContext, enclosedToilets, septicItems,
 } from '../catalog/catalog.js';
 import { pictureName, outsideAddress } from './files.js';
+import { applyPriceMode, readPriceMode, storePriceMode, setBasePrice, extrasInMode } from '../catalog/pricemode.js';
 import { WATER_LEVELS } from '../needs/ondrel.js';
 import { BIOMES, REGIONS, isBiome, biomeOf } from '../world/biomes.js';
 import { matchBiome } from '../world/match.js';
@@ -112,6 +113,7 @@ export class SimulatorApp {
     this.query = query;
 
     // 1. Items that depend on the county: custom builds priced for its state, toilets in enclosures.
+    this.priceMode = readPriceMode();
     this.registerCountyItems();
     // 2. The landscape that matches the county.
     this.key = countyKey(this.county);
@@ -532,7 +534,7 @@ export class SimulatorApp {
   registerCountyItems() {
     const upsert = (item) => {
       const have = byId.get(item.id);
-      if (have) Object.assign(have, item);
+      if (have) { Object.assign(have, item); setBasePrice(have, item.price, item.priceHigh); }
       else registerItem(item);
     };
     for (const item of customItems(deliveryContext(null, this.county))) upsert(item);
@@ -540,6 +542,21 @@ export class SimulatorApp {
     for (const item of enclosedToilets(CATALOG)) upsert(item);
     registerLargerHomes(upsert, this.county?.state);
     for (const item of landscapingItems(this.county)) upsert(item);
+    applyPriceMode(this.priceMode, [], true);
+  }
+
+  // The design's extra lines priced for the mode (copies: the stored figures stay).
+  pricedExtras() { return extrasInMode(this.state.extras, this.priceMode); }
+
+  setPriceMode(mode) {
+    this.priceMode = mode === 'direct' ? 'direct' : 'diy';
+    storePriceMode(this.priceMode);
+    applyPriceMode(this.priceMode);
+    this.systems?.render();
+    this.buildPanel?.repriced();
+    this.renderMath();
+    this.renderInspector();
+    this.toast(this.priceMode === 'direct' ? 'Buy Direct prices: bought finished or installed for you' : 'DIY prices: parts and kits, you build and install');
   }
 
   setCounty(county) {
@@ -1167,7 +1184,7 @@ export class SimulatorApp {
   balanceNow() {
     const placed = this.state.items.map((p) => ({ uid: p.uid, item: this.effective(p) }));
     return designBalance(placed, {
-      county: this.county, level: this.level(), people: this.householdSize(), extras: [...this.state.extras, ...(this.joining?.costLines() ?? [])],
+      county: this.county, level: this.level(), people: this.householdSize(), extras: [...this.pricedExtras(), ...(this.joining?.costLines() ?? [])],
       roofM2: this.joining ? this.joining.roofM2() : null,
     });
   }
@@ -1176,7 +1193,7 @@ export class SimulatorApp {
     const placed = this.state.items;
     const people = this.householdSize();
     const { math, graph, rows } = this.balanceNow();
-    const extras = this.state.extras.map((e) => ({
+    const extras = this.pricedExtras().map((e) => ({
       name: e.name, price: e.price, priceHigh: Number.isFinite(e.priceHigh) ? e.priceHigh : e.price, vendor: e.vendor ?? null, system: e.system,
     }));
     const summary = designSummary({
@@ -1375,6 +1392,7 @@ export class SimulatorApp {
       const rows = await this.options.loadSystems();
       let added = 0;
       for (const row of Array.isArray(rows) ? rows : []) if (registerItem(fromPackSystem(row))) added++;
+      if (added) applyPriceMode(this.priceMode);
       if (added && !this.disposed) this.sync();
     } catch (err) {
       console.warn('[sim] loadSystems failed', err);
