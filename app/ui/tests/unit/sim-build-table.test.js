@@ -141,3 +141,19 @@ test('the table as it stands: no faults, the full size known, what is missing li
   assert.ok(bad.errors.some((e) => e.includes('unknown builder')));
   assert.ok(bad.errors.some((e) => e.includes('unknown toggle')));
 });
+
+test('card money and the from price in each mode', async () => {
+  const { cardMoney, dimLabel, buildGroups } = await import('../../src/sim/panels/build.js');
+  assert.deepEqual([17055, 2200, 2249, 999.6, 999.4, 10000].map(cardMoney), ['$17k', '$2.2k', '$2.2k', '$1k', '$999', '$10k']);
+  assert.deepEqual(['composttoilet', 'well', 'coop'].map((id) => dimLabel(buildType(id), 'n')), ['People', 'Depth', 'Hens']);
+  assert.equal(buildGroups('zzz').groups.length, 0);
+  assert.deepEqual(buildGroups('yurt').groups.map((g) => g.types.map((t) => t.id)), [['yurt']]);
+});
+
+test('from prices: none without a priced part, direct above diy', async () => {
+  const { fromPrice } = await import('../../src/sim/catalog/build/register.js');
+  assert.equal(fromPrice(buildType('cabin'), null, 'diy'), null);
+  const diy = fromPrice(tiny, null, 'diy'), direct = fromPrice(tiny, null, 'direct');
+  assert.equal(diy, Math.round(20 * 12.28 + 6 * 22.53));
+  assert.ok(direct > diy);
+});

@@ -52,6 +52,10 @@ import { showXrays } from '../edit/xray.js';
 import { liveObjects } from '../edit/live.js';
 import { hingeAt } from '../models/movable.js';
 import { SystemsPane } from '../panels/systems.js';
+import { BuildPanel, buildHost } from '../panels/build.js';
+import { registerConfigs } from '../catalog/build/register.js';
+import { configId } from '../catalog/build/rules.js';
+import { renderThumbnails, startSpin, stopSpin } from '../models/thumbs.js';
 import { ShoppingList } from '../panels/shopping.js';
 import { MathPanel } from '../panels/math.js';
 import { Inspector } from '../panels/inspector.js';
@@ -76,7 +80,7 @@ const TIMES = [['Sunrise', 6.6], ['Noon', 12.5], ['Dusk', 17.6], ['Night', 22]];
 // The drawer's tabs; those not shown yet open nothing until their panes exist.
 const TABS = [
   { id: 'systems', label: 'Systems', plan: false, shown: true },
-  { id: 'build', label: 'Build', plan: false, shown: false },
+  { id: 'build', label: 'Build', plan: false, shown: true },
   { id: 'roadmap', label: 'Roadmap', plan: true, shown: false },
   { id: 'location', label: 'Location', plan: true, shown: false },
   { id: 'plan', label: 'Plan', plan: true, shown: false },
@@ -216,6 +220,7 @@ export class SimulatorApp {
   restore(text) {
     const raw = parseDesign(text);
     if (!raw) return;
+    this.registerDesignCfgs(raw);
     const { state, cfgs } = readDesign(raw, { known: (id) => byId.has(id), isBiome, current: {} });
     for (const [id, c] of Object.entries(cfgs)) this.cfgs.set(id, c);
     const acresChanged = state.acres !== this.state.acres;
@@ -237,6 +242,7 @@ export class SimulatorApp {
 
   applyLayout(design, recordUndo = true) {
     const before = this.snapshot();
+    this.registerDesignCfgs(design);
     const { state, keptBack, cfgs } = readDesign(design, {
       known: (id) => byId.has(id), isBiome, current: { level: this.state.level, biome: this.state.biome, biomeFor: this.state.biomeFor },
     });
@@ -542,7 +548,15 @@ export class SimulatorApp {
     for (const item of enclosedToilets(CATALOG)) upsert(item);
     registerLargerHomes(upsert, this.county?.state);
     for (const item of landscapingItems(this.county)) upsert(item);
+    registerConfigs(this.state?.cfgs, deliveryContext(null, this.county));
     applyPriceMode(this.priceMode, [], true);
+    this.buildPanel?.repriced();
+  }
+
+  // A design's build configurations become catalogue items before it is read.
+  registerDesignCfgs(raw) {
+    const ids = registerConfigs({ ...(raw?.held?.cfgs ?? {}), ...(raw?.cfgs ?? {}) }, deliveryContext(null, this.county));
+    if (ids.length) applyPriceMode(this.priceMode, [], false, ids.map((id) => byId.get(id)));
   }
 
   // The design's extra lines priced for the mode (copies: the stored figures stay).
@@ -627,7 +641,10 @@ export class SimulatorApp {
 
   buildDrawer() {
     this.systems = new SystemsPane(this);
-    this.drawer = h('aside', { class: 'sim-drawer', 'aria-label': 'Systems' }, this.systems.el);
+    this.buildPanel = new BuildPanel(h('div', { class: 'sim-pane sim-pane-build', hidden: true }), buildHost(this, {
+      byId, registerConfigs, configId, deliveryContext, applyPriceMode, renderThumbnails, startSpin, stopSpin,
+    }));
+    this.drawer = h('aside', { class: 'sim-drawer', 'aria-label': 'Systems' }, this.systems.el, this.buildPanel.el);
     this.root.appendChild(this.drawer);
     this.tab = 'systems';
     this.mathPanel = new MathPanel(this);
@@ -650,6 +667,9 @@ export class SimulatorApp {
     if (side !== 'right') {
       for (const b of this.tabBar.children) b.setAttribute('aria-pressed', String(show && b.dataset.tab === this.tab));
       if (show && this.tab === 'systems') this.systems.show();
+      this.systems.el.hidden = this.tab !== 'systems';
+      this.buildPanel.el.hidden = this.tab !== 'build';
+      if (show && this.tab === 'build' && !this.buildPanel.el.childElementCount) this.buildPanel.render();
     }
     this.world.resize();
     this.pacer.request();
