@@ -53,6 +53,7 @@ import { liveObjects } from '../edit/live.js';
 import { hingeAt } from '../models/movable.js';
 import { SystemsPane } from '../panels/systems.js';
 import { BuildPanel, buildHost } from '../panels/build.js';
+import { connectionBlock } from '../panels/connection.js';
 import { registerConfigs } from '../catalog/build/register.js';
 import { configId } from '../catalog/build/rules.js';
 import { renderThumbnails, startSpin, stopSpin } from '../models/thumbs.js';
@@ -157,7 +158,7 @@ export class SimulatorApp {
     this.inspector = new Inspector(this);
     this.inspector.hooks.feed = (p) => feedFor(this.effective(p) ?? byId.get(p.id));
     this.joining = new Joining(this);
-    this.inspector.hooks.joinList = (p) => this.joining.inspectorBlock(p);
+    this.inspector.hooks.joinList = (p) => connectionBlock(this, p, { narrow: this.root.clientWidth < 720, thumb: (b) => this.inspector.thumbs?.get(b) });
     this.root.append(this.placer.bar, this.pointer.marquee, this.inspector.el, this.card.el);
     this.seasonCard = new SeasonPanel({
       root: this.root, placed: () => this.placedItems().map((p) => ({ ...p, item: this.effective(p) })),

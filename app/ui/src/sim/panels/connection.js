@@ -278,3 +278,143 @@ export function chartLayout(card) {
   const ys = (n) => Array.from({ length: n }, (_, i) => height / 2 + (i - (n - 1) / 2) * CHART.gap);
   return { height, inY: ys(inN), outY: ys(outN), midY: height / 2 };
 }
+
+const SVG = 'http://www.w3.org/2000/svg';
+const svg = (tag, attrs = {}) => {
+  const el = document.createElementNS(SVG, tag);
+  for (const [k, v] of Object.entries(attrs)) el.setAttribute(k, String(v));
+  return el;
+};
+const el = (tag, cls, text) => {
+  const e = document.createElement(tag);
+  if (cls) e.className = cls;
+  if (text !== undefined) e.textContent = text;
+  return e;
+};
+const STATE_WORDS = { part: ' · partly covered', short: ' · not covered' };
+
+// The chart of one card with tabs for the others; built from nodes, names as
+// text. actions: {select(uid), detach(joinId), connect(side), thumbOf(node)}.
+export function connectionChart(cards, preferredFlow, actions = {}) {
+  const wrap = el('div', 'sim-conn');
+  const card = shownCard(cards, preferredFlow);
+  if (!card) return wrap;
+  if (cards.length > 1) {
+    const tabs = el('div', 'sim-conn-tabs');
+    tabs.setAttribute('role', 'tablist');
+    cards.forEach((c) => {
+      const b = el('button', `sim-conn-tab${c === card ? ' is-on' : ''}`, c.title);
+      b.type = 'button';
+      b.dataset.flow = c.flow;
+      if (c.tone === 'short' || c.tone === 'warn') b.appendChild(el('span', 'sim-conn-dot'));
+      b.addEventListener('click', () => wrap.replaceWith(connectionChart(cards, c.flow, actions)));
+      tabs.appendChild(b);
+    });
+    wrap.appendChild(tabs);
+  }
+  const { height, inY, outY, midY } = chartLayout(card);
+  const box = el('div', 'sim-conn-chart');
+  box.style.width = `${CHART.width}px`;
+  box.style.height = `${height}px`;
+  const lines = svg('svg', { width: CHART.width, height, viewBox: `0 0 ${CHART.width} ${height}`, 'aria-hidden': 'true' });
+  box.appendChild(lines);
+  let n = 0;
+  const link = (x1, y1, x2, y2, faint) => {
+    const a = x1 + CHART.edge[1], b = x2 - CHART.edge[0];
+    const d = `M${a},${y1} C${(a + b) / 2},${y1} ${(a + b) / 2},${y2} ${b},${y2}`;
+    const path = svg('path', { d, class: `sim-conn-link${faint ? ' is-faint' : ''}` });
+    lines.appendChild(path);
+    if (faint) return;
+    const dot = svg('circle', { r: 3, class: 'sim-conn-flowdot' });
+    const move = svg('animateMotion', { dur: `${CHART.period}s`, repeatCount: 'indefinite', path: d, begin: `${((n++) * CHART.stagger) % CHART.period}s` });
+    dot.appendChild(move);
+    lines.appendChild(dot);
+  };
+  const place = (node, x, y) => {
+    const b = el('div', `sim-conn-node${node.state && node.state !== 'ok' ? ` is-${node.state}` : ''}`);
+    b.style.left = `${x - 21}px`;
+    b.style.top = `${y - 21}px`;
+    b.title = `${node.name}${node.qty ? ` · ${node.qty}` : ''}${node.hand ? ' · connected by hand' : ''}${STATE_WORDS[node.state] ?? ''}`;
+    const src = actions.thumbOf?.(node);
+    if (src) { const img = el('img'); img.src = src; img.alt = ''; b.appendChild(img); } else b.appendChild(el('span', 'sim-conn-initial', (node.name ?? '?').charAt(0)));
+    b.appendChild(el('span', 'sim-conn-name', node.name));
+    if (node.uid && node !== card.me) b.addEventListener('click', () => actions.select?.(node.uid));
+    if (node.join) {
+      const x = el('button', 'sim-conn-detach', '×');
+      x.type = 'button';
+      x.setAttribute('aria-label', `Detach ${node.name}`);
+      x.title = `Detach ${node.name}`;
+      x.addEventListener('click', (e) => { e.stopPropagation(); actions.detach?.(node.join); });
+      b.appendChild(x);
+    }
+    box.appendChild(b);
+  };
+  const plus = (x, y, side) => {
+    const b = el('button', 'sim-conn-node sim-conn-plus', '+');
+    b.type = 'button';
+    b.title = 'Connect something';
+    b.style.left = `${x - 21}px`;
+    b.style.top = `${y - 21}px`;
+    b.addEventListener('click', () => actions.connect?.(side));
+    box.appendChild(b);
+  };
+  const [cx0, cx1, cx2] = CHART.cols;
+  card.ins.forEach((node, i) => { link(cx0, inY[i], cx1, midY, node.state === 'short'); place(node, cx0, inY[i]); });
+  card.outs.forEach((node, i) => { link(cx1, midY, cx2, outY[i], node.state === 'short'); place(node, cx2, outY[i]); });
+  if (card.add.includes('in')) plus(cx0, inY[card.ins.length], 'in');
+  if (card.add.includes('out')) plus(cx2, outY[card.outs.length], 'out');
+  place(card.me, cx1, midY);
+  wrap.appendChild(box);
+  const chip = el('div', `sim-conn-chip tone-${card.tone}`, card.chip);
+  chip.title = card.say;
+  wrap.append(chip, el('p', 'sim-conn-say', card.say));
+  return wrap;
+}
+
+// The compact list for narrow layouts.
+export function connectionList(cards, preferredFlow, actions = {}) {
+  const wrap = el('div', 'sim-conn-list');
+  const card = shownCard(cards, preferredFlow);
+  if (!card) return wrap;
+  for (const c of cards) {
+    const row = el('div', `sim-conn-row tone-${c.tone}`);
+    row.append(el('strong', null, `${c.title}: `), el('span', null, c.chip));
+    wrap.appendChild(row);
+  }
+  for (const node of [...card.ins, ...card.outs]) {
+    const row = el('div', 'sim-conn-row');
+    row.appendChild(el('span', null, `${node.name}${node.qty ? ` · ${node.qty}` : ''}`));
+    if (node.join) {
+      const x = el('button', 'sim-btn sim-conn-detach', '×');
+      x.type = 'button';
+      x.setAttribute('aria-label', `Detach ${node.name}`);
+      x.addEventListener('click', () => actions.detach?.(node.join));
+      row.appendChild(x);
+    }
+    wrap.appendChild(row);
+  }
+  wrap.appendChild(el('p', 'sim-conn-say', card.say));
+  return wrap;
+}
+
+// The inspector's block for a placed thing: the chart (the list when narrow),
+// or null when it takes part in no flow.
+export function connectionBlock(app, placed, { narrow = false, thumb = null } = {}) {
+  const items = new Map(app.state.items.map((q) => [q.uid, app.effective(q)]));
+  const county = app.county ?? {};
+  const cards = connectionCards(placed.uid, {
+    items,
+    joins: app.joining?.joins ?? [],
+    psh: county.solar_kwh_m2_day,
+    rainIn: county.rainfall_in,
+    rated: (uid) => items.get(uid)?.specs?.watts,
+  });
+  if (!cards.length) return null;
+  const actions = {
+    select: (uid) => app.select(uid),
+    detach: (id) => app.joining.disconnect(id),
+    connect: () => app.joining.start(placed.uid),
+    thumbOf: (node) => (node.uid && thumb ? thumb(items.get(node.uid)?.builder) : null),
+  };
+  return narrow ? connectionList(cards, app.connFlow, actions) : connectionChart(cards, app.connFlow, actions);
+}
