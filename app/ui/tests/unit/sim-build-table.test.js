@@ -157,3 +157,22 @@ test('from prices: none without a priced part, direct above diy', async () => {
   assert.equal(diy, Math.round(20 * 12.28 + 6 * 22.53));
   assert.ok(direct > diy);
 });
+
+test('configurations register as catalogue items; bad records are dropped', async () => {
+  const { registerConfigs, configItem } = await import('../../src/sim/catalog/build/register.js');
+  const { byId } = await import('../../src/sim/catalog/catalog.js');
+  const config = cfg();
+  const id = configId(config);
+  const item = configItem(config, null);
+  assert.deepEqual([item.id, item.vendor, item.name, item.price], [id, 'Custom build (Build tab)', 'Tiny home, 20 × 8.5 ft · on wheels', 381]);
+  assert.equal(item.priceHigh, 381 + buildHours(tiny, config) * tiny.rate);
+  const warn = console.warn;
+  const warned = [];
+  console.warn = (...a) => warned.push(a.join(' '));
+  try {
+    const ids = registerConfigs({ [id]: config, 'cfg:nope:1': { b: 'nope', dims: {}, on: {}, pick: {} }, 'other': config }, null);
+    assert.deepEqual(ids, [id]);
+  } finally { console.warn = warn; }
+  assert.equal(warned.length, 1);
+  assert.equal(byId.get(id).name, item.name);
+});
