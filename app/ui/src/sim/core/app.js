@@ -158,6 +158,12 @@ export class SimulatorApp {
     this.inspector = new Inspector(this);
     this.inspector.hooks.feed = (p) => feedFor(this.effective(p) ?? byId.get(p.id));
     this.joining = new Joining(this);
+    this.inspector.hooks.editBuild = (p) => {
+      const config = this.state.cfgs?.[p.id];
+      if (!config || !this.buildPanel) return;
+      this.openTab('build', false);
+      this.buildPanel.edit(config, p.uid);
+    };
     this.inspector.hooks.joinList = (p) => connectionBlock(this, p, { narrow: this.root.clientWidth < 720, thumb: (b) => this.inspector.thumbs?.get(b) });
     this.root.append(this.placer.bar, this.pointer.marquee, this.inspector.el, this.card.el);
     this.seasonCard = new SeasonPanel({
