@@ -307,7 +307,7 @@ export function connectionChart(cards, preferredFlow, actions = {}) {
       b.type = 'button';
       b.dataset.flow = c.flow;
       if (c.tone === 'short' || c.tone === 'warn') b.appendChild(el('span', 'sim-conn-dot'));
-      b.addEventListener('click', () => wrap.replaceWith(connectionChart(cards, c.flow, actions)));
+      b.addEventListener('click', () => { actions.flow?.(c.flow); wrap.replaceWith(connectionChart(cards, c.flow, actions)); });
       tabs.appendChild(b);
     });
     wrap.appendChild(tabs);
@@ -412,6 +412,7 @@ export function connectionBlock(app, placed, { narrow = false, thumb = null } = 
   if (!cards.length) return null;
   const actions = {
     select: (uid) => app.select(uid),
+    flow: (f) => { app.connFlow = f; },
     detach: (id) => app.joining.disconnect(id),
     connect: () => app.joining.start(placed.uid),
     thumbOf: (node) => (node.uid && thumb ? thumb(items.get(node.uid)?.builder) : null),
