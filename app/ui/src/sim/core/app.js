@@ -7,6 +7,7 @@ import {
   byId, CATALOG, PRESETS, fromPackSystem, registerItem, customItems, deliveryContext, enclosedToilets, septicItems,
 } from '../catalog/catalog.js';
 import { pictureName, outsideAddress } from './files.js';
+import { applyPriceMode, readPriceMode, storePriceMode, setBasePrice, extrasInMode } from '../catalog/pricemode.js';
 import { WATER_LEVELS } from '../needs/ondrel.js';
 import { BIOMES, REGIONS, isBiome, biomeOf } from '../world/biomes.js';
 import { matchBiome } from '../world/match.js';
@@ -56,6 +57,11 @@ import { showXrays } from '../edit/xray.js';
 import { liveObjects } from '../edit/live.js';
 import { hingeAt } from '../models/movable.js';
 import { SystemsPane } from '../panels/systems.js';
+import { BuildPanel, buildHost } from '../panels/build.js';
+import { connectionBlock } from '../panels/connection.js';
+import { registerConfigs } from '../catalog/build/register.js';
+import { configId } from '../catalog/build/rules.js';
+import { renderThumbnails, startSpin, stopSpin } from '../models/thumbs.js';
 import { ShoppingList } from '../panels/shopping.js';
 import { MathPanel } from '../panels/math.js';
 import { Inspector } from '../panels/inspector.js';
@@ -88,7 +94,7 @@ const TIMES = [['Sunrise', 6.6], ['Noon', 12.5], ['Dusk', 17.6], ['Night', 22]];
 // The drawer's tabs; those not shown yet open nothing until their panes exist.
 const TABS = [
   { id: 'systems', label: 'Systems', plan: false, shown: true },
-  { id: 'build', label: 'Build', plan: false, shown: false },
+  { id: 'build', label: 'Build', plan: false, shown: true },
   { id: 'roadmap', label: 'Roadmap', plan: true, shown: false },
   { id: 'location', label: 'Location', plan: true, shown: false },
   { id: 'plan', label: 'Plan', plan: true, shown: false },
@@ -125,6 +131,7 @@ export class SimulatorApp {
     this.query = query;
 
     // 1. Items that depend on the county: custom builds priced for its state, toilets in enclosures.
+    this.priceMode = readPriceMode();
     this.registerCountyItems();
     // 2. The landscape that matches the county.
     this.key = countyKey(this.county);
@@ -164,7 +171,13 @@ export class SimulatorApp {
     this.inspector = new Inspector(this);
     this.inspector.hooks.feed = (p) => feedFor(this.effective(p) ?? byId.get(p.id));
     this.joining = new Joining(this);
-    this.inspector.hooks.joinList = (p) => this.joining.inspectorBlock(p);
+    this.inspector.hooks.editBuild = (p) => {
+      const config = this.state.cfgs?.[p.id];
+      if (!config || !this.buildPanel) return;
+      this.openTab('build', false);
+      this.buildPanel.edit(config, p.uid);
+    };
+    this.inspector.hooks.joinList = (p) => connectionBlock(this, p, { narrow: this.root.clientWidth < 720, thumb: (b) => this.inspector.thumbs?.get(b) });
     interiorHost(this);
     this.sunTools = new LotSunTools(this);
     this.inspector.hooks.panelSun = (p) => this.panelLabel(p.uid);
@@ -276,6 +289,7 @@ export class SimulatorApp {
   restore(text) {
     const raw = parseDesign(text);
     if (!raw) return;
+    this.registerDesignCfgs(raw);
     const { state, cfgs } = readDesign(raw, { known: (id) => byId.has(id), isBiome, current: {} });
     for (const [id, c] of Object.entries(cfgs)) this.cfgs.set(id, c);
     const acresChanged = state.acres !== this.state.acres;
@@ -297,6 +311,7 @@ export class SimulatorApp {
 
   applyLayout(design, recordUndo = true) {
     const before = this.snapshot();
+    this.registerDesignCfgs(design);
     const { state, keptBack, cfgs } = readDesign(design, {
       known: (id) => byId.has(id), isBiome, current: { level: this.state.level, biome: this.state.biome, biomeFor: this.state.biomeFor },
     });
@@ -607,7 +622,7 @@ export class SimulatorApp {
   registerCountyItems() {
     const upsert = (item) => {
       const have = byId.get(item.id);
-      if (have) Object.assign(have, item);
+      if (have) { Object.assign(have, item); setBasePrice(have, item.price, item.priceHigh); }
       else registerItem(item);
     };
     for (const item of customItems(deliveryContext(null, this.county))) upsert(item);
@@ -615,6 +630,29 @@ export class SimulatorApp {
     for (const item of enclosedToilets(CATALOG)) upsert(item);
     registerLargerHomes(upsert, this.county?.state);
     for (const item of landscapingItems(this.county)) upsert(item);
+    registerConfigs(this.state?.cfgs, deliveryContext(null, this.county));
+    applyPriceMode(this.priceMode, [], true);
+    this.buildPanel?.repriced();
+  }
+
+  // A design's build configurations become catalogue items before it is read.
+  registerDesignCfgs(raw) {
+    const ids = registerConfigs({ ...(raw?.held?.cfgs ?? {}), ...(raw?.cfgs ?? {}) }, deliveryContext(null, this.county));
+    if (ids.length) applyPriceMode(this.priceMode, [], false, ids.map((id) => byId.get(id)));
+  }
+
+  // The design's extra lines priced for the mode (copies: the stored figures stay).
+  pricedExtras() { return extrasInMode(this.state.extras, this.priceMode); }
+
+  setPriceMode(mode) {
+    this.priceMode = mode === 'direct' ? 'direct' : 'diy';
+    storePriceMode(this.priceMode);
+    applyPriceMode(this.priceMode);
+    this.systems?.render();
+    this.buildPanel?.repriced();
+    this.renderMath();
+    this.renderInspector();
+    this.toast(this.priceMode === 'direct' ? 'Buy Direct prices: bought finished or installed for you' : 'DIY prices: parts and kits, you build and install');
   }
 
   setCounty(county) {
@@ -686,7 +724,10 @@ export class SimulatorApp {
 
   buildDrawer() {
     this.systems = new SystemsPane(this);
-    this.drawer = h('aside', { class: 'sim-drawer', 'aria-label': 'Systems' }, this.systems.el);
+    this.buildPanel = new BuildPanel(h('div', { class: 'sim-pane sim-pane-build', hidden: true }), buildHost(this, {
+      byId, registerConfigs, configId, deliveryContext, applyPriceMode, renderThumbnails, startSpin, stopSpin,
+    }));
+    this.drawer = h('aside', { class: 'sim-drawer', 'aria-label': 'Systems' }, this.systems.el, this.buildPanel.el);
     this.root.appendChild(this.drawer);
     this.tab = 'systems';
     this.mathPanel = new MathPanel(this);
@@ -709,6 +750,9 @@ export class SimulatorApp {
     if (side !== 'right') {
       for (const b of this.tabBar.children) b.setAttribute('aria-pressed', String(show && b.dataset.tab === this.tab));
       if (show && this.tab === 'systems') this.systems.show();
+      this.systems.el.hidden = this.tab !== 'systems';
+      this.buildPanel.el.hidden = this.tab !== 'build';
+      if (show && this.tab === 'build' && !this.buildPanel.el.childElementCount) this.buildPanel.render();
     }
     this.world.resize();
     this.pacer.request();
@@ -1254,7 +1298,7 @@ export class SimulatorApp {
   balanceNow() {
     const placed = this.state.items.map((p) => ({ uid: p.uid, item: this.effective(p) }));
     return designBalance(placed, {
-      county: this.county, level: this.level(), people: this.householdSize(), extras: [...this.state.extras, ...(this.joining?.costLines() ?? []), ...this.groundLines()],
+      county: this.county, level: this.level(), people: this.householdSize(), extras: [...this.pricedExtras(), ...(this.joining?.costLines() ?? []), ...this.groundLines()],
       roofM2: this.joining ? this.joining.roofM2() : null,
     });
   }
@@ -1263,7 +1307,7 @@ export class SimulatorApp {
     const placed = this.state.items;
     const people = this.householdSize();
     const { math, graph, rows } = this.balanceNow();
-    const extras = this.state.extras.map((e) => ({
+    const extras = this.pricedExtras().map((e) => ({
       name: e.name, price: e.price, priceHigh: Number.isFinite(e.priceHigh) ? e.priceHigh : e.price, vendor: e.vendor ?? null, system: e.system,
     }));
     const summary = designSummary({
@@ -1467,6 +1511,7 @@ export class SimulatorApp {
       const rows = await this.options.loadSystems();
       let added = 0;
       for (const row of Array.isArray(rows) ? rows : []) if (registerItem(fromPackSystem(row))) added++;
+      if (added) applyPriceMode(this.priceMode);
       if (added && !this.disposed) this.sync();
     } catch (err) {
       console.warn('[sim] loadSystems failed', err);

@@ -15,7 +15,7 @@ export class ShoppingList {
 
   groups() {
     const app = this.app;
-    return shoppingGroups(app.state.items, (p) => app.effective(p), [...app.state.extras, ...(app.groundLines?.() ?? [])], app.joinParts?.() ?? []);
+    return shoppingGroups(app.state.items, (p) => app.effective(p), [...app.pricedExtras(), ...(app.groundLines?.() ?? [])], app.joinParts?.() ?? []);
   }
 
   text() { return shoppingText(this.groups()); }

@@ -29,8 +29,15 @@ export class SystemsPane {
       type: 'button', class: 'sim-btn sim-wand', title: "Smart fill: fit out the home and add what's missing around it", onClick: () => app.openSmartFill(),
     }, 'Smart fill');
     wand.insertAdjacentHTML('afterbegin', svgMarkup(WAND, 16));
-    this.el = h('div', { class: 'sim-pane sim-pane-systems' }, h('div', { class: 'sim-pane-top' }, this.search, wand), this.marks, this.scroller);
+    this.modeButtons = ['diy', 'direct'].map((mode) => h('button', {
+      type: 'button', class: 'sim-mode-btn', dataset: { mode },
+      title: mode === 'diy' ? 'Prices of parts and kits: you build and install' : 'Prices bought finished or installed for you',
+      onClick: () => { if (app.priceMode !== mode) app.setPriceMode(mode); },
+    }, mode === 'diy' ? 'DIY' : 'Direct'));
+    this.modeSwitch = h('div', { class: 'sim-mode', role: 'group', 'aria-label': 'Price mode' }, ...this.modeButtons);
+    this.el = h('div', { class: 'sim-pane sim-pane-systems' }, h('div', { class: 'sim-pane-top' }, this.search, this.modeSwitch, wand), this.marks, this.scroller);
     this.shown = false;
+    this.render();
   }
 
   // The tiles and their pictures are made the first time the pane opens, not
@@ -42,6 +49,12 @@ export class SystemsPane {
   }
 
   render() {
+    for (const b of this.modeButtons) {
+      const on = b.dataset.mode === (this.app.priceMode ?? 'diy');
+      b.classList.toggle('is-on', on);
+      b.setAttribute('aria-pressed', String(on));
+    }
+    if (!this.shown) return;
     clearChildren(this.marks);
     for (const m of libraryMarks(CATALOG)) {
       this.marks.appendChild(h('button', {

@@ -1,0 +1,91 @@
+// Checks the Build table: unique ids, known builders, measures and toggles,
+// sound ranges and parts; counts what is there against the full table.
+import { BUILD_TYPES } from './types.js';
+import { BUILDERS, ALIASES } from '../../models/builders.js';
+import { CATEGORIES } from '../catalog.js';
+
+export const FULL_TABLE = Object.freeze({
+  types: 38, slots: 241, options: 767, withFits: 58, withHours: 148, natural: 147,
+  tiers: [293, 295, 179], parts: 1350, ship: { local: 674, parcel: 570, freight: 106 }, supplies: 82,
+});
+
+const MEASURES = new Set(['floor', 'wall', 'roof', 'perim', 'vol', 'openings', 'gal', 'n', 'one']);
+const SHAPE_DIMS = { box: ['l', 'w', 'h'], round: ['d', 'h'], area: ['l', 'w'], tank: ['gal'], count: ['n'] };
+const SHIPS = new Set(['local', 'parcel', 'freight']);
+
+const knownBuilder = (b) => Boolean(BUILDERS[b] || BUILDERS[ALIASES[b]]);
+
+function checkPart(p, where, errors, priced) {
+  if (!p.name) errors.push(`${where}: a part has no name`);
+  if (!(p.covers > 0)) errors.push(`${where}: ${p.name} covers nothing`);
+  if (!SHIPS.has(p.ship)) errors.push(`${where}: ${p.name} ships "${p.ship}"`);
+  if (p.each === null) priced.unpriced++;
+  else if (!(Number.isFinite(p.each) && p.each >= 0)) errors.push(`${where}: ${p.name} has a bad price`);
+}
+
+// → {counts, errors, missing, complete}. errors are faults in what is there;
+// missing lists slots with fewer options than the full table and types with
+// fewer fixed supplies.
+export function validateBuildTable(types = BUILD_TYPES) {
+  const errors = [];
+  const missing = [];
+  const counts = {
+    types: types.length, slots: 0, options: 0, withFits: 0, withHours: 0, natural: 0,
+    tiers: [0, 0, 0], parts: 0, ship: { local: 0, parcel: 0, freight: 0 }, supplies: 0, unpriced: 0,
+  };
+  const priced = { unpriced: 0 };
+  const ids = new Set();
+  for (const t of types) {
+    if (ids.has(t.id)) errors.push(`duplicate type ${t.id}`);
+    ids.add(t.id);
+    if (!knownBuilder(t.builder)) errors.push(`${t.id}: unknown builder ${t.builder}`);
+    if (!CATEGORIES.includes(t.category)) errors.push(`${t.id}: unknown category ${t.category}`);
+    if (!MEASURES.has(t.hours?.measure)) errors.push(`${t.id}: hours use an unknown measure`);
+    if (!(t.rate > 0)) errors.push(`${t.id}: no labour rate`);
+    for (const k of SHAPE_DIMS[t.size?.shape] ?? []) {
+      const r = t.size[k];
+      if (!Array.isArray(r) || r.length !== 4 || !(r[0] <= r[2] && r[2] <= r[1]) || !(r[3] > 0)) errors.push(`${t.id}: bad ${k} range`);
+    }
+    if (!SHAPE_DIMS[t.size?.shape]) errors.push(`${t.id}: unknown shape`);
+    if (t.size?.shape === 'count' && !t.size.nLabel) errors.push(`${t.id}: count without nLabel`);
+    const toggles = new Set((t.toggles ?? []).map((x) => x.id));
+    const slotIds = new Set();
+    for (const s of t.slots) {
+      counts.slots++;
+      if (slotIds.has(s.id)) errors.push(`${t.id}: duplicate slot ${s.id}`);
+      slotIds.add(s.id);
+      if (!MEASURES.has(s.measure)) errors.push(`${t.id}.${s.id}: unknown measure ${s.measure}`);
+      if (s.when && !toggles.has(s.when.replace(/^!/, ''))) errors.push(`${t.id}.${s.id}: unknown toggle ${s.when}`);
+      const optIds = new Set();
+      for (const o of s.options) {
+        counts.options++;
+        if (optIds.has(o.id)) errors.push(`${t.id}.${s.id}: duplicate option ${o.id}`);
+        optIds.add(o.id);
+        if (![1, 2, 3].includes(o.tier)) errors.push(`${t.id}.${s.id}.${o.id}: tier ${o.tier}`);
+        else counts.tiers[o.tier - 1]++;
+        if (o.fits) { counts.withFits++; if (!(o.fits[0] <= o.fits[1])) errors.push(`${t.id}.${s.id}.${o.id}: fits backwards`); }
+        if (o.hours) counts.withHours++;
+        if (o.natural) counts.natural++;
+        for (const p of o.parts) {
+          counts.parts++;
+          if (SHIPS.has(p.ship)) counts.ship[p.ship]++;
+          checkPart(p, `${t.id}.${s.id}.${o.id}`, errors, priced);
+        }
+      }
+      if (Number.isFinite(s.expect) && s.options.length < s.expect) missing.push(`${t.id}.${s.id}: ${s.options.length} of ${s.expect} options`);
+    }
+    for (const p of t.always ?? []) {
+      counts.supplies++;
+      if (!MEASURES.has(p.measure)) errors.push(`${t.id}: supply ${p.name} has an unknown measure`);
+      checkPart(p, `${t.id} supplies`, errors, priced);
+    }
+    if (Number.isFinite(t.expectSupplies) && (t.always ?? []).length < t.expectSupplies) {
+      missing.push(`${t.id}: ${(t.always ?? []).length} of ${t.expectSupplies} fixed supplies`);
+    }
+  }
+  counts.unpriced = priced.unpriced;
+  const F = FULL_TABLE;
+  const complete = !missing.length && counts.types === F.types && counts.slots === F.slots && counts.options === F.options
+    && counts.parts === F.parts && counts.supplies === F.supplies;
+  return { counts, errors, missing, complete };
+}
