@@ -111,11 +111,11 @@ test('sim editing: search, drag and Shift-click place; a carry is one undo step;
   const back = (await autosave(page)).items.find((p) => p.uid === 'cabin001');
   assert.deepEqual([back.x, back.z], [from.x, from.z]);
 
-  // A box over empty sky says so; a box over both tanks selects them.
+  // A box over empty ground, clear of the bars, says so; a box over both tanks selects them.
   await page.keyboard.down('Shift');
-  await page.mouse.move(stage.x + 400, stage.y + 30);
+  await page.mouse.move(stage.x + 430, stage.y + 140);
   await page.mouse.down();
-  await page.mouse.move(stage.x + 480, stage.y + 70, { steps: 3 });
+  await page.mouse.move(stage.x + 510, stage.y + 180, { steps: 3 });
   await page.mouse.up();
   await page.keyboard.up('Shift');
   await page.waitForFunction(() => document.querySelector('.sim-toast')?.textContent === 'Nothing in that box');
@@ -172,7 +172,7 @@ test('sim warnings: the fire pit by the cabin, "Move it for me", and "Don\'t war
 
   // The shopping list's total and its CSV, with the formula-looking extra defused.
   await page.getByRole('button', { name: 'Shopping list' }).click();
-  assert.match(await page.textContent('.sim-shop-total'), /^Total\$[\d,]+ – \$[\d,]+$/);
+  assert.match(await page.textContent('.sim-shop-total'), /^Total\$[\d,]+$/);
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Save CSV' }).click()]);
   assert.equal(download.suggestedFilename(), 'quorvel-shopping-list.csv');
   const csv = await readFile(await download.path(), 'utf8');

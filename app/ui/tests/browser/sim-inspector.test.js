@@ -41,7 +41,8 @@ test('sim inspector: one thing, its details, two boxed tanks, and a suggested to
   await page.waitForSelector('.sim-inspector:not([hidden])');
   const top = await text(page, '.sim-insp-top');
   assert.match(top, /Shed cabin, 12×14/);
-  assert.match(top, /\$7,000 – \$10,500/);
+  // DIY prices: one figure, the pair's DIY price
+  assert.match(top, /\$7,000$/);
   const warn = page.locator('.sim-insp-warn');
   assert.match(await warn.getAttribute('title'), /^Too close to the fire pit/);
   assert.deepEqual(await page.locator('.sim-insp-acts [data-act]').evaluateAll((bs) => bs.map((b) => b.dataset.act)),
@@ -74,7 +75,7 @@ test('sim inspector: one thing, its details, two boxed tanks, and a suggested to
   await page.waitForSelector('.sim-inspector.is-group');
   const card = await text(page, '.sim-group');
   assert.match(card, /2 selected/);
-  assert.match(card, /\$132 – \$662/);
+  assert.match(card, /^\$132$/m);
   assert.equal(await page.locator('.sim-group-pic').count(), 2);
   await screenshot(page, 'sim-inspector-group');
   await page.click('.sim-group [data-act="first"]');

@@ -59,7 +59,7 @@ test('a barrel set by the cabin asks, joins after 5 s, and a disconnect undoes',
   const placed = (await autosave(page)).items.at(-1);
   assert.equal(placed.id, 'barrel');
   const id = `gutter:cabin001>${placed.uid}`;
-  const joinRow = page.locator(`.sim-insp-join[data-join="${id}"]`);
+  const joinRow = page.locator(`.sim-conn-detach[data-join="${id}"]`);
   await joinRow.waitFor({ timeout: 3000 });
   assert.equal((await autosave(page)).unjoined, undefined);
 
@@ -67,7 +67,7 @@ test('a barrel set by the cabin asks, joins after 5 s, and a disconnect undoes',
   assert.match(await page.textContent('.sim-math'), /Joining parts1 · \$[\d,]+Gutter \+ leaf eater \+ barrel diverter {2}the shed cabin → the 55-gallon rain barrel/);
   await page.getByRole('button', { name: 'Ondrel Math' }).click();
 
-  await joinRow.getByRole('button', { name: /^Disconnect gutter/ }).click();
+  await joinRow.click();
   await savedWith(page, (key) => JSON.parse(localStorage.getItem('quorvel.sim.autosave')).unjoined?.includes(key), id);
   assert.equal(await page.textContent('.sim-toast'), 'Disconnected: gutter · Connect… joins it again');
   assert.equal(await joinRow.count(), 0);
@@ -93,7 +93,7 @@ test('No after moving a barrel by the cabin keeps it out until it moves again', 
   await savedWith(page, () => JSON.parse(localStorage.getItem('quorvel.sim.autosave')).unjoined?.includes('item:barrel01'));
   assert.equal(await page.textContent('.sim-toast'), 'Left unconnected · move it again to connect');
   assert.equal(await ask.isVisible(), false);
-  assert.equal(await page.locator('.sim-insp-join').count(), 0, 'the barrel has no joins');
+  assert.equal(await page.locator('.sim-conn-detach').count(), 0, 'the barrel has no joins');
   // one undo step takes the answer back, leaving the move
   await page.keyboard.press('Control+z');
   await savedWith(page, () => !JSON.parse(localStorage.getItem('quorvel.sim.autosave')).unjoined);

@@ -344,6 +344,7 @@ export function connectionChart(cards, preferredFlow, actions = {}) {
       x.type = 'button';
       x.setAttribute('aria-label', `Detach ${node.name}`);
       x.title = `Detach ${node.name}`;
+      x.dataset.join = node.join;
       x.addEventListener('click', (e) => { e.stopPropagation(); actions.detach?.(node.join); });
       b.appendChild(x);
     }
@@ -388,6 +389,7 @@ export function connectionList(cards, preferredFlow, actions = {}) {
       const x = el('button', 'sim-btn sim-conn-detach', '×');
       x.type = 'button';
       x.setAttribute('aria-label', `Detach ${node.name}`);
+      x.dataset.join = node.join;
       x.addEventListener('click', () => actions.detach?.(node.join));
       row.appendChild(x);
     }
