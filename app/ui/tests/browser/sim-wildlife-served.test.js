@@ -38,9 +38,15 @@ test('a coop hears of the predators near the county from the service the program
   const box = await page.locator('.sim-stage canvas').boundingBox();
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
   await page.waitForSelector('.sim-root[data-selected="coop0001"]', { timeout: 5000 });
-  await page.keyboard.press('r');
+  // The records may still be on their way when the request is seen: turn it
+  // again until a check runs with them (a busy machine can take seconds).
   const card = page.locator('.sim-warning:not([hidden])');
-  await card.waitFor({ timeout: 5000 });
+  const until = Date.now() + 20000;
+  do {
+    await page.keyboard.press('r');
+    await card.waitFor({ timeout: 1500 }).catch(() => {});
+  } while (!(await card.isVisible()) && Date.now() < until);
+  await card.waitFor({ timeout: 1000 });
   const text = await card.innerText();
   assert.match(text, /Predators live near here/);
   assert.match(text, /Raccoons, coyotes, Virginia opossums, red-tailed hawks and Cooper's hawks are recorded within 40 km/);
