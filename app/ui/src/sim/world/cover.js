@@ -9,6 +9,7 @@ import * as THREE from 'three';
 import { modelTemplate } from '../models/model.js';
 import { IMAGERY_CREDIT } from '../lot/cover.js';
 import { KIND_MODEL } from '../sun/kinds.js';
+import { gridIndex } from './ground.js';
 
 // Flora kinds of the landscape that are plants (rocks, fences, houses stay).
 const PLANT_KINDS = new Set(['aspen', 'birch', 'cypress', 'fir', 'hardwood', 'liveoak', 'loblolly', 'maple', 'oak', 'palm', 'redwood',
@@ -198,17 +199,10 @@ export class CoverLayer {
         uv.set([(half - x) / (2 * half), (z + half) / (2 * half)], k * 2);
       }
     }
-    const index = [];
-    for (let j = 0; j < n; j++) {
-      for (let i = 0; i < n; i++) {
-        const a = j * (n + 1) + i;
-        index.push(a, a + n + 1, a + 1, a + 1, a + n + 1, a + n + 2);
-      }
-    }
     const geo = new THREE.BufferGeometry();
     geo.setAttribute('position', new THREE.BufferAttribute(pos, 3));
     geo.setAttribute('uv', new THREE.BufferAttribute(uv, 2));
-    geo.setIndex(index);
+    geo.setIndex(gridIndex(n));
     geo.computeVertexNormals();
     const mesh = new THREE.Mesh(geo, new THREE.MeshLambertMaterial({ map: texture }));
     mesh.name = 'aerial-photo';

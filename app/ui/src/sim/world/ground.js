@@ -11,6 +11,18 @@ import { coverCell } from '../lot/photo.js';
 import { changedPads } from '../lot/pads.js';
 import { coverVegetation } from './vegetation.js';
 
+// Two triangles per cell of an (n + 1) × (n + 1) vertex grid laid out row by row.
+export function gridIndex(n) {
+  const index = [];
+  for (let j = 0; j < n; j++) {
+    for (let i = 0; i < n; i++) {
+      const a = j * (n + 1) + i;
+      index.push(a, a + n + 1, a + 1, a + 1, a + n + 1, a + n + 2);
+    }
+  }
+  return index;
+}
+
 const FAR_EDGE = 29000;
 const RING_POINTS_FULL = 256;
 const RING_POINTS_LOW = 128;
@@ -224,17 +236,10 @@ export class GroundLayer {
         col[k] = c.r; col[k + 1] = c.g; col[k + 2] = c.b;
       }
     }
-    const index = [];
-    for (let j = 0; j < n; j++) {
-      for (let i = 0; i < n; i++) {
-        const a = j * (n + 1) + i;
-        index.push(a, a + n + 1, a + 1, a + 1, a + n + 1, a + n + 2);
-      }
-    }
     const geo = new THREE.BufferGeometry();
     geo.setAttribute('position', new THREE.BufferAttribute(pos, 3));
     geo.setAttribute('color', new THREE.BufferAttribute(col, 3));
-    geo.setIndex(index);
+    geo.setIndex(gridIndex(n));
     geo.computeVertexNormals();
     geo.computeBoundingSphere();
     const mesh = new THREE.Mesh(geo, this.material);
