@@ -558,7 +558,7 @@ export class LotSunTools {
   buildCover() {
     const w = this.world;
     const q = QUALITY[w.quality] ?? {};
-    const level = (q.near ?? 1) * (w.quality === 'low' ? 0.35 : 1);
+    const level = w.quality === 'low' ? 0 : (q.near ?? 1);
     if ((w.look ?? 'real') !== 'real' || !(level > 0)) {
       GroundCover.clear();
     } else {
