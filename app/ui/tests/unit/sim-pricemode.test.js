@@ -66,7 +66,7 @@ test('extras come back as priced copies; the stored lines keep their figures', (
 
 test('real catalogue items take their pair in direct mode', () => {
   const item = byId.get('cabin');
-  if (!item) return;
+  assert.ok(item, 'the cabin is in the catalogue');
   const before = item.price;
   applyPriceMode('direct', [], false, [item]);
   assert.equal(item.price, 10500);

@@ -584,7 +584,6 @@ export class LotSunTools {
     if (this.world.brushClear !== clear) this.world.setClearBrush(clear);
     this.applyKinds();
     this.stale();
-    this.sceneKey = null;
     this.panel?.stale();
     if (app.clearBtn) {
       app.clearBtn.title = this.clearTitle();
