@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dockSpot, joinsTouching, roofPanelOf, GHOST_UID } from '../../src/sim/edit/dock.js';
+import { dockSpot, roofPanelOf, GHOST_UID } from '../../src/sim/edit/dock.js';
+import { joinsTouching } from '../../src/sim/joins/index.js';
 import { shapeOf } from '../../src/sim/models/shape.js';
 import { byId } from '../../src/sim/catalog/catalog.js';
 
@@ -14,10 +15,10 @@ test('a barrel docks under the cabin\'s gutter and previews the gutter join', ()
   assert.equal(dock?.label, 'Joins the gutter: downspout, leaf eater, barrel diverter');
   assert.equal(dock.to, 'cab');
   const ghost = { uid: GHOST_UID, id: 'barrel', x: dock.x, z: dock.z, rot: dock.rot };
-  const joins = joinsTouching([cabin], [GHOST_UID], { ghost });
+  const joins = joinsTouching([cabin], [GHOST_UID], { shapeOf, ghost });
   assert.ok(joins.some((j) => j.kind === 'gutter' && j.from === 'cab' && j.to === GHOST_UID), JSON.stringify(joins.map((j) => j.id)));
   // an unjoined key keeps the preview away, as the real join would be
-  assert.equal(joinsTouching([cabin], [GHOST_UID], { ghost, unjoined: [`item:${GHOST_UID}`] }).length, 0);
+  assert.equal(joinsTouching([cabin], [GHOST_UID], { shapeOf, ghost, unjoined: [`item:${GHOST_UID}`] }).length, 0);
   // far from anything, or with the cabin carried along: no dock
   assert.equal(dockSpot([cabin], { uid: GHOST_UID, id: 'barrel' }, 20, 20), null);
   assert.equal(dockSpot([cabin], { uid: GHOST_UID, id: 'barrel' }, x, z, new Set(['cab'])), null);

@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as THREE from 'three';
-import { footprintTiles, latticeRange, patchIndex, GroundMarks, MAX_BLOCKERS } from '../../src/sim/world/marks.js';
-import { GroundLayer, gridIndex } from '../../src/sim/world/ground.js';
+import { footprintTiles, latticeRange, GroundMarks, MAX_BLOCKERS } from '../../src/sim/world/marks.js';
+import { GroundLayer, gridIndex, patchIndex } from '../../src/sim/world/ground.js';
 import { Terrain, makeGrid } from '../../src/sim/lot/ground.js';
 import { biomeOf } from '../../src/sim/world/biomes.js';
 
@@ -31,15 +31,14 @@ test('the footprint as whole tiles of the lot grid: covered centres, red where i
 
 test('the patch under the pointer is the ground mesh\'s own triangles of those cells', () => {
   const n = 20;
-  const whole = gridIndex(n);
   const range = latticeRange(n, 10, 3, -2, 2.5);
   assert.deepEqual(range, { i0: 10, i1: 16, j0: 5, j1: 11 });
   const patch = patchIndex(n, range);
   assert.equal(patch.length, (range.i1 - range.i0) * (range.j1 - range.j0) * 6);
-  // Cell (i, j) of the whole mesh starts at 6 (j n + i).
-  const cell = (i, j) => whole.slice(6 * (j * n + i), 6 * (j * n + i) + 6);
-  assert.deepEqual([...patch.slice(0, 6)], cell(10, 5));
-  assert.deepEqual([...patch.slice(-6)], cell(15, 10));
+  // The first and last cells, (10, 5) and (15, 10), as the ground winds them.
+  assert.deepEqual([...patch.slice(0, 6)], [115, 136, 116, 116, 136, 137]);
+  assert.deepEqual([...patch.slice(-6)], [225, 246, 226, 226, 246, 247]);
+  assert.deepEqual(gridIndex(1), [0, 2, 1, 1, 2, 3]);
   // Held to the lattice at its edges.
   assert.deepEqual(latticeRange(n, 10, 9.5, -9.5, 3), { i0: 16, i1: 20, j0: 0, j1: 4 });
 });

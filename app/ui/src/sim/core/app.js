@@ -263,15 +263,19 @@ export class SimulatorApp {
   // The guided tour of the design on the lot; resolves when it has ended
   // (played, skipped or aborted). opts: {beats, signal, duck(level, ms), onBegin}.
   async playTour(opts = {}) {
+    const stop = new AbortController();
+    const abort = () => stop.abort();
     try {
       const { playDesignTour } = await import('../tour/cinema.js');
-      const stop = new AbortController();
       if (opts.signal?.aborted) return;
-      opts.signal?.addEventListener('abort', () => stop.abort(), { once: true });
-      this.tourStop = () => stop.abort();
+      opts.signal?.addEventListener('abort', abort, { once: true });
+      this.tourStop = abort;
       if (!this.disposed) await playDesignTour(this, { ...opts, signal: stop.signal });
     } catch (err) {
       console.error('[tour]', err);
+    } finally {
+      opts.signal?.removeEventListener('abort', abort);
+      if (this.tourStop === abort) this.tourStop = null;
     }
   }
 
@@ -1078,11 +1082,7 @@ export class SimulatorApp {
       p.rot = (((leader.rot + f.turn) % 360) + 360) % 360;
       move(p);
     }
-    const key = this.state.items.filter((p) => this.carry.skip.has(p.uid)).map((p) => `${p.x},${p.z},${p.rot},${p.mount?.on ?? ''}`).join(';');
-    if (key !== this.carry.previewKey) {
-      this.carry.previewKey = key;
-      this.joining.previewMoving([...this.carry.skip]);
-    }
+    this.joining.previewMoving([...this.carry.skip]);
     this.updateRing();
     this.world.liveChanged = true;
   }
@@ -1775,7 +1775,8 @@ export class SimulatorApp {
       const dt = (now - last) / 1000;
       lastTick = last;
       last = now;
-      this.clockView.refresh(this.world, this.root);
+      // the hour and day change the world, which redraws then
+      if (this.world.changed) this.clockView.refresh(this.world, this.root);
       const orbited = this.world.controls.update();
       const moved = this.world.keepCameraAboveGround() || orbited;
       const effects = this.motions.list.size > 0 || this.dust.busy || this.glide.busy || this.joining.busy;

@@ -1,13 +1,12 @@
 // Docking while placing or carrying: the joins' snap rule asked for a better
-// spot near the pointer, and the joins a thing would make where it stands.
+// spot near the pointer.
 // Pure: the core passes its placed things.
 import { byId } from '../catalog/catalog.js';
-import { snapSpot, autoJoins } from '../joins/index.js';
+import { snapSpot, SNAP_REACH } from '../joins/index.js';
 import { withItem } from '../joins/roles.js';
 import { shapeOf } from '../models/shape.js';
 import { panelFaces } from '../sun/panels.js';
 
-export const DOCK_REACH = 2.6;
 // The uid a ghost stands under while it is only a preview.
 export const GHOST_UID = 'ghost:placing';
 
@@ -30,14 +29,5 @@ export function dockSpot(items, moving, x, z, skip = null) {
     const t = withItem(p);
     if (t?.item) others.push(t);
   }
-  return snapSpot(me, others, shapeOf, x, z, DOCK_REACH, roofPanelOf(item));
-}
-
-// The joins that touch the given things, from the join rules run over every
-// placed thing (plus a ghost when one is given).
-export function joinsTouching(items, uids, { ghost = null, unjoined = [], joined = [] } = {}) {
-  const mine = new Set(uids);
-  const all = ghost ? [...items, ghost] : items;
-  return autoJoins(all, { shapeOf, unjoined, joined })
-    .filter((j) => mine.has(j.from) || mine.has(j.to) || mine.has(j.via));
+  return snapSpot(me, others, shapeOf, x, z, SNAP_REACH, roofPanelOf(item));
 }

@@ -147,8 +147,7 @@ export class Placer {
     const ground = ghostSpot(point, this.app.world.half);
     const { id } = this.placing;
     const dock = this.app.dockSpot({ uid: GHOST_UID, id }, ground.x, ground.z);
-    this.spot = dock ? { x: dock.x, z: dock.z, rot: dock.rot ?? 0, to: dock.to, mount: dock.mount } : { ...ground, rot: 0 };
-    if (!dock?.mount) delete this.spot.mount;
+    this.spot = dock ? { x: dock.x, z: dock.z, rot: dock.rot ?? 0, to: dock.to, ...(dock.mount ? { mount: dock.mount } : {}) } : { ...ground, rot: 0 };
     const { x, z, rot } = this.spot;
     const y = dock?.mount ? dock.mount.y : this.app.restY({ id, x, z, rot });
     this.ghost.position.set(x, y + GHOST_LIFT, z);
@@ -156,11 +155,8 @@ export class Placer {
     this.ghost.visible = true;
     this.showPad(this.spot, this.app.shapeOfId(id), y);
     this.showLabel(cx, cy, this.app.dockLabel({ id, ...this.spot }, dock));
-    const key = `${x},${z},${rot},${dock?.mount?.on ?? ''}`;
-    if (key !== this.previewKey) {
-      this.previewKey = key;
-      this.app.joining.previewMoving([GHOST_UID], { uid: GHOST_UID, id, x, z, rot, ...(dock?.mount ? { mount: dock.mount } : {}) });
-    }
+    this.previewing = true;
+    this.app.joining.previewMoving([GHOST_UID], { uid: GHOST_UID, id, x, z, rot, ...(this.spot.mount ? { mount: this.spot.mount } : {}) });
     this.app.world.liveChanged = true;
   }
 
@@ -204,8 +200,8 @@ export class Placer {
   }
 
   clearPreview() {
-    if (this.previewKey === undefined) return;
-    this.previewKey = undefined;
+    if (!this.previewing) return;
+    this.previewing = false;
     this.app.joining.previewMoving([]);
   }
 

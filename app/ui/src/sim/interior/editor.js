@@ -64,8 +64,7 @@ export class InteriorEditor {
   dispose() {
     if (this.active) this.exit();
     for (const off of this.offs) off();
-    for (const g of this.outside.values()) disposeGroup(g);
-    this.outside.clear();
+    for (const uid of [...this.outside.keys()]) this.removeOutside(uid);
     this.panel.remove();
     this.bar.remove();
   }

@@ -8,9 +8,8 @@ import { byId, flowIcon } from '../catalog/catalog.js';
 import { shapeOf, doorOnLot } from '../models/shape.js';
 import { shortName, upperFirst } from '../rules/words.js';
 import { fmtRange } from '../needs/ondrel.js';
-import { autoJoins } from './rules.js';
+import { autoJoins, joinsTouching } from './rules.js';
 import { rolesOf } from './roles.js';
-import { joinsTouching } from '../edit/dock.js';
 import { JoinLayer, setJoinLook } from './layer.js';
 import {
   freshJoins, questionText, joinedText, connectedText, disconnectedText, declineKeys, disconnectKeys,
@@ -88,9 +87,14 @@ export class Joining {
 
   // Ghosts of the joins the placed or carried things would make where they
   // stand (ghost: the placing ghost as a thing); [] leaves only the question's.
+  // Worked out again only when those things stand somewhere new.
   previewMoving(uids, ghost = null) {
+    const moving = new Set(uids);
+    const key = JSON.stringify([ghost, this.things().filter((p) => moving.has(p.uid)).map((p) => [p.uid, p.x, p.z, p.rot, p.mount?.on])]);
+    if (uids.length && key === this.previewKey) return;
+    this.previewKey = uids.length ? key : null;
     const asked = this.question?.joins ?? [];
-    const joins = uids.length ? joinsTouching(this.things(), uids, { ghost, ...this.keys() }) : [];
+    const joins = uids.length ? joinsTouching(this.things(), uids, { shapeOf, ghost, ...this.keys() }) : [];
     const shown = new Set(asked.map((j) => j.id));
     const next = [...asked, ...joins.filter((j) => !shown.has(j.id))];
     // nothing previewed before or now: no redraw

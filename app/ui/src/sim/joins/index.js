@@ -8,9 +8,9 @@
 //   ([PartLine]), label, hours, manual?, eave?, at?, hang?, via?, posts?, buried?}
 // mergeParts(joins, extra = []) → [PartLine], one per part key, qty > 0:
 //   {key, name, qty, unit, price, priceHigh, url, store, priceVerified}
-export { autoJoins, joinKindBetween, joinId, itemKey, AUTO_REACH, DRAWN_REACH, eavePoint, valvePoint } from './rules.js';
+export { autoJoins, joinsTouching, joinKindBetween, joinId, itemKey, AUTO_REACH, DRAWN_REACH, eavePoint, valvePoint } from './rules.js';
 export { JOIN_PARTS, JOIN_CATEGORY, partLine, wholeQty, mergeParts, partsCost, FT, ft } from './parts.js';
 export { rolesOf, joinIdOf, ROOFLESS } from './roles.js';
-export { snapSpot, roofPose, facing } from './snap.js';
+export { snapSpot, roofPose, facing, SNAP_REACH } from './snap.js';
 export { extraPvParts } from './pv.js';
 export { routeAround, densify, groundRoute, groundFootprints, attachPoint, nearestOnOutline } from './route.js';

@@ -312,3 +312,12 @@ function links(start, edges, removed, keep) {
   });
   return list;
 }
+
+// The joins that touch the given things, from the join rules run over every
+// placed thing (plus a ghost when one is given).
+export function joinsTouching(items, uids, { shapeOf, ghost = null, unjoined = [], joined = [] } = {}) {
+  const mine = new Set(uids);
+  const all = ghost ? [...items, ghost] : items;
+  return autoJoins(all, { shapeOf, unjoined, joined })
+    .filter((j) => mine.has(j.from) || mine.has(j.to) || mine.has(j.via));
+}

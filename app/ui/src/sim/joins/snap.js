@@ -135,7 +135,10 @@ function besideSides(host, shape, hx, hz, gap, sides = ['+x', '-x', '+z', '-z'])
 
 // A snap proposal {x, z, rot, to, label, mount?} or null. roofPanel: {w, d,
 // face} of a panel that may lie on a roof.
-export function snapSpot(moving, others, shapeOf, x, z, radius = 2.6, roofPanel = null) {
+// How far from the pointer a snap spot may be, metres.
+export const SNAP_REACH = 2.6;
+
+export function snapSpot(moving, others, shapeOf, x, z, radius = SNAP_REACH, roofPanel = null) {
   const mine = roles(moving);
   if (roofPanel) {
     for (const o of others) {

@@ -228,14 +228,17 @@ export function hasInterior(builder) {
   return !!(FLOOR_PLANS[id] || DETAILED[id]?.interior);
 }
 
+// Crossfades an animated model's state to a clip (its Idle when it has none
+// of that name) over `fade` seconds; answers whether the clip changed.
 export function playClip(state, name, fade = 0.4) {
-  if (!state?.mixer) return;
+  if (!state?.mixer) return false;
   const next = state.clips.get(name) ?? state.clips.get('Idle');
-  if (!next || next === state.action) return;
+  if (!next || next === state.action) return false;
   next.reset().play();
   if (state.action && fade > 0) state.action.crossFadeTo(next, fade, false);
   else if (state.action) state.action.stop();
   state.action = next;
+  return true;
 }
 
 export function toggleMover(mover) {

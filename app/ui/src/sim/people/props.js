@@ -114,8 +114,3 @@ export function propPlacement(kind, hands, { working = false, job = null } = {})
   if (kind === 'can') return { at: [...right], pitch: working && job === 'water' ? CAN_TIP : 0, roll: 0 };
   return { at: [...right], pitch: 0, roll: 0 };
 }
-
-export function disposeProps() {
-  for (const g of templates.values()) g.dispose();
-  templates.clear();
-}

@@ -245,13 +245,11 @@ export function buildRig(builder) {
   return rigState(model, mesh);
 }
 
-// The state of any animated model with the rig's bone names: its mixer, one
-// action per clip (the rig's own for those the file lacks) and its hands.
-export function rigState(model, root = model, animations = []) {
+// The state of a rigged figure: its mixer, one action per clip and its hands.
+function rigState(model, root = model) {
   const mixer = new THREE.AnimationMixer(root);
   const actions = new Map();
-  for (const clip of animations) actions.set(clip.name, mixer.clipAction(clip));
-  for (const clip of rigClips()) if (!actions.has(clip.name)) actions.set(clip.name, mixer.clipAction(clip));
+  for (const clip of rigClips()) actions.set(clip.name, mixer.clipAction(clip));
   return { model, mixer, clips: actions, action: null, hands: handsOf(root) };
 }
 
@@ -270,9 +268,4 @@ export function handAt(bone, frame, out = new THREE.Vector3()) {
   handPoint.set(0, HAND_ALONG, 0);
   bone.localToWorld(handPoint);
   return frame.worldToLocal(out.copy(handPoint));
-}
-
-export function disposeRigTemplates() {
-  for (const t of templates.values()) t.mesh.geometry.dispose();
-  templates.clear();
 }

@@ -8,6 +8,7 @@ import * as THREE from 'three';
 import { createWorkPlanner } from './work.js';
 import { propMesh, propPlacement } from './props.js';
 import { handAt } from './rig.js';
+import { playClip } from '../models/detailed.js';
 
 export const CHORES_OFF = '0';
 // The stored People setting: "0" stops the chores; anything else or nothing
@@ -21,14 +22,9 @@ const point = new THREE.Vector3();
 const handL = new THREE.Vector3();
 const handR = new THREE.Vector3();
 
-// Plays a clip on an animated model's state: a crossfade of `fade` seconds.
+// Plays a clip; a change keeps frames coming while it settles.
 function play(state, name, fade) {
-  const next = state.clips.get(name) ?? state.clips.get('Idle');
-  if (!next || next === state.action) return false;
-  next.reset().play();
-  if (state.action && fade > 0) state.action.crossFadeTo(next, fade, false);
-  else if (state.action) state.action.stop();
-  state.action = next;
+  if (!playClip(state, name, fade)) return false;
   state.settle = Math.max(fade, 0) + SETTLE;
   return true;
 }

@@ -41,14 +41,17 @@ const r2 = (v) => Math.round(v * 100) / 100;
 // within this far of where it stood.
 const CLEARED_BACK = 1.2;
 
-// The uid of the first block holding (x, z), or null.
+const holds = (b, x, z) => x >= b.x0 && x <= b.x1 && z >= b.z0 && z <= b.z1;
+
+// The uid of the first block holding (x, z), or null. A loop: the ground
+// cover asks it for every blade.
 function clearedBy(blocks, x, z) {
-  for (const b of blocks) if (x >= b.x0 && x <= b.x1 && z >= b.z0 && z <= b.z1) return b.uid;
+  for (const b of blocks) if (holds(b, x, z)) return b.uid;
   return null;
 }
 
 // Every block holding (x, z).
-const allClearing = (blocks, x, z) => blocks.filter((b) => x >= b.x0 && x <= b.x1 && z >= b.z0 && z <= b.z1).map((b) => b.uid);
+const allClearing = (blocks, x, z) => blocks.filter((b) => holds(b, x, z)).map((b) => b.uid);
 
 export class LotSunTools {
   constructor(app) {
@@ -290,7 +293,10 @@ export class LotSunTools {
   // A panel's watts as they count in the maths: rated watts by the same
   // factor as its label. Null for anything that is not a panel.
   panelWatts(placed) {
-    const watts = byId.get(placed?.id)?.specs?.watts;
+    const item = byId.get(placed?.id);
+    // before the scene: effective() asks for every rated thing on every change
+    if (!isPanelBuilder(item?.builder)) return null;
+    const watts = item.specs?.watts;
     const got = Number.isFinite(watts) ? this.panelThing(placed) : null;
     if (!got) return null;
     return Math.round(watts * panelFactor(got.t, this.lat(), this.shadeOf(placed)?.loss ?? 0));
@@ -607,7 +613,10 @@ export class LotSunTools {
     const key = `${list.length}:${gone.join(',')}`;
     if (key === this.clearedKey) return;
     this.clearedKey = key;
-    w.setClearedBy?.(gone.length ? (x, z) => clearedBy(blocks, x, z) !== null : null);
+    // Exactly these plants leave: the test must not hold on to blocks that
+    // move on while the same plants stay cleared.
+    const at = new Set(gone.map((i) => `${list[i].x},${list[i].z}`));
+    w.setClearedBy?.(at.size ? (x, z) => at.has(`${x},${z}`) : null);
   }
 
 

@@ -11,17 +11,22 @@ import { coverCell } from '../lot/photo.js';
 import { changedPads } from '../lot/pads.js';
 import { coverVegetation } from './vegetation.js';
 
-// Two triangles per cell of an (n + 1) × (n + 1) vertex grid laid out row by row.
-export function gridIndex(n) {
-  const index = [];
-  for (let j = 0; j < n; j++) {
-    for (let i = 0; i < n; i++) {
+// Two triangles per lattice cell of the range, in the ground's own winding.
+export function patchIndex(n, { i0, i1, j0, j1 }) {
+  const out = new Uint32Array(Math.max(0, (i1 - i0) * (j1 - j0) * 6));
+  let k = 0;
+  for (let j = j0; j < j1; j++) {
+    for (let i = i0; i < i1; i++) {
       const a = j * (n + 1) + i;
-      index.push(a, a + n + 1, a + 1, a + 1, a + n + 1, a + n + 2);
+      out[k++] = a; out[k++] = a + n + 1; out[k++] = a + 1;
+      out[k++] = a + 1; out[k++] = a + n + 1; out[k++] = a + n + 2;
     }
   }
-  return index;
+  return out;
 }
+
+// Two triangles per cell of an (n + 1) × (n + 1) vertex grid laid out row by row.
+export const gridIndex = (n) => [...patchIndex(n, { i0: 0, i1: n, j0: 0, j1: n })];
 
 const FAR_EDGE = 29000;
 const RING_POINTS_FULL = 256;

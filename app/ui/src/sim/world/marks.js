@@ -7,7 +7,8 @@
 // while placing only over a patch of them round the pointer, the survey grid
 // over all of them. Nothing is drawn while no mark shows.
 import * as THREE from 'three';
-import { insidePoly, satOverlap, boundsOf } from '../edit/geometry.js';
+import { insidePoly, satOverlap, boundsOf, centroid } from '../edit/geometry.js';
+import { patchIndex } from './ground.js';
 
 export const MAX_BLOCKERS = 12;
 const MAX_TILES = 64;
@@ -45,8 +46,7 @@ export function footprintTiles(poly, blockers = [], ox = 0, oz = 0) {
     }
   }
   if (!any) {
-    const cx = poly.reduce((s, p) => s + p[0], 0) / poly.length;
-    const cz = poly.reduce((s, p) => s + p[1], 0) / poly.length;
+    const [cx, cz] = centroid(poly);
     mark(Math.min(w - 1, Math.floor(cx - ox) - i0), Math.min(h - 1, Math.floor(cz - oz) - j0));
   }
   return { i0, j0, w, h, data };
@@ -61,20 +61,6 @@ export function latticeRange(n, reach, x, z, r) {
     i0: at(Math.floor((x - r + reach) / d)), i1: at(Math.ceil((x + r + reach) / d)),
     j0: at(Math.floor((z - r + reach) / d)), j1: at(Math.ceil((z + r + reach) / d)),
   };
-}
-
-// Two triangles per lattice cell of the range, in the ground's own winding.
-export function patchIndex(n, { i0, i1, j0, j1 }) {
-  const out = new Uint32Array(Math.max(0, (i1 - i0) * (j1 - j0) * 6));
-  let k = 0;
-  for (let j = j0; j < j1; j++) {
-    for (let i = i0; i < i1; i++) {
-      const a = j * (n + 1) + i;
-      out[k++] = a; out[k++] = a + n + 1; out[k++] = a + 1;
-      out[k++] = a + 1; out[k++] = a + n + 1; out[k++] = a + n + 2;
-    }
-  }
-  return out;
 }
 
 const VERTEX = `
