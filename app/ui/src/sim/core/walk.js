@@ -150,8 +150,8 @@ export class WalkThrough {
     if (!this.overlay || !design) return;
     let countdown = null;
     try {
-      design.roadOf?.();
-      countdown = design.lastPlan?.countdown ?? null;
+      // Only a single household's road has a countdown.
+      countdown = design.roadOf?.()?.countdown ?? null;
     } catch (err) {
       console.error('[sim] the headline', err);
     }

@@ -56,12 +56,12 @@ export function tourInput(app) {
     }
     items.push(it);
   }
-  // The plan's figures for the lot as it stands (the design panel's own).
-  let summary = { upfront: 0, moveInMonth: null };
-  try { if (design) summary = design.summary(); } catch (err) { console.warn('[tour] no plan figures', err); }
-  const days = design?.lastPlan?.countdown?.days ?? null;
+  // The plan's figures for the lot as it stands (the design panel's own);
+  // only a single household's road counts the days to move-in.
+  let road = null;
+  try { road = design?.roadOf() ?? null; } catch (err) { console.warn('[tour] no plan figures', err); }
   return {
-    inp: design?.inputs ?? {}, county, items, upfront: summary.upfront, moveInMonth: summary.moveInMonth, days,
+    inp: design?.inputs ?? {}, county, items, upfront: road?.upfront ?? 0, moveInMonth: road?.moveInMonth ?? null, days: road?.countdown?.days ?? null,
     people: app.state.people, acres: app.state.acres, ground: (x, z) => app.world.heightAt(x, z),
   };
 }
