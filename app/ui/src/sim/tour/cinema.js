@@ -9,10 +9,10 @@ import { fixTour, tourClearings, clearingTest } from './paths.js';
 import { cutAway } from './cutaway.js';
 import { playTour } from './play.js';
 import { sweepClock } from '../core/clock.js';
+import { isPersonId } from '../core/place.js';
 import { serviceAddress } from '../lot/services.js';
 
 const TOUR_AREA_MARGIN = 7;
-const BACK_MS = 900;
 
 const plainBox = (b) => ({ min: { x: b.min.x, y: b.min.y, z: b.min.z }, max: { x: b.max.x, y: b.max.y, z: b.max.z } });
 
@@ -81,37 +81,20 @@ export async function playDesignTour(app, opts = {}) {
   const input = tourInput(app);
   const raw = tourShots(input);
   if (!raw.length) return;
-  const world = app.world;
-  const boxes = new Map(input.items.filter((it) => !['man', 'woman', 'kid'].includes(it.id)).map((it) => [it.uid, it.box]));
-  const scene = { ground: input.ground, boxes: [...boxes.values()], boxOf: (uid) => boxes.get(uid) ?? null };
-  const shots = fixTour(raw, scene);
-  const sphere = modelSphere(app);
-  const area = sphere ? { x: sphere.x, z: sphere.z, r: sphere.r + TOUR_AREA_MARGIN } : null;
-
+  // Claimed before the wait below, so a second call cannot start another.
+  app.touring = true;
   const endpointBase = await serviceAddress('tts').catch(() => '');
+  if (app.disposed || opts.signal?.aborted) {
+    app.touring = false;
+    return;
+  }
+  const world = app.world;
   const hour = world.time;
+  const flora = world.floraOn;
+  const redraw = () => { world.changed = true; app.pacer.request(); };
+  const setHour = (h) => { app.setTime(h, false); redraw(); };
   let sweep = null;
   let cut = null;
-  app.touring = true;
-  app.glide?.stop();
-  app.closePops?.();
-  app.select?.(null);
-  app.root.classList.remove('sim-surveying');
-  app.root.classList.add('sim-cine');
-  world.setCamClear(clearingTest(tourClearings(shots, input.ground, area)));
-  app.sunTools?.scheduleCover(true);
-  world.setCinema(true);
-  world.holdScenery(true);
-  const redraw = () => { world.changed = true; app.pacer.request(); };
-  // The camera starts on the first shot, at its hour.
-  const first = cameraPoint(shots[0].from);
-  world.camera.position.set(first.x, first.y, first.z);
-  world.controls.target.set(shots[0].from.target.x, shots[0].from.target.y, shots[0].from.target.z);
-  world.camera.lookAt(world.controls.target);
-  world.setTime(shots[0].time);
-  redraw();
-  const setHour = (h) => { world.setTime(h); if (app.timeSlider) app.timeSlider.value = String(world.time); app.clockChanged?.(); redraw(); };
-  const flora = world.floraOn;
   const endCut = () => {
     if (!cut) return;
     cut.end();
@@ -120,6 +103,27 @@ export async function playDesignTour(app, opts = {}) {
     redraw();
   };
   try {
+    const boxes = new Map(input.items.filter((it) => !isPersonId(it.id)).map((it) => [it.uid, it.box]));
+    const scene = { ground: input.ground, boxes: [...boxes.values()], boxOf: (uid) => boxes.get(uid) ?? null };
+    const shots = fixTour(raw, scene);
+    const sphere = modelSphere(app);
+    const area = sphere ? { x: sphere.x, z: sphere.z, r: sphere.r + TOUR_AREA_MARGIN } : null;
+    app.glide?.stop();
+    app.stopSweep?.();
+    app.closePops?.();
+    app.select?.(null);
+    app.root.classList.remove('sim-surveying');
+    app.root.classList.add('sim-cine');
+    world.setCamClear(clearingTest(tourClearings(shots, input.ground, area)));
+    app.sunTools?.scheduleCover(true);
+    world.setCinema(true);
+    world.holdScenery(true);
+    // The camera starts on the first shot, at its hour.
+    const first = cameraPoint(shots[0].from);
+    world.camera.position.set(first.x, first.y, first.z);
+    world.controls.target.set(shots[0].from.target.x, shots[0].from.target.y, shots[0].from.target.z);
+    world.camera.lookAt(world.controls.target);
+    setHour(shots[0].time);
     await playTour(shots, {
       root: app.root,
       camera: world.camera,
@@ -166,8 +170,7 @@ export async function playDesignTour(app, opts = {}) {
     app.sunTools?.scheduleCover(true);
     world.setCinema(false);
     app.root.classList.remove('sim-cine');
-    app.stopSweep?.();
-    app.stopSweep = sweepClock(world.time, hour, setHour, { ms: BACK_MS, done: () => { app.stopSweep = null; } });
+    app.sweepTo(hour);
     app.frameAll();
   } catch (err) {
     console.error('[tour] putting the lot back', err);
