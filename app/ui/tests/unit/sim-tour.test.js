@@ -1,4 +1,5 @@
 import { test } from 'node:test';
+import { resolveObjectURL } from 'node:buffer';
 import assert from 'node:assert/strict';
 import { tourShots, cameraPoint } from '../../src/sim/tour/shots.js';
 import { counted, listJoin, moneyWords, moveInWords, numberWord, reasonWords, waterDuration, wattWords } from '../../src/sim/tour/words.js';
@@ -185,8 +186,22 @@ test('narration: two requests at a time, answers memoised, failures and non-audi
   await q.audio('fails');
   assert.equal(asked.filter((t) => t === 'fails').length, 2, 'a failure is asked again');
   q.dispose();
+  assert.equal(resolveObjectURL(answers[0]), undefined, 'its audio addresses are let go');
+  assert.equal(await q.audio('d'), null, 'nothing is asked after the end');
   assert.equal(await new NarrationQueue({ endpoint: '' , fetch }).audio('a'), null, 'no service, no request');
   assert.equal(asked.length, 6);
+
+  // A request still out when the tour ends is aborted and makes no address.
+  let signal = null;
+  const slow = (url, init) => new Promise((resolve, reject) => {
+    signal = init.signal;
+    init.signal.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')));
+  });
+  const late = new NarrationQueue({ endpoint: 'http://127.0.0.1:1/tts/api/tts', fetch: slow });
+  const pending = late.audio('slow');
+  late.dispose();
+  assert.equal(signal.aborted, true);
+  assert.equal(await pending, null);
   // Captions without audio: 2.6 words a second, at least 2.6 s; words at least 60 ms apart.
   assert.equal(sentenceSeconds('Take a look around.'), 2.6);
   assert.equal(sentenceSeconds(Array(13).fill('w').join(' ')), 5);

@@ -2,10 +2,9 @@
 // when one is set, else the web view's own speech synthesis; silent when the
 // simulator is muted. Captions never depend on it.
 import { pickVoice } from '../../wren/markdown.js';
-import { rawGet } from '../../kit/store.js';
 
-export const MUTE_KEY = 'quorvel.sim.mute';
-export const isTourMuted = () => rawGet(MUTE_KEY) === '1';
+// Requests to the narration service at once.
+const LIMIT = 2;
 
 export const wordCount = (text) => String(text ?? '').trim().split(/\s+/).filter(Boolean).length;
 // How long a sentence shows without audio: 2.6 words a second, at least 2.6 s.
@@ -15,14 +14,14 @@ export const wordGap = (seconds, words) => Math.max(0.06, (0.92 * seconds) / Mat
 
 // Asks the narration service for every sentence up front, at most two at a
 // time; each answer is memoised as a blob address (failures are forgotten,
-// so a later tour asks again).
+// so a later tour asks again). Disposing ends the requests still out and
+// lets go of every address it made.
 export class NarrationQueue {
-  constructor({ endpoint = '', fetch: fetchFn = globalThis.fetch, limit = 2, signal = null } = {}) {
+  constructor({ endpoint = '', fetch: fetchFn = globalThis.fetch } = {}) {
     this.endpoint = endpoint;
     // Called unbound: the page's fetch refuses any other `this`.
     this.fetchFn = typeof fetchFn === 'function' ? (...args) => fetchFn(...args) : null;
-    this.limit = limit;
-    this.signal = signal;
+    this.abort = new AbortController();
     this.memo = new Map();
     this.waiting = [];
     this.running = 0;
@@ -31,7 +30,7 @@ export class NarrationQueue {
 
   // A promise of the sentence's audio address, or null without audio.
   audio(text) {
-    if (!this.endpoint || !this.fetchFn) return Promise.resolve(null);
+    if (!this.endpoint || !this.fetchFn || this.abort.signal.aborted) return Promise.resolve(null);
     let p = this.memo.get(text);
     if (!p) {
       p = new Promise((resolve) => { this.waiting.push({ text, resolve }); });
@@ -43,7 +42,7 @@ export class NarrationQueue {
   }
 
   pump() {
-    while (this.running < this.limit && this.waiting.length) {
+    while (this.running < LIMIT && this.waiting.length) {
       const job = this.waiting.shift();
       this.running++;
       this.ask(job.text).then(job.resolve, () => job.resolve(null)).finally(() => { this.running--; this.pump(); });
@@ -52,16 +51,20 @@ export class NarrationQueue {
 
   async ask(text) {
     const res = await this.fetchFn(this.endpoint, {
-      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ text }), signal: this.signal ?? undefined,
+      method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ text }), signal: this.abort.signal,
     });
     if (!res.ok || !String(res.headers.get('content-type') ?? '').includes('audio')) return null;
     const blob = await res.blob();
+    // An answer that comes after the tour ended makes no address.
+    if (this.abort.signal.aborted) return null;
     const url = URL.createObjectURL(blob);
     this.urls.push(url);
     return url;
   }
 
   dispose() {
+    this.abort.abort();
+    this.memo.clear();
     for (const job of this.waiting.splice(0)) job.resolve(null);
     for (const url of this.urls.splice(0)) { try { URL.revokeObjectURL(url); } catch { /* gone */ } }
   }

@@ -4,7 +4,8 @@
 import { h } from '../../kit/dom.js';
 import { cameraPoint } from './shots.js';
 import { arcPoint, defaultLift, specAt } from './paths.js';
-import { NarrationQueue, isTourMuted, sentenceSeconds, systemVoice, wordCount, wordGap } from './narration.js';
+import { NarrationQueue, sentenceSeconds, systemVoice, wordCount, wordGap } from './narration.js';
+import { isMuted } from '../sound/mute.js';
 import './tour.css';
 
 const FIRST_FLIGHT_S = 2.8;
@@ -130,7 +131,9 @@ export function playTour(shots, player) {
     if (ended) return { seconds: 0, spoken: Promise.resolve() };
     let seconds = sentenceSeconds(text);
     let spoken = Promise.resolve();
-    const muted = isTourMuted();
+    const muted = isMuted();
+    // A sentence cut short by its time limit stops before the next one speaks.
+    if (audio) { audio.pause(); audio = null; }
     if (url && !muted) {
       const a = new Audio(url);
       audio = a;
@@ -184,7 +187,7 @@ export function playTour(shots, player) {
   }
 
   async function run() {
-    ui.el.classList.toggle('is-muted', isTourMuted());
+    ui.el.classList.toggle('is-muted', isMuted());
     for (const s of shots) queue.audio(s.text);
     if (shots.length) await within(queue.audio(shots[0].text), FIRST_AUDIO_WAIT_MS);
     if (ended) return;
