@@ -44,6 +44,7 @@ export class ReelPlayer {
     this.offMuted = onMuted(() => this.applySound());
     this.follower = new DriftFollower();
     this.ramps = new Map();
+    this.stopping = new Set();
     this.paintButtons();
   }
 
@@ -67,6 +68,7 @@ export class ReelPlayer {
     this.level = level;
     if (!this.music) this.music = new MusicLoop(musicTrack());
     this.stopRamp('music');
+    this.stopsDone();
     this.applySound();
     this.music.play();
     this.buttons.hidden = false;
@@ -105,7 +107,8 @@ export class ReelPlayer {
     if (this.raf) return;
     const frame = () => {
       this.raf = null;
-      if (this.disposed || this.startAt === null) return;
+      // Nothing to draw or keep in step once the picture is gone.
+      if (this.disposed || this.startAt === null || !this.pictureOn) return;
       const t = this.reelTime();
       if (this.pictureOn) this.picture.draw(t ?? 0);
       if (this.sfx && this.sfxOn) {
@@ -154,6 +157,7 @@ export class ReelPlayer {
   // Ramps the music's volume linearly.
   duck(volume, ms = 800) {
     if (!this.music) return;
+    this.stopsDone();
     this.rampTo('music', () => this.level, (v) => { this.level = v; this.applySound(); }, volume, ms);
   }
 
@@ -167,9 +171,12 @@ export class ReelPlayer {
     });
   }
 
-  // Fades the music and the effects out, then pauses everything and hides the buttons.
+  // Fades the music and the effects out, then pauses everything and hides
+  // the buttons. Every caller's promise settles when the last stop ends (or
+  // when new music or a duck takes over the fade).
   stop(fadeMs = 1600) {
     return new Promise((resolve) => {
+      this.stopping.add(resolve);
       const end = () => {
         this.music?.pause();
         this.sfx?.pause();
@@ -177,7 +184,7 @@ export class ReelPlayer {
         this.startAt = null;
         this.el.hidden = true;
         this.buttons.hidden = true;
-        resolve();
+        this.stopsDone();
       };
       if (!this.music) { end(); return; }
       this.rampTo('sfx', () => this.sfxLevel, (v) => { this.sfxLevel = v; this.applySound(); }, 0, fadeMs);
@@ -185,10 +192,16 @@ export class ReelPlayer {
     });
   }
 
+  stopsDone() {
+    for (const resolve of this.stopping) resolve();
+    this.stopping.clear();
+  }
+
   dispose() {
     this.disposed = true;
     for (const stop of this.ramps.values()) stop();
     this.ramps.clear();
+    this.stopsDone();
     cancelAnimationFrame(this.raf);
     this.offMuted?.();
     this.music?.dispose();
