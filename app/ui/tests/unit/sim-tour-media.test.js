@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { TOUR_SCENES, parkMiller, rotateScene, sceneLayout, popShares, sceneCamera, cameraPose, frameAddress } from '../../src/sim/tour/scenes.js';
+import { TOUR_SCENES, parkMiller, rotateScene, sceneLayout, popShares, sceneCamera, cameraPose, frameAddress, splitScaledId } from '../../src/sim/tour/scenes.js';
 import { renderScenes, renderMatchedScenes } from '../../src/sim/tour/media.js';
 
 // A render entry that records what it was asked.
@@ -11,7 +11,9 @@ function fakeEntry({ countyOk = true } = {}) {
     calls,
     setPlace: async (fips) => { calls.push(['setPlace', fips]); return countyOk; },
     setSpot: log('setSpot'), look: log('look'), water: log('water'), lakes: log('lakes'), flora: log('flora'), gray: log('gray'),
-    pops: log('pops'), settle: log('settle'), begin: log('begin'), pose: log('pose'), end: log('end'), terrainFrom: log('terrainFrom'), sunVec: log('sunVec'),
+    pops: log('pops'), settle: log('settle'), begin: log('begin'), pose: log('pose'), end: log('end'), sunVec: log('sunVec'),
+    // Like the program's entry, it cannot read a recorded height grid.
+    terrainFrom: async (...args) => { calls.push(['terrainFrom', ...args]); return false; },
     peakBearing: async () => 90, sunBearing: async () => 180, groundY: () => 0,
     layout: async (scene) => { calls.push(['layout', scene]); return scene.items.map((_, i) => `u${i}`); },
     frame: async (pos, target, w, h, up) => { calls.push(['frame', pos, target, up]); return new Uint8Array([1, 2, 3]); },
@@ -120,7 +122,11 @@ test('renderMatchedScenes: a recorded path on a fixture drives the camera', asyn
   const report = await renderMatchedScenes(entry, ['a b#c', 'missing'], 5, 64, 36, 'mm/', { base, fetch, now: () => 42 });
   assert.deepEqual(report, ['a b#c: 5 frames (matched)', 'missing: no recording (answered 404)']);
   assert.deepEqual(entry.calls.find((c) => c[0] === 'terrainFrom'), ['terrainFrom', `${base}/survey/media/_mm/grid%201.bin`, 45.3, -122.6, 120]);
+  assert.deepEqual(entry.calls.find((c) => c[0] === 'setSpot'), ['setSpot', 45.3, -122.6], 'an unread grid leaves the recorded spot to place the lot');
   assert.deepEqual(entry.calls.find((c) => c[0] === 'layout')[1].items.map((i) => i.id), ['cabin@1.5', 'ibc']);
+  // The entry lays a scaled id out as its catalogue id at that size.
+  assert.deepEqual(['cabin@1.5', 'ibc', 'a@b', 'x@', 'pack:v@2'].map(splitScaledId),
+    [{ id: 'cabin', scale: 1.5 }, { id: 'ibc', scale: 1 }, { id: 'a@b', scale: 1 }, { id: 'x@', scale: 1 }, { id: 'pack:v', scale: 2 }]);
   assert.deepEqual(entry.calls.find((c) => c[0] === 'flora'), ['flora', false]);
   const frames = entry.calls.filter((c) => c[0] === 'frame');
   // Five frames over three recorded cameras: 0, 1 (0.5 rounds up), 1, 2 (1.5), 2.

@@ -778,10 +778,15 @@ export class SimulatorApp {
 
   // ---- camera ----
 
+  // The sphere round every placed model, or null on an empty lot.
+  itemsSphere() {
+    const box = new THREE.Box3().setFromObject(this.world.items);
+    return box.isEmpty() ? null : box.getBoundingSphere(new THREE.Sphere());
+  }
+
   // Glides over 700 ms to a view of every placed model (at once at start-up).
   frameAll(immediate = false) {
-    const box = new THREE.Box3().setFromObject(this.world.items);
-    const s = box.isEmpty() ? null : box.getBoundingSphere(new THREE.Sphere());
+    const s = this.itemsSphere();
     const view = frameAllView(s && { x: s.center.x, y: s.center.y, z: s.center.z, radius: s.radius }, this.world.half);
     if (immediate) {
       this.glide.stop();

@@ -20,6 +20,9 @@ export function installConsoleHelpers(dispose) {
   // simDeploy(plan): deploys a site layout (with its families) as the design
   // panel does; a promise of {design, homes}.
   window.simDeploy = (plan) => app.deploy(plan);
+  // simTourMedia(): the tour-media tools on this simulator, e.g.
+  // (await simTourMedia()).renderScenes(['aframe-mtn'], 136, 1920, 1080).
+  window.simTourMedia = () => app.tourMedia();
   // simView({biome, hour, camera: [x, y, z], target: [x, y, z]}) → counts
   window.simView = ({ biome, hour, camera, target } = {}) => {
     if (biome) app.setBiome(biome);

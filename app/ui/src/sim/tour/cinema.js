@@ -66,14 +66,6 @@ export function tourInput(app) {
   };
 }
 
-// The centre and radius of every placed model.
-function modelSphere(app) {
-  const box = new THREE.Box3().setFromObject(app.world.items);
-  if (box.isEmpty()) return null;
-  const s = box.getBoundingSphere(new THREE.Sphere());
-  return { x: s.center.x, z: s.center.z, r: s.radius };
-}
-
 // opts: {beats (music beat times in seconds from the call, for the cuts),
 // signal, duck(level, ms), onBegin() (the first shot is on screen)}.
 export async function playDesignTour(app, opts = {}) {
@@ -106,8 +98,8 @@ export async function playDesignTour(app, opts = {}) {
     const boxes = new Map(input.items.filter((it) => !isPersonId(it.id)).map((it) => [it.uid, it.box]));
     const scene = { ground: input.ground, boxes: [...boxes.values()], boxOf: (uid) => boxes.get(uid) ?? null };
     const shots = fixTour(raw, scene);
-    const sphere = modelSphere(app);
-    const area = sphere ? { x: sphere.x, z: sphere.z, r: sphere.r + TOUR_AREA_MARGIN } : null;
+    const sphere = app.itemsSphere();
+    const area = sphere ? { x: sphere.center.x, z: sphere.center.z, r: sphere.radius + TOUR_AREA_MARGIN } : null;
     app.glide?.stop();
     app.stopSweep?.();
     app.closePops?.();

@@ -3,6 +3,7 @@
 // size. Developer use only.
 import * as THREE from 'three';
 import { newUid } from '../core/design.js';
+import { splitScaledId } from './scenes.js';
 
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -12,10 +13,29 @@ export function renderEntry(app) {
   let popIn = true;
   let sun = null;
   let saved = null;
-  const extras = new THREE.Group();
-  extras.name = 'tour-media-water';
-  world.scene.add(extras);
-  const waterMat = new THREE.MeshLambertMaterial({ color: 0x3f6e86, transparent: true, opacity: 0.92 });
+  // The scene's water, made when a scene asks for some and gone at its end.
+  let extras = null;
+  let waterMat = null;
+  const addWater = (geometry, x, z, lift) => {
+    if (!extras) {
+      extras = new THREE.Group();
+      extras.name = 'tour-media-water';
+      world.scene.add(extras);
+      waterMat = new THREE.MeshLambertMaterial({ color: 0x3f6e86, transparent: true, opacity: 0.92 });
+    }
+    const m = new THREE.Mesh(geometry, waterMat);
+    m.rotation.x = -Math.PI / 2;
+    m.position.set(x, world.heightAt(x, z) + lift, z);
+    extras.add(m);
+  };
+  const dropWater = () => {
+    if (!extras) return;
+    for (const m of extras.children) m.geometry.dispose();
+    extras.removeFromParent();
+    waterMat.dispose();
+    extras = null;
+    waterMat = null;
+  };
 
   const place = (pos, target, up) => {
     world.camera.position.set(pos.x, pos.y, pos.z);
@@ -43,34 +63,27 @@ export function renderEntry(app) {
       return d ? (Math.atan2(d[0], d[2]) * 180) / Math.PI : null;
     },
     layout(scene) {
-      const items = scene.items.map((it) => ({ uid: newUid(), id: it.id, x: it.x, z: it.z, rot: it.rot ?? 0 }));
+      const sized = scene.items.map((it) => splitScaledId(it.id));
+      const items = scene.items.map((it, i) => ({ uid: newUid(), id: sized[i].id, x: it.x, z: it.z, rot: it.rot ?? 0 }));
       app.applyLayout({ v: 1, acres: 10, people: 0, items, extras: [], biome: scene.biome, biomeFor: app.key }, false);
+      // A recorded size scales the model on top of its catalogue scale.
+      items.forEach((it, i) => { if (sized[i].scale !== 1) app.objects.get(it.uid)?.scale.multiplyScalar(sized[i].scale); });
       const have = new Set(app.state.items.map((p) => p.uid));
       // Ids the catalogue does not know were kept back: no uid for them.
       return items.map((it) => (have.has(it.uid) ? it.uid : null));
     },
     water(list) {
-      for (const w of list ?? []) {
-        const m = new THREE.Mesh(new THREE.PlaneGeometry(w.w, w.d), waterMat);
-        m.rotation.x = -Math.PI / 2;
-        m.position.set(w.x, world.heightAt(w.x, w.z) + 0.05, w.z);
-        extras.add(m);
-      }
+      for (const w of list ?? []) addWater(new THREE.PlaneGeometry(w.w, w.d), w.x, w.z, 0.05);
     },
     lakes(list) {
-      for (const l of list ?? []) {
-        const m = new THREE.Mesh(new THREE.CircleGeometry(l.r, 48), waterMat);
-        m.rotation.x = -Math.PI / 2;
-        m.position.set(l.x, world.heightAt(l.x, l.z) + 0.04, l.z);
-        extras.add(m);
-      }
+      for (const l of list ?? []) addWater(new THREE.CircleGeometry(l.r, 48), l.x, l.z, 0.04);
     },
     flora(on) { world.setFlora(on); },
     gray(on) { popIn = Boolean(on); },
     pops(list) { pops = Array.isArray(list) ? list : []; },
     settle(ms) { return wait(ms); },
     begin(width, height, fov) {
-      saved = { fov: world.camera.fov, aspect: world.camera.aspect, up: world.camera.up.clone() };
+      saved = { fov: world.camera.fov, up: world.camera.up.clone() };
       world.setCinema(true);
       world.holdScenery(true);
       world.renderer.setSize(width, height, false);
@@ -102,7 +115,10 @@ export function renderEntry(app) {
     },
     end() {
       for (const p of pops) { const o = app.objects.get(p.uid); if (o) o.visible = true; }
-      for (const m of [...extras.children]) { m.geometry.dispose(); extras.remove(m); }
+      dropWater();
+      // The recorded sun goes; the world's own comes back.
+      sun = null;
+      world.placeSun();
       world.forcedSnow = null;
       world.setSeason(null);
       if (saved) {

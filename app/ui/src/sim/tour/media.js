@@ -1,7 +1,7 @@
 // Rendering the tour-media scenes frame by frame through the core's render
 // entry and sending each frame to the frame service (a development server).
 // Developer use: nothing in the program calls these at run time.
-import { TOUR_SCENES, rotateScene, sceneTurn, sceneLayout, popShares, sceneCamera, frameAddress, matchedAddress } from './scenes.js';
+import { TOUR_SCENES, rotateScene, sceneTurn, sceneLayout, popShares, sceneCamera, frameAddress, matchedAddress, scaledId } from './scenes.js';
 
 const SETTLE_MS = 6000;
 
@@ -15,6 +15,25 @@ async function frameBase(base) {
 async function send(fetchFn, url, bytes) {
   const res = await fetchFn(url, { method: 'POST', headers: { 'content-type': 'image/png' }, body: bytes });
   if (!res.ok) throw new Error(`the frame service answered ${res.status}`);
+}
+
+// Settles the staged scene, then renders and sends its frames; answers how
+// many were sent. camera(f) → {pos, target, up}.
+async function renderFrames(entry, { frames, width, height, fov, camera, send: sendFrame }) {
+  await entry.settle(SETTLE_MS);
+  await entry.begin(width, height, fov);
+  let n = 0;
+  try {
+    for (let f = 0; f < frames; f++) {
+      await entry.pose(frames > 1 ? f / (frames - 1) : 1);
+      const { pos, target, up } = camera(f);
+      await sendFrame(f, await entry.frame(pos, target, width, height, up));
+      n++;
+    }
+  } finally {
+    await entry.end();
+  }
+  return n;
 }
 
 async function place(entry, scene) {
@@ -47,20 +66,11 @@ export async function renderScenes(entry, ids = [], frames = 136, width = 1920, 
     const subject = scene.from.s ? { x: scene.from.s[0], z: scene.from.s[2] } : scene.from.t ? { x: scene.from.t[0], z: scene.from.t[2] } : { x: 0, z: 0 };
     const shares = popShares(layout, subject);
     await entry.pops(pop ? uids.map((uid, i) => ({ uid, at: shares[i] ?? 0 })).filter((p) => p.uid) : []);
-    await entry.settle(SETTLE_MS);
-    await entry.begin(width, height, scene.fov ?? 46);
-    let n = 0;
-    try {
-      for (let f = 0; f < frames; f++) {
-        await entry.pose(frames > 1 ? f / (frames - 1) : 1);
-        const { pos, target } = sceneCamera(scene, f, frames, ground, width / height);
-        const bytes = await entry.frame(pos, target, width, height);
-        await send(fetchFn, frameAddress(base, prefix, raw.id, f), bytes);
-        n++;
-      }
-    } finally {
-      await entry.end();
-    }
+    const n = await renderFrames(entry, {
+      frames, width, height, fov: scene.fov ?? 46,
+      camera: (f) => sceneCamera(scene, f, frames, ground, width / height),
+      send: (f, bytes) => send(fetchFn, frameAddress(base, prefix, raw.id, f), bytes),
+    });
     report.push(`${raw.id}: ${n} frames${ok ? '' : " (county didn't load)"}`);
   }
   return report;
@@ -92,31 +102,23 @@ export async function renderMatchedScenes(entry, names = [], frames = 136, width
     }
     const ok = await entry.setPlace(rec.fips);
     const folder = `${base}/survey/media/_mm/`;
-    if (rec.terrain) await entry.terrainFrom(folder + encodeURIComponent(rec.terrain), rec.lat, rec.lon, rec.elev);
-    else if (Number.isFinite(rec.lat) && Number.isFinite(rec.lon)) await entry.setSpot(rec.lat, rec.lon);
+    // A height grid the entry cannot read leaves the recorded spot to place the lot.
+    const onGrid = rec.terrain ? await entry.terrainFrom(folder + encodeURIComponent(rec.terrain), rec.lat, rec.lon, rec.elev) : false;
+    if (!onGrid && Number.isFinite(rec.lat) && Number.isFinite(rec.lon)) await entry.setSpot(rec.lat, rec.lon);
     await entry.look(rec.doy, rec.snow ?? 0, rec.time);
     await entry.sunVec(Array.isArray(rec.sun) ? rec.sun : null);
-    const items = (rec.items ?? []).map((it) => ({ ...it, id: Number.isFinite(it.scale) && it.scale !== 1 ? `${it.id}@${it.scale}` : it.id }));
+    const items = (rec.items ?? []).map((it) => ({ ...it, id: scaledId(it.id, it.scale) }));
     const uids = await entry.layout({ ...rec, id: name, items, scatter: rec.scatter ?? [], clear: rec.clear });
     await entry.lakes(rec.lakes ?? []);
     await entry.flora(false);
     await entry.gray(true);
     const shares = popShares(items.map((it) => ({ ...it, scatter: false })));
     await entry.pops(uids.map((uid, i) => ({ uid, at: shares[i] ?? 0, y: rec.items[i]?.y })).filter((p) => p.uid));
-    await entry.settle(SETTLE_MS);
-    await entry.begin(width, height, rec.fov ?? 46);
-    let n = 0;
-    try {
-      for (let f = 0; f < frames; f++) {
-        await entry.pose(frames > 1 ? f / (frames - 1) : 1);
-        const cam = recordedCamera(rec.cams, f, frames);
-        const bytes = await entry.frame(cam.pos, cam.target, width, height, cam.up);
-        await send(fetchFn, frameAddress(base, prefix, name, f), bytes);
-        n++;
-      }
-    } finally {
-      await entry.end();
-    }
+    const n = await renderFrames(entry, {
+      frames, width, height, fov: rec.fov ?? 46,
+      camera: (f) => recordedCamera(rec.cams, f, frames),
+      send: (f, bytes) => send(fetchFn, frameAddress(base, prefix, name, f), bytes),
+    });
     report.push(`${name}: ${n} frames (matched)${ok ? '' : " (county didn't load)"}`);
   }
   return report;
