@@ -93,7 +93,7 @@ import { PeopleAtWork } from '../people/host.js';
 import { choresOn } from '../people/workers.js';
 import { WalkThrough } from './walk.js';
 import { watchBarRoom } from './barroom.js';
-import { soundOn, setSoundOn, chimeCoin, chimeFanfare, chimeAlert, chimeTick } from '../sound/chimes.js';
+import { soundOn, setSoundOn, chime } from '../sound/chimes.js';
 
 export const KEYS = Object.freeze({
   autosave: 'quorvel.sim.autosave',
@@ -250,7 +250,7 @@ export class SimulatorApp {
 
   // The chimes: a join starting (the default), money added, a step ready, a warning.
   playChime(name = 'tick') {
-    ({ tick: chimeTick, coin: chimeCoin, fanfare: chimeFanfare, alert: chimeAlert })[name]?.();
+    chime(name);
   }
 
   // Wren's questionnaire over the scene; the lot changes only when it finishes.

@@ -1,10 +1,10 @@
 // Small synthesised chimes: money added, a step ready to buy, a warning, a
 // join starting. Nothing sounds while the chimes or all sound are off.
 import { audioContext } from './context.js';
-import { chimesOn, setChimesOn, isMuted } from './mute.js';
+import { chimesOn, isMuted } from './mute.js';
 
-export const soundOn = () => chimesOn();
-export const setSoundOn = (flag) => setChimesOn(flag);
+// The chimes' switch (Settings, "Sounds").
+export { chimesOn as soundOn, setChimesOn as setSoundOn } from './mute.js';
 
 // The tones of each chime: delay (s), length (s), frequency, waveform, peak gain.
 export const CHIMES = Object.freeze({
@@ -35,8 +35,9 @@ function tone(ctx, { delay, length, freq, wave = 'sine', gain = 0.06 }) {
   osc.stop(t0 + length + 0.02);
 }
 
-function chime(name) {
-  if (!soundOn() || isMuted()) return false;
+// Plays a chime by name; answers whether it sounded.
+export function chime(name) {
+  if (!Object.hasOwn(CHIMES, name) || !chimesOn() || isMuted()) return false;
   const ctx = audioContext();
   if (!ctx) return false;
   try {

@@ -1,6 +1,8 @@
 // The music's clock and the sums that keep the loop gapless and the reel on
 // the beat. No DOM here.
 
+import { smoothstep } from '../world/noise.js';
+
 export const PHASE = 0.047;
 export const BEAT = 0.7058823529411765;
 export const OPENING = 5.6471;
@@ -22,17 +24,12 @@ export const SEEK_GAP = 2;
 export const RATE_MIN = 0.92;
 export const RATE_MAX = 1.08;
 
-export const smoothstep = (n) => {
-  const x = Math.min(1, Math.max(0, n));
-  return x * x * (3 - 2 * x);
-};
-
 // A player's volume: 0.3 × level × its own gain.
 export const playerVolume = (level, gain) => Math.min(1, Math.max(0, BASE_GAIN * level * gain));
 
 // Gains of the outgoing and incoming players `elapsed` seconds into a cross-fade.
 export function fadeGains(elapsed, length = FADE_BEATS * BEAT) {
-  const n = smoothstep(length > 0 ? elapsed / length : 1);
+  const n = smoothstep(0, 1, length > 0 ? elapsed / length : 1);
   return { out: 1 - n, in: n };
 }
 

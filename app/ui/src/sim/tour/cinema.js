@@ -142,7 +142,6 @@ export async function playDesignTour(app, opts = {}) {
       duck: (on) => opts.duck?.(on ? 0.08 : 0.35, on ? 250 : 700),
       begin: () => opts.onBegin?.(),
       signal: opts.signal,
-      portrait: opts.portrait ?? null,
       narrator: 'Wren',
       endpoint: endpointBase ? `${endpointBase}/api/tts` : '',
       beats: Array.isArray(opts.beats) ? opts.beats : null,

@@ -3,9 +3,10 @@
 // "Skip tour ›", Escape or the abort signal, with the controls given back.
 import { h } from '../../kit/dom.js';
 import { cameraPoint } from './shots.js';
-import { arcPoint, defaultLift, specAt } from './paths.js';
+import { arcPoint, defaultLift, specAt, lerp } from './paths.js';
 import { NarrationQueue, sentenceSeconds, systemVoice, wordCount, wordGap } from './narration.js';
 import { isMuted } from '../sound/mute.js';
+import { smoothstep } from '../world/noise.js';
 import './tour.css';
 
 const FIRST_FLIGHT_S = 2.8;
@@ -16,16 +17,11 @@ const META_WAIT_MS = 2500;
 const MOVE_EXTRA_S = 0.7;
 const FADE_MS = 650;
 
-const smooth = (t) => t * t * (3 - 2 * t);
 const cubic = (t) => (t < 0.5 ? 4 * t * t * t : 1 - ((-2 * t + 2) ** 3) / 2);
-const lerp = (a, b, t) => ({ x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t, z: a.z + (b.z - a.z) * t });
 
-function overlay(narrator, portrait, onSkip) {
+// The narrator's face is the monogram: no portrait picture ships.
+function overlay(narrator, onSkip) {
   const face = h('span', { class: 'sim-tour-face', dataset: { initial: (narrator[0] ?? 'W').toUpperCase() }, 'aria-hidden': 'true' });
-  if (portrait) {
-    const img = h('img', { src: portrait, alt: '', onError: () => img.remove() });
-    face.append(img);
-  }
   const words = h('p', { class: 'sim-tour-words', 'aria-live': 'polite' });
   const el = h('div', { class: 'sim-tour', dataset: { phase: 'loading' } },
     h('div', { class: 'sim-tour-bar is-top' }),
@@ -39,7 +35,7 @@ function overlay(narrator, portrait, onSkip) {
 
 // shots: from tourShots (fixed); player: {root, camera, target, controls(on),
 // update(), setTime(hour, jump), enter(shot), leave(shot), duck(on),
-// begin(), signal, portrait, narrator, beats (music beat times in seconds
+// begin(), signal, narrator, beats (music beat times in seconds
 // from the start, for the cuts), endpoint (narration service address
 // or ''), fetch, voice (speech, for tests)}.
 export function playTour(shots, player) {
@@ -54,7 +50,7 @@ export function playTour(shots, player) {
   const done = new Promise((resolve) => { settle = resolve; });
   const voice = player.voice === undefined ? systemVoice() : player.voice;
   const queue = new NarrationQueue({ endpoint: player.endpoint ?? '', fetch: player.fetch });
-  const ui = overlay(narrator, player.portrait ?? null, () => finish());
+  const ui = overlay(narrator, () => finish());
   const onKey = (e) => {
     if (e.key !== 'Escape') return;
     e.preventDefault();
@@ -205,7 +201,7 @@ export function playTour(shots, player) {
       const spoken = speak(shot);
       const { seconds, spoken: end } = await spoken;
       if (ended) return;
-      await animate(seconds + MOVE_EXTRA_S, (t) => placeSpec(specAt(shot.from, shot.to, smooth(t))));
+      await animate(seconds + MOVE_EXTRA_S, (t) => placeSpec(specAt(shot.from, shot.to, smoothstep(0, 1, t))));
       await end;
       if (ended) return;
       entered = null;
