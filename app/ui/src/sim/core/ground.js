@@ -68,6 +68,8 @@ export class RealGround {
     this.key = null;
     this.where = null;
     this.token = 0;
+    // The load last settled: equal to token when nothing is loading.
+    this.appliedToken = 0;
     this.jobs = [];
     this.mesh = null;
     this.material = new THREE.MeshLambertMaterial({ vertexColors: true });
