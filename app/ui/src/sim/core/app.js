@@ -1498,7 +1498,7 @@ export class SimulatorApp {
 
   buildTimePop() {
     this.clockView = new ClockView();
-    this.timeSlider = h('input', { type: 'range', min: 0, max: 24, step: 0.05, value: 12.5, 'aria-label': 'Hour of the day', onInput: (e) => this.setTime(Number(e.target.value), false), onChange: () => this.afterChangeViewOnly() });
+    this.timeSlider = h('input', { type: 'range', min: 0, max: 24, step: 0.05, value: 12.5, 'aria-label': 'Hour of the day', onInput: (e) => { this.stopSweep?.(); this.stopSweep = null; this.setTime(Number(e.target.value), false); }, onChange: () => this.afterChangeViewOnly() });
     this.daySlider = h('input', {
       type: 'range', min: 1, max: 365, step: 1, value: 172, 'aria-label': 'Day of the year',
       onInput: (e) => { this.world.setSeason(Number(e.target.value)); },
