@@ -33,7 +33,12 @@ test('the pin loads its ground; a failure leaves the flat lot with its line', as
   const g = new RealGround(app, { load });
   await g.refresh();
   assert.equal(app.calls.terrain.length, 0, 'nothing loads before the start');
-  await g.start();
+  // What the walk-through waits on: settled with nothing loading, unsettled while a load runs.
+  assert.equal(g.appliedToken, g.token);
+  const loading = g.start();
+  assert.notEqual(g.appliedToken, g.token);
+  await loading;
+  assert.equal(g.appliedToken, g.token);
   assert.equal(app.calls.terrain.length, 1);
   assert.equal(g.terrain.source, 'tiles');
   assert.deepEqual(app.calls.season, [TERRAIN_CENTRE.lat]);
