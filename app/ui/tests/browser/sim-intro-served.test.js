@@ -45,7 +45,7 @@ test('a fresh profile opens on the intro; Enter twice starts it once and the que
   assert.equal(await page.locator('.sim-intro-mark').getAttribute('aria-label'), 'QUORVEL');
   assert.match(await intro.innerText(), /Ondrel Simulator[\s\S]*Start your journey to Ondrel[\s\S]*Click or press Enter · sound on/i);
   assert.match(await page.locator('.sim-root').getAttribute('class'), /sim-surveying/);
-  // Keys meant for the lot are ignored under the card.
+  // What the lot holds now: skipping the questions must leave it so.
   const items = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave') ?? '{"items":[]}').items.length);
 
   await page.keyboard.press('Enter');
@@ -69,7 +69,9 @@ test('a fresh profile opens on the intro; Enter twice starts it once and the que
   await page.locator('.sv').waitFor({ state: 'detached' });
   assert.equal(await page.locator('.sim-dp-card').isHidden(), true);
   assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave') ?? '{"items":[]}').items.length), items);
-  assert.equal(await page.evaluate(() => window.__tracks <= 2), true, 'the music and the reel sound are rendered once each');
+  // The music and the reel sound are rendered once each.
+  await page.waitForFunction(() => window.__tracks >= 2, null, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => window.__tracks), 2);
   assert.deepEqual(errors, []);
   await ctx.close();
 });

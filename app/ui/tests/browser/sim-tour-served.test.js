@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { NOT_BUILT, screenshot, servedWithFakes } from './support.js';
 import { PRESETS } from '../../src/sim/catalog/presets.js';
+import { sentenceSeconds } from '../../src/sim/tour/narration.js';
 
 const skip = NOT_BUILT;
 const run = servedWithFakes('qv-sim-tour-', ['tts']);
@@ -71,10 +72,9 @@ test('sim.html?tour plays the design through on captions alone and gives the clo
   assert.match(shots[0].text, /^Here's your homestead\. .+ in .+, Oregon\.$/);
   assert.match(shots[3].text, /About 275 gallons stored, about two weeks of water for 2 people\.$/);
   // A shot lasts its caption time and the camera's last move, plus the next flight.
-  const seconds = (text) => Math.max(2.6, text.split(/\s+/).length / 2.6);
   for (let i = 0; i < shots.length; i++) {
     const end = i + 1 < shots.length ? shots[i + 1].at : ended;
-    const bound = (seconds(shots[i].text) + 0.7 + 2 + 1.5) * 1000;
+    const bound = (sentenceSeconds(shots[i].text) + 0.7 + 2 + 1.5) * 1000;
     assert.ok(end - shots[i].at <= bound, `shot ${i} took ${Math.round(end - shots[i].at)} ms, bound ${bound}`);
   }
   // Muted: no voice at all; the clock sweeps back to 9 PM and the lot is the user's again.

@@ -126,8 +126,7 @@ export async function simReady(page, { timeout = 30000, skip = 'sim' } = {}) {
   if (!(await button.count())) return false;
   await button.click();
   await page.waitForFunction(() => !document.querySelector('.sim-intro'));
-  // The music fades for 600 ms; its buttons go with it.
-  if (skip === 'sim') await page.waitForFunction(() => !document.querySelector('.sim-root.sim-surveying') && document.querySelector('.sim-reel-buttons')?.hidden !== false);
+  if (skip === 'sim') await page.waitForFunction(() => !document.querySelector('.sim-root.sim-surveying'));
   return true;
 }
 

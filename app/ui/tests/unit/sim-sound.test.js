@@ -7,7 +7,8 @@ import {
 import { scoreNotes, reelCues, TRACK_SECONDS } from '../../src/sim/sound/score.js';
 import { wavBytes } from '../../src/sim/sound/render.js';
 import { shotAt, SHOT_SECONDS } from '../../src/sim/sound/picture.js';
-import { CHIMES } from '../../src/sim/sound/chimes.js';
+import { chime, soundOn, setSoundOn } from '../../src/sim/sound/chimes.js';
+import { setMuted } from '../../src/sim/sound/mute.js';
 import { headlineText, beatsAhead } from '../../src/sim/core/headline.js';
 
 const near = (a, b, eps = 1e-6) => Math.abs(a - b) <= eps;
@@ -25,8 +26,8 @@ test('the cross-fade runs along smoothstep over four beats and the gains always 
 });
 
 test('the loop hands over at its end and the other copy starts where the loop begins again', () => {
-  const end = PHASE + LOOP_LENGTH;
-  assert.ok(near(LOOP_LENGTH, 200.47058823529414));
+  // The loop's end: 284 beats after its first beat.
+  const end = PHASE + 284 * BEAT;
   assert.equal(loopDue(end - 0.05), false);
   assert.equal(loopDue(end - 0.02), true, 'within 0.03 s counts');
   assert.ok(near(nextStart(end + 0.04), PHASE + 0.04));
@@ -133,12 +134,52 @@ test('the intro: the mark on the next beat + 0.05 s, one beat later when that is
   assert.ok(near(introMoments(0).mark, PHASE + BEAT + 0.05), '0.097 s is too near');
 });
 
-test('the chimes keep their tones', () => {
-  assert.deepEqual(CHIMES.coin.map((t) => [t.delay, t.length, t.freq, t.wave, t.gain]), [[0, 0.09, 988, 'square', 0.025], [0.07, 0.22, 1319, 'square', 0.025]]);
-  assert.deepEqual(CHIMES.fanfare.map((t) => [t.freq, t.length, t.wave, t.gain]), [523, 659, 784, 1047].map((f) => [f, 0.5, 'triangle', 0.045]));
-  assert.ok(near(CHIMES.fanfare[3].delay, 0.27));
-  assert.deepEqual(CHIMES.alert.map((t) => [t.delay, t.length, t.freq]), [[0, 0.16, 440], [0.17, 0.26, 349]]);
-  assert.deepEqual(CHIMES.tick.map((t) => [t.length, t.freq, t.gain]), [[0.05, 1760, 0.02]]);
+test('the chimes play their tones, and nothing sounds while the chimes or all sound are off', () => {
+  // A page's audio context and storage, recording what was played.
+  const played = [];
+  const gains = [];
+  class FakeContext {
+    constructor() { this.currentTime = 10; this.state = 'running'; this.destination = {}; }
+    createOscillator() {
+      const o = { type: '', frequency: { value: 0 }, connect() {}, start: (t) => { o.at = t; played.push(o); }, stop: (t) => { o.until = t; } };
+      return o;
+    }
+    createGain() {
+      const peaks = [];
+      const g = { gain: { setValueAtTime() {}, exponentialRampToValueAtTime: (v) => peaks.push(v) }, connect() {}, peaks };
+      gains.push(g);
+      return g;
+    }
+  }
+  const stored = new Map();
+  globalThis.AudioContext = FakeContext;
+  globalThis.localStorage = { getItem: (k) => stored.get(k) ?? null, setItem: (k, v) => stored.set(k, String(v)), removeItem: (k) => stored.delete(k) };
+  const tones = (name) => {
+    played.length = 0;
+    gains.length = 0;
+    const sounded = chime(name);
+    // [start (s), frequency, wave, length (s), peak gain]
+    return { sounded, tones: played.map((o, i) => [Math.round((o.at - 10) * 1000) / 1000, o.frequency.value, o.type, Math.round((o.until - o.at) * 1000) / 1000, gains[i].peaks[0]]) };
+  };
+  try {
+    assert.deepEqual(tones('coin'), { sounded: true, tones: [[0, 988, 'square', 0.11, 0.025], [0.07, 1319, 'square', 0.24, 0.025]] });
+    assert.deepEqual(tones('fanfare').tones, [523, 659, 784, 1047].map((f, i) => [i * 0.09, f, 'triangle', 0.52, 0.045]));
+    assert.deepEqual(tones('alert').tones, [[0, 440, 'sine', 0.18, 0.07], [0.17, 349, 'sine', 0.28, 0.07]]);
+    assert.deepEqual(tones('tick').tones, [[0, 1760, 'sine', 0.07, 0.02]]);
+    assert.deepEqual(tones('nope'), { sounded: false, tones: [] });
+    setSoundOn(false);
+    assert.equal(stored.get('quorvel.sim.sound'), '0');
+    assert.equal(soundOn(), false);
+    assert.deepEqual(tones('coin'), { sounded: false, tones: [] }, 'Settings "Sounds" Off');
+    setSoundOn(true);
+    setMuted(true);
+    assert.deepEqual(tones('alert'), { sounded: false, tones: [] }, 'all sound off');
+    setMuted(false);
+    assert.equal(tones('tick').sounded, true);
+  } finally {
+    delete globalThis.AudioContext;
+    delete globalThis.localStorage;
+  }
 });
 
 test('the headline reads the move-in countdown with or without a name', () => {

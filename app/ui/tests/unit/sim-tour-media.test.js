@@ -30,8 +30,20 @@ function fakeFetch(files = {}) {
   return fn;
 }
 
-test('scenes: eight, each with its county, landscape, day and hour', () => {
-  assert.deepEqual(TOUR_SCENES.map((s) => [s.id, s.fips, s.biome, s.doy, s.time]), [
+test('scenes: all eight are staged in their county and landscape, on their day and hour', async () => {
+  const entry = fakeEntry();
+  const report = await renderScenes(entry, [], 1, 64, 36, '', { base: 'http://127.0.0.1:9/frames', fetch: fakeFetch() });
+  assert.equal(report.length, TOUR_SCENES.length);
+  // What the entry was asked for each scene: the county, then the day and hour, then the layout.
+  const staged = [];
+  let fips = null;
+  let look = null;
+  for (const [name, ...args] of entry.calls) {
+    if (name === 'setPlace') fips = args[0];
+    else if (name === 'look') look = args;
+    else if (name === 'layout') staged.push([args[0].id, fips, args[0].biome, look[0], look[2]]);
+  }
+  assert.deepEqual(staged, [
     ['aframe-mtn', '08111', 'rocky', 175, 18.3], ['solar-cabin', '30029', 'northwoods', 95, 16.6], ['desert-cabin', '06071', 'desert', 130, 17.9],
     ['snow-valley', '08117', 'rocky', 25, 12.5], ['alpine-cabins', '08111', 'newengland', 185, 10.5], ['forest-dome', '41039', 'pnw', 165, 13.5],
     ['earth-house', '53009', 'pnw', 200, 15.5], ['garden-top', '15001', 'canyon', 175, 16.6]]);
