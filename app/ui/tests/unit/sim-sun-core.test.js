@@ -89,6 +89,7 @@ test('trees under placed things are cleared; a bed tried elsewhere gets back the
 
   // Moved away, nothing is cleared and the world gets its tree back.
   bed.z = 15;
+  tools.designChanged();
   tools.markCleared();
   assert.equal(app.world.clearedBy, null);
 });

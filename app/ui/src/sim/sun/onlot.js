@@ -581,10 +581,20 @@ export class LotSunTools {
 
   // ---- ground cover and cleared ground ----
 
+  // The placed things moved, came or went: the ground they keep clear is
+  // worked out again when next asked.
+  designChanged() { this.blocks = null; }
+
   // The ground each placed thing keeps clear: its footprint's box and 0.6 m
   // round it (not people, not Landscape things), and a furnished home's
-  // ground rack. [{x0, x1, z0, z1, uid}].
+  // ground rack. [{x0, x1, z0, z1, uid}]. Kept until the design changes: the
+  // cleared plants, the crowns and the ground cover all ask for it.
   clearBlocks() {
+    this.blocks ??= this.measureBlocks();
+    return this.blocks;
+  }
+
+  measureBlocks() {
     const app = this.app;
     const blocks = [];
     for (const p of app.state.items) {
