@@ -8,7 +8,7 @@
 // icon(name, size) (an element).
 import { h, clearChildren } from '../../kit/dom.js';
 import { designsRequest, currentSession, UNREACHABLE } from '../../online/index.js';
-import { readDesign } from './read.js';
+import { openableDesign } from './read.js';
 import {
   NAME_MAX, accountRow, currentMarker, designName, deviceDesigns, deviceRow, isMarked, newCid, removeDevice, rowLine,
   saveDevice, saveTarget, setMarker,
@@ -174,7 +174,7 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
   }
 
   function apply(layout, marker) {
-    const clean = readDesign(layout);
+    const clean = openableDesign(layout);
     if (!clean) {
       showError(TEXT.cannotOpen);
       return;
@@ -223,7 +223,7 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
 
   function moveToAccount(entry) {
     return busyWith(async () => {
-      const clean = readDesign(entry.layout);
+      const clean = openableDesign(entry.layout);
       if (!clean) throw new Error(TEXT.cannotOpen);
       const { cid, ...layout } = entry.layout;
       const clientId = typeof cid === 'string' && cid ? cid : newCid(now());
