@@ -62,6 +62,7 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
     unreachable: false,
     busy: false,
     error: '',
+    local: deviceDesigns(), // read once, and again after each change here
   };
   const signedIn = () => !!session();
   const toAccount = () => signedIn() && Array.isArray(st.account);
@@ -168,6 +169,7 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
       showError(words.deviceFull(name));
       return;
     }
+    st.local = deviceDesigns();
     setMarker({ kind: 'local', name });
     host.toast(words.savedDevice(name));
     paint();
@@ -205,6 +207,7 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
       showError(words.notDeleted(entry.name));
       return;
     }
+    st.local = deviceDesigns();
     if (isMarked('local', entry.name)) setMarker(null);
     host.toast(words.deleted(entry.name));
     paint();
@@ -230,6 +233,7 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
       const answer = await request('POST', '/designs', { name: entry.name, layout, client_id: clientId });
       // Only now that the account holds it does the device copy go.
       removeDevice(entry.name);
+      st.local = deviceDesigns();
       if (isMarked('local', entry.name)) setMarker({ kind: 'cloud', id: answer?.id, name: answer?.name ?? entry.name });
       host.toast(words.moved(entry.name));
       await loadList(false);
@@ -273,9 +277,8 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
     }
 
     clearChildren(deviceSection);
-    const local = deviceDesigns();
-    deviceSection.append(h('h3', null, TEXT.device), local.length
-      ? h('ul', { class: 'sv-list' }, local.map((entry) => row(deviceRow(entry), isMarked('local', entry.name), [
+    deviceSection.append(h('h3', null, TEXT.device), st.local.length
+      ? h('ul', { class: 'sv-list' }, st.local.map((entry) => row(deviceRow(entry), isMarked('local', entry.name), [
         h('button', { type: 'button', class: 'sim-btn sv-load', disabled: st.busy, onClick: () => loadDevice(entry) }, TEXT.load),
         toAccount() ? h('button', {
           type: 'button', class: 'sim-btn sv-move', title: TEXT.moveTitle, disabled: st.busy, onClick: () => moveToAccount(entry),
