@@ -31,11 +31,17 @@ function nameProblem(name) {
   return null;
 }
 
-function layoutProblem(layout) {
-  if (!isObj(layout) || layout.v !== 1 || !Array.isArray(layout.items)) return 'The layout must be a version-1 design with its list of things';
-  if (Buffer.byteLength(JSON.stringify(layout)) > LAYOUT_MAX) return `The layout is too large (at most ${LAYOUT_MAX / 1024} KB)`;
-  return null;
+// A layout's problem, or null, and its size (the bytes of its JSON text),
+// measured once: the record's size is counted from it.
+function layoutCheck(layout) {
+  if (!isObj(layout) || layout.v !== 1 || !Array.isArray(layout.items)) return { problem: 'The layout must be a version-1 design with its list of things' };
+  const bytes = Buffer.byteLength(JSON.stringify(layout));
+  return { bytes, problem: bytes > LAYOUT_MAX ? `The layout is too large (at most ${LAYOUT_MAX / 1024} KB)` : null };
 }
+
+// What sizeOf counts for a record, its layout measured apart: the layout's
+// text stands where "null" does.
+const recordBytes = (fields, layoutBytes) => sizeOf({ ...fields, layout: null }) - 4 + layoutBytes;
 
 function check(problems) {
   const details = problems.filter(Boolean);
@@ -67,13 +73,14 @@ export default function designs(service) {
       const earlier = own(user).find((d) => d.client_id === clientId);
       if (earlier) return { body: { id: earlier.id, name: earlier.name } };
     }
-    check([nameProblem(body.name), layoutProblem(body.layout)]);
+    const layout = layoutCheck(body.layout);
+    check([nameProblem(body.name), layout.problem]);
     if (own(user).length >= DESIGNS_MAX) {
       throw refuse(422, NOT_SAVED, [`Your account holds ${DESIGNS_MAX} designs, the most it can. Delete one to save another`]);
     }
     const fields = { name: body.name.trim(), layout: body.layout, updated_at: iso() };
     if (typeof clientId === 'string') fields.client_id = clientId;
-    const bytes = sizeOf(fields);
+    const bytes = recordBytes(fields, layout.bytes);
     service.storage.charge(accountOwner(user.id), bytes);
     const d = records.add(user.id, { ...fields, bytes });
     return { status: 201, body: { id: d.id, name: d.name } };
@@ -84,10 +91,12 @@ export default function designs(service) {
     const hasName = body.name !== undefined;
     const hasLayout = body.layout !== undefined;
     if (!hasName && !hasLayout) throw refuse(422, NOT_SAVED, ['Send a name, a layout or both']);
-    check([hasName ? nameProblem(body.name) : null, hasLayout ? layoutProblem(body.layout) : null]);
+    const layout = hasLayout ? layoutCheck(body.layout) : null;
+    check([hasName ? nameProblem(body.name) : null, layout?.problem]);
     const next = { name: hasName ? body.name.trim() : d.name, layout: hasLayout ? body.layout : d.layout, updated_at: iso() };
     if (d.client_id) next.client_id = d.client_id;
-    const bytes = service.storage.resize(accountOwner(user.id), d.bytes, sizeOf(next));
+    const size = layout ? recordBytes(next, layout.bytes) : sizeOf(next);
+    const bytes = service.storage.resize(accountOwner(user.id), d.bytes, size);
     records.update(d.id, user.id, { ...next, bytes });
     return { body: { id: d.id, name: next.name } };
   }

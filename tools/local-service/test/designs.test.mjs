@@ -42,6 +42,10 @@ test('save, list newest first, read, change and delete; then the design is gone'
   list = await call(svc, 'GET', '/designs', { token: ada });
   assert.deepEqual(list.body.designs.map((d) => [d.name, d.item_count]), [['Cabin plan 2', 4], ['Barn', 1]]);
   assert.ok(svc.service.storage.used('account 1') > 0);
+  // Each design counts the bytes of its record's JSON text, the changed one as it is now.
+  const text = (name, l, at) => Buffer.byteLength(JSON.stringify({ name, layout: l, updated_at: at }));
+  assert.equal(svc.service.storage.used('account 1'),
+    text('Cabin plan 2', layout(4), '2026-12-01T00:00:02.000Z') + text('Barn', { ...layout(1), acres: 'big' }, '2026-12-01T00:00:01.000Z'));
   const del = await call(svc, 'DELETE', `/designs/${a.body.id}`, { token: ada });
   assert.equal(del.status, 204);
   assert.equal(del.body, undefined);

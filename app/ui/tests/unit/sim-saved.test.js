@@ -21,7 +21,7 @@ const {
   LAYOUTS_KEY, UNREADABLE_KEY, designName, deviceDesigns, newCid, parseLayouts, readLayouts, removeDevice, rowLine,
   saveDevice, saveTarget, setMarker, deviceRow,
 } = await import('../../src/sim/saved/store.js');
-const { readDesign, MAX_ITEMS } = await import('../../src/sim/saved/read.js');
+const { openableDesign, MAX_ITEMS } = await import('../../src/sim/saved/read.js');
 
 const layout = (n = 1, extra = {}) => ({ v: 1, acres: 1, people: 2, items: Array.from({ length: n }, (_, i) => ({ uid: `u${i}`, id: 'cabin', x: i, z: 0, rot: 0 })), ...extra });
 const reset = (text) => {
@@ -139,7 +139,7 @@ test('saving over an account design asks first unless it is the current one', ()
   setMarker(null);
 });
 
-test('readDesign refuses what is not a version-1 design and bounds its lists', () => {
+test('openableDesign refuses what is not a version-1 design and bounds its lists', () => {
   const refused = [
     ['a text', 'Cabin plan'],
     ['nothing', undefined],
@@ -155,11 +155,11 @@ test('readDesign refuses what is not a version-1 design and bounds its lists', (
     ['a huge interior', layout(1, { items: [{ id: 'cabin', interior: { items: Array(5000).fill({}), fixtures: [] } }] })],
     ['too many trees', layout(1, { trees: Object.fromEntries(Array.from({ length: 5000 }, (_, i) => [`t${i}`, 'oak'])) })],
   ];
-  for (const [what, value] of refused) assert.equal(readDesign(value), null, what);
-  assert.ok(readDesign(layout(MAX_ITEMS)));
+  for (const [what, value] of refused) assert.equal(openableDesign(value), null, what);
+  assert.ok(openableDesign(layout(MAX_ITEMS)));
 });
 
-test('readDesign brings positions, heights and angles into range and leaves the input alone', () => {
+test('openableDesign brings positions, heights and angles into range and leaves the input alone', () => {
   const input = {
     v: 1, acres: 1, time: 99, doy: 400.4, name: 'kept',
     items: [
@@ -169,7 +169,7 @@ test('readDesign brings positions, heights and angles into range and leaves the 
     held: { items: [{ id: 'gone', x: -800, z: 0 }] },
   };
   const before = JSON.stringify(input);
-  const out = readDesign(input);
+  const out = openableDesign(input);
   assert.equal(JSON.stringify(input), before);
   const half = Math.sqrt(4046.8564) / 2 - 0.5;
   const [a, b] = out.items;

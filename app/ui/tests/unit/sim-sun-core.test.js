@@ -4,7 +4,7 @@ import * as THREE from 'three';
 import { LotSunTools } from '../../src/sim/sun/onlot.js';
 import { byId } from '../../src/sim/catalog/catalog.js';
 import { footprintOf } from '../../src/sim/edit/geometry.js';
-import { annualShare } from '../../src/sim/sun/model.js';
+import { bestTilt } from '../../src/sim/sun/model.js';
 import { lotPlants } from '../../src/sim/world/cover.js';
 
 const SHAPES = {
@@ -48,18 +48,29 @@ test('a home raised on its foundation shades from where it stands, not from the 
 });
 
 test("a panel's watts in the maths follow its label: orientation at the latitude, less its shade", () => {
+  const best = bestTilt(37);
+  // panel200 faces +x: turned 90° it faces south, 0° east, 270° north.
   const south = { uid: 'p', id: 'panel200', x: 0, z: 0, rot: 90 };
   const east = { uid: 'e', id: 'panel200', x: 10, z: 0, rot: 0 };
-  const tools = new LotSunTools(fakeApp([south, east]));
+  const north = { uid: 'n', id: 'panel200', x: -10, z: 0, rot: 270 };
+  // On a mount at the latitude's best tilt, facing the sun: the best spot.
+  const ideal = { uid: 'i', id: 'panel200', x: 0, z: 12, rot: 90, mount: { on: 'roof', y: 3, tilt: best.tilt } };
+  const tools = new LotSunTools(fakeApp([south, east, north, ideal]));
   const rated = byId.get('panel200').specs.watts;
-  assert.equal(tools.panelWatts(south), Math.round(rated * annualShare(37, 57, 180)));
-  assert.ok(tools.panelWatts(east) < tools.panelWatts(south), 'facing east makes less');
+  assert.equal(tools.panelWatts(ideal), rated, 'the best spot makes its rated watts');
+  const watts = [south, east, north].map((p) => tools.panelWatts(p));
+  assert.ok(watts[0] < rated && watts[0] > rated / 2, `its own steeper tilt costs a little: ${watts[0]}`);
+  assert.ok(watts[0] > watts[1] && watts[1] > watts[2], `less as it turns from the sun: ${watts}`);
+  for (const p of [south, east, north, ideal]) {
+    const label = Number(tools.panelLabel(p.uid).match(/(\d+)% of the best spot/)[1]);
+    assert.ok(Math.abs((100 * tools.panelWatts(p)) / rated - label) <= 1, `${p.uid}: the label says ${label}%`);
+  }
   assert.equal(tools.panelWatts({ uid: 'x', id: 'cabin', x: 0, z: 0, rot: 0 }), null);
   // A cabin due south takes its share off the watts.
   const shaded = new LotSunTools(fakeApp([south, { uid: 'c', id: 'cabin', x: 0, z: -6, rot: 0 }]));
   const loss = shaded.shadeOf(south).loss;
   assert.ok(loss >= 0.1);
-  assert.equal(shaded.panelWatts(south), Math.round(rated * annualShare(37, 57, 180) * (1 - loss)));
+  assert.ok(Math.abs(shaded.panelWatts(south) - watts[0] * (1 - loss)) <= 1, `${shaded.panelWatts(south)} of ${watts[0]} at ${loss} lost`);
 });
 
 test('trees under placed things are cleared; a bed tried elsewhere gets back the ones only it cleared', () => {
@@ -89,6 +100,7 @@ test('trees under placed things are cleared; a bed tried elsewhere gets back the
 
   // Moved away, nothing is cleared and the world gets its tree back.
   bed.z = 15;
+  tools.designChanged();
   tools.markCleared();
   assert.equal(app.world.clearedBy, null);
 });

@@ -515,6 +515,7 @@ export class SimulatorApp {
   groundLines() { return this.realGround?.lines() ?? []; }
 
   afterChange() {
+    this.sunTools?.designChanged();
     this.afterChangeViewOnly();
     this.realGround?.afterChange();
     this.landPin?.relot();

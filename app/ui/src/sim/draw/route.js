@@ -343,9 +343,6 @@ export function routePaths(stops, obstacles, bounds, width, cell = 0.5, attach =
   return out;
 }
 
-// The area covered by the lines drawn at their width, measured on a fine
-// grid so overlaps count once. Cached per line set and width.
-const areaCache = new Map();
 // The distance from (x, z) to the nearest run of a line.
 export function distToLine(line, x, z) {
   let best = Infinity;
@@ -357,15 +354,24 @@ export function distToLine(line, x, z) {
   }
   return best;
 }
-// Takes an area worked out elsewhere (the routing worker) into the cache.
-export function rememberArea(lines, width, area) {
-  if (!Number.isFinite(area)) return;
+
+// Areas kept per line set and width, at most about 200.
+const areaCache = new Map();
+const areaKey = (lines, width) => `${width}|${JSON.stringify(lines)}`;
+function keepArea(key, area) {
   if (areaCache.size > 200) areaCache.clear();
-  areaCache.set(`${width}|${JSON.stringify(lines)}`, area);
+  areaCache.set(key, area);
 }
 
+// Takes an area worked out elsewhere (the routing worker) into the cache.
+export function rememberArea(lines, width, area) {
+  if (Number.isFinite(area)) keepArea(areaKey(lines, width), area);
+}
+
+// The area covered by the lines drawn at their width, measured on a fine
+// grid so overlaps count once.
 export function pathArea(lines, width) {
-  const key = `${width}|${JSON.stringify(lines)}`;
+  const key = areaKey(lines, width);
   if (areaCache.has(key)) return areaCache.get(key);
   const total = lines.reduce((s, l) => s + lineLength(l), 0);
   let area = 0;
@@ -383,7 +389,6 @@ export function pathArea(lines, width) {
     }
     area = each ? total * width * (union.size / each) : 0;
   }
-  if (areaCache.size > 200) areaCache.clear();
-  areaCache.set(key, area);
+  keepArea(key, area);
   return area;
 }

@@ -5,14 +5,14 @@ import { byId } from '../catalog/catalog.js';
 import { snapSpot, SNAP_REACH } from '../joins/index.js';
 import { withItem } from '../joins/roles.js';
 import { shapeOf } from '../models/shape.js';
-import { panelFaces } from '../sun/panels.js';
+import { panelFace } from '../sun/panels.js';
 
 // The uid a ghost stands under while it is only a preview.
 export const GHOST_UID = 'ghost:placing';
 
 // A roof-mountable panel's size lying on a roof, with the side it faces, or null.
 export function roofPanelOf(item) {
-  const f = panelFaces[item?.builder];
+  const f = panelFace(item?.builder);
   return f?.roof ? { w: f.roof.w, d: f.roof.d, face: f.face } : null;
 }
 

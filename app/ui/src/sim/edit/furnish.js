@@ -8,7 +8,7 @@
 // an engine nothing is put inside a home (see standInPower).
 import { WATER_LEVELS } from '../needs/ondrel.js';
 import { productName } from '../interior/products.js';
-import { roofPanels } from '../interior/fill.js';
+import { copyFill, keepRack } from '../interior/fill.js';
 
 export const REFERENCE_PANEL = 'renogy-200w';
 export const DEFAULT_CHARGER = 'victron-mppt-100-50';
@@ -19,8 +19,6 @@ export const AUTONOMY_DAYS = 2;
 export const USABLE_SHARE = 0.9;
 
 const pos = (v) => typeof v === 'number' && Number.isFinite(v) && v > 0;
-const emptyFill = () => ({ items: [], fixtures: [] });
-const copyFill = (fill) => (fill && Array.isArray(fill.items) && Array.isArray(fill.fixtures) ? JSON.parse(JSON.stringify(fill)) : emptyFill());
 
 export const devicesWh = (people) => Math.max(1, Math.round(Number(people) || 1)) * DEVICE_WH;
 
@@ -78,17 +76,6 @@ export function growForHousehold(fill, { engine, plan, sun, people, roofMaxW = 0
   return { fill: out, couldNotFit };
 }
 
-// Panels beyond the roof stand on a ground rack at the lot's spot for that
-// many panels; none when the roof takes them all or no spot fits.
-export function placeRack(fill, { uid, roofMaxW, panel, rackSpot }) {
-  if (!fill.solar) return fill;
-  const ground = Math.max(0, (fill.solar.count || 0) - roofPanels(roofMaxW, panel));
-  const spot = ground > 0 && panel ? rackSpot(uid, ground, panel) : null;
-  if (spot) fill.solar.ground = { n: ground, x: spot.x, y: spot.y, z: spot.z, rot: spot.rot ?? 0 };
-  else delete fill.solar.ground;
-  return fill;
-}
-
 // Furnishes one home. host: floorPlan(uid) and roofWatts(uid, panelId)
 // (promises), fillOf(uid), rackSpot(uid, n, product), saveFill(uid, fill,
 // direct), toast(text). place: {name, lat, lon} or null; sun: the engine's sun
@@ -105,8 +92,10 @@ export async function furnishHome(host, engine, { uid, place = null, sun = null,
   const roofMaxW = Math.max(0, Number(await host.roofWatts(uid, REFERENCE_PANEL)) || 0);
   const filled = engine.autoFill(plan, copyFill(host.fillOf(uid)), sun, roofMaxW, place);
   const grown = growForHousehold(filled.fill, { engine, plan, sun, people, roofMaxW });
-  const panel = grown.fill.solar?.pid ? engine.product(grown.fill.solar.pid) : null;
-  placeRack(grown.fill, { uid, roofMaxW, panel, rackSpot: host.rackSpot });
+  // Panels beyond the roof stand on a ground rack at the lot's spot for that
+  // many panels, looked for afresh on every furnishing.
+  if (grown.fill.solar) delete grown.fill.solar.ground;
+  keepRack(grown.fill, roofMaxW, (n, panel) => host.rackSpot(uid, n, panel), (pid) => engine.product(pid));
   const couldNotFit = [...(filled.couldNotFit ?? []), ...grown.couldNotFit];
   host.saveFill(uid, grown.fill, typeof direct === 'function' ? direct() : direct);
   if (couldNotFit.length) host.toast(didntFitText(couldNotFit));

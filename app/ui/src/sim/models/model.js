@@ -35,7 +35,8 @@ export function partMaterial(colour, flags = {}) {
 }
 
 // A part's geometry with only position, normal and its colour per vertex.
-function plain(g, colour) {
+// An indexed geometry is copied; any other has its other attributes dropped.
+export function plain(g, colour) {
   const out = g.index ? g.toNonIndexed() : g;
   for (const name of Object.keys(out.attributes)) if (name !== 'position' && name !== 'normal') out.deleteAttribute(name);
   const c = new THREE.Color(colour);

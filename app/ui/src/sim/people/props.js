@@ -10,7 +10,7 @@
 import * as THREE from 'three';
 import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
 import { kit } from '../models/kit.js';
-import { partMaterial } from '../models/model.js';
+import { partMaterial, plain } from '../models/model.js';
 
 export const PROP_KINDS = Object.freeze(['can', 'crate', 'pail', 'basket', 'eggs', 'logs', 'barrow']);
 export const BARROW_REACH = 1.25;
@@ -69,14 +69,10 @@ function template(kind) {
   if (t) return t;
   const k = kit(() => 0.5);
   BUILD[kind](k);
+  // flat-shaded: each face's own normal
   const geometries = k.parts.map((part) => {
-    const g = part.geometry.index ? part.geometry.toNonIndexed() : part.geometry;
-    for (const name of Object.keys(g.attributes)) if (name !== 'position' && name !== 'normal') g.deleteAttribute(name);
+    const g = plain(part.geometry, part.colour);
     g.computeVertexNormals();
-    const c = new THREE.Color(part.colour);
-    const rgb = new Float32Array(g.attributes.position.count * 3);
-    for (let i = 0; i < rgb.length; i += 3) rgb.set([c.r, c.g, c.b], i);
-    g.setAttribute('color', new THREE.BufferAttribute(rgb, 3));
     return g;
   });
   t = mergeGeometries(geometries);

@@ -10,7 +10,7 @@ import * as SkeletonUtils from 'three/examples/jsm/utils/SkeletonUtils.js';
 import { kit } from '../models/kit.js';
 import { PERSON_CLIPS } from '../models/detailed.js';
 import { PALETTE as P } from '../models/palette.js';
-import { partMaterial } from '../models/model.js';
+import { partMaterial, plain } from '../models/model.js';
 
 // The walks a job may carry its prop with, besides the person animations.
 export const WORK_CLIPS = Object.freeze(['CarryWalk', 'BarrowWalk', 'BarrowDump']);
@@ -84,18 +84,14 @@ function figureParts(s) {
 
 function skinnedGeometry(parts) {
   const list = parts.map((part) => {
-    const g = part.geometry.index ? part.geometry.toNonIndexed() : part.geometry;
-    for (const name of Object.keys(g.attributes)) if (name !== 'position' && name !== 'normal') g.deleteAttribute(name);
+    const g = plain(part.geometry, part.colour);
     const n = g.attributes.position.count;
-    const c = new THREE.Color(part.colour);
-    const rgb = new Float32Array(n * 3), idx = new Uint16Array(n * 4), wt = new Float32Array(n * 4);
+    const idx = new Uint16Array(n * 4), wt = new Float32Array(n * 4);
     const b = BONES.indexOf(part.bone);
     for (let i = 0; i < n; i++) {
-      rgb.set([c.r, c.g, c.b], i * 3);
       idx[i * 4] = b;
       wt[i * 4] = 1;
     }
-    g.setAttribute('color', new THREE.BufferAttribute(rgb, 3));
     g.setAttribute('skinIndex', new THREE.BufferAttribute(idx, 4));
     g.setAttribute('skinWeight', new THREE.BufferAttribute(wt, 4));
     return g;

@@ -8,7 +8,7 @@
 // icon(name, size) (an element).
 import { h, clearChildren } from '../../kit/dom.js';
 import { designsRequest, currentSession, UNREACHABLE } from '../../online/index.js';
-import { readDesign } from './read.js';
+import { openableDesign } from './read.js';
 import {
   NAME_MAX, accountRow, currentMarker, designName, deviceDesigns, deviceRow, isMarked, newCid, removeDevice, rowLine,
   saveDevice, saveTarget, setMarker,
@@ -62,6 +62,7 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
     unreachable: false,
     busy: false,
     error: '',
+    local: deviceDesigns(), // read once, and again after each change here
   };
   const signedIn = () => !!session();
   const toAccount = () => signedIn() && Array.isArray(st.account);
@@ -168,13 +169,14 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
       showError(words.deviceFull(name));
       return;
     }
+    st.local = deviceDesigns();
     setMarker({ kind: 'local', name });
     host.toast(words.savedDevice(name));
     paint();
   }
 
   function apply(layout, marker) {
-    const clean = readDesign(layout);
+    const clean = openableDesign(layout);
     if (!clean) {
       showError(TEXT.cannotOpen);
       return;
@@ -205,6 +207,7 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
       showError(words.notDeleted(entry.name));
       return;
     }
+    st.local = deviceDesigns();
     if (isMarked('local', entry.name)) setMarker(null);
     host.toast(words.deleted(entry.name));
     paint();
@@ -223,13 +226,14 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
 
   function moveToAccount(entry) {
     return busyWith(async () => {
-      const clean = readDesign(entry.layout);
+      const clean = openableDesign(entry.layout);
       if (!clean) throw new Error(TEXT.cannotOpen);
       const { cid, ...layout } = entry.layout;
       const clientId = typeof cid === 'string' && cid ? cid : newCid(now());
       const answer = await request('POST', '/designs', { name: entry.name, layout, client_id: clientId });
       // Only now that the account holds it does the device copy go.
       removeDevice(entry.name);
+      st.local = deviceDesigns();
       if (isMarked('local', entry.name)) setMarker({ kind: 'cloud', id: answer?.id, name: answer?.name ?? entry.name });
       host.toast(words.moved(entry.name));
       await loadList(false);
@@ -273,9 +277,8 @@ export function openSavedDesigns(host, { request = designsRequest, session = cur
     }
 
     clearChildren(deviceSection);
-    const local = deviceDesigns();
-    deviceSection.append(h('h3', null, TEXT.device), local.length
-      ? h('ul', { class: 'sv-list' }, local.map((entry) => row(deviceRow(entry), isMarked('local', entry.name), [
+    deviceSection.append(h('h3', null, TEXT.device), st.local.length
+      ? h('ul', { class: 'sv-list' }, st.local.map((entry) => row(deviceRow(entry), isMarked('local', entry.name), [
         h('button', { type: 'button', class: 'sim-btn sv-load', disabled: st.busy, onClick: () => loadDevice(entry) }, TEXT.load),
         toAccount() ? h('button', {
           type: 'button', class: 'sim-btn sv-move', title: TEXT.moveTitle, disabled: st.busy, onClick: () => moveToAccount(entry),

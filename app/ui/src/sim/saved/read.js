@@ -69,7 +69,7 @@ function itemsFarOrLong(list) {
 }
 
 // The layout, cleaned, or null when it cannot be opened.
-export function readDesign(layout) {
+export function openableDesign(layout) {
   if (!isObj(layout) || layout.v !== 1 || !Array.isArray(layout.items)) return null;
   const held = isObj(layout.held) ? layout.held : {};
   const heldItems = listOf(held.items);

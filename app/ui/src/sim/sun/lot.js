@@ -4,7 +4,7 @@
 // and the scene's shade casters.
 import { sunSamples, planeDirect, panelIrradiance, annualShare, compass, seasonSamples, openHours, seasonWords } from './model.js';
 import { prism, prismBlocks, crownMeets, shadeOf as rayShade } from './shade.js';
-import { panelFaces, panelAzimuth } from './panels.js';
+import { panelFace, panelAzimuth } from './panels.js';
 import { hoursText, joinAnd } from '../rules/words.js';
 
 const PANEL_REACH = 120;
@@ -21,7 +21,7 @@ export function thingPrism(t) {
 // bearing its face points to (180 without a face entry).
 export function panelSpot(placed, builder) {
   const tilt = Number.isFinite(placed.mount?.tilt) && placed.mount.tilt > 0 ? placed.mount.tilt
-    : panelFaces[builder]?.tilt ?? 30;
+    : panelFace(builder)?.tilt ?? 30;
   return { tilt, az: panelAzimuth(builder, placed.rot ?? 0) };
 }
 

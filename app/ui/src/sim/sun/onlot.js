@@ -151,20 +151,20 @@ export class LotSunTools {
   kindOf(t) { return this.app.state.trees?.[t.id] ?? this.guess(t).kind; }
 
   // Crowns of every drawn tree: scanned trees (3 m and more, not gone), the
-  // photo's plants and the landscape's outside the measured areas.
+  // photo's plants and the landscape's outside the measured areas, as
+  // {crowns, cleared}: measured plants under a placed thing are cleared, kept
+  // aside as [{crown, by (the uids of the things that cleared it)}].
   crowns() {
     const w = this.world;
     const h = (x, z) => w.heightAt(x, z);
     const out = [];
     const scan = this.scanTrees();
-    const cleared = this.app.state.clear === true;
+    const brushGone = this.app.state.clear === true;
     const blocks = this.clearBlocks();
-    // Measured plants under a placed thing are cleared: kept aside with the
-    // things that cleared them.
-    this.clearedCrowns = [];
+    const cleared = [];
     const keep = (c) => {
       const by = allClearing(blocks, c.x, c.z);
-      if (by.length) this.clearedCrowns.push({ crown: c, by });
+      if (by.length) cleared.push({ crown: c, by });
       else out.push(c);
     };
     for (const t of scan) {
@@ -176,16 +176,16 @@ export class LotSunTools {
     const inScan = (p) => scanBox && p.x >= scanBox.minX && p.x <= scanBox.maxX && p.z >= scanBox.minZ && p.z <= scanBox.maxZ;
     for (const p of measured.list) {
       if (p.shrub || !(p.r > 0) || (scan.length && inScan(p))) continue;
-      if (cleared && isBrush(p) && w.onProperty(p.x, p.z, 0)) continue;
+      if (brushGone && isBrush(p) && w.onProperty(p.x, p.z, 0)) continue;
       keep(plantCrown(p, h(p.x, p.z)));
     }
     const inAreas = (c) => measured.areas.some((a) => c.x >= a.minX && c.x <= a.maxX && c.z >= a.minZ && c.z <= a.maxZ);
     for (const c of w.vegAll ?? []) {
       if (inAreas(c)) continue;
-      if (cleared && isBrush(c) && w.onProperty(c.x, c.z, 0)) continue;
+      if (brushGone && isBrush(c) && w.onProperty(c.x, c.z, 0)) continue;
       out.push({ id: null, ...c });
     }
-    return out;
+    return { crowns: out, cleared };
   }
 
   buildingPrisms() {
@@ -200,10 +200,10 @@ export class LotSunTools {
   sceneNow() {
     this.checkScene();
     if (this.scene) return this.scene;
-    const crowns = this.crowns();
+    const { crowns, cleared } = this.crowns();
     const prisms = this.buildingPrisms();
     this.scene = {
-      lat: this.lat(), things: this.things(), crowns, cleared: this.clearedCrowns ?? [], prisms, cast: new ShadeCasters(crowns, prisms),
+      lat: this.lat(), things: this.things(), crowns, cleared, prisms, cast: new ShadeCasters(crowns, prisms),
       heightAt: (x, z) => this.world.heightAt(x, z),
     };
     return this.scene;
@@ -581,10 +581,20 @@ export class LotSunTools {
 
   // ---- ground cover and cleared ground ----
 
+  // The placed things moved, came or went: the ground they keep clear is
+  // worked out again when next asked.
+  designChanged() { this.blocks = null; }
+
   // The ground each placed thing keeps clear: its footprint's box and 0.6 m
   // round it (not people, not Landscape things), and a furnished home's
-  // ground rack. [{x0, x1, z0, z1, uid}].
+  // ground rack. [{x0, x1, z0, z1, uid}]. Kept until the design changes: the
+  // cleared plants, the crowns and the ground cover all ask for it.
   clearBlocks() {
+    this.blocks ??= this.measureBlocks();
+    return this.blocks;
+  }
+
+  measureBlocks() {
     const app = this.app;
     const blocks = [];
     for (const p of app.state.items) {

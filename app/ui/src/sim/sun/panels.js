@@ -26,10 +26,13 @@ export function registerPanelFace(builder, { tilt, face, roof } = {}) {
 // Whether a builder draws a solar panel (it has a face entry).
 export const isPanelBuilder = (builder) => typeof builder === 'string' && Object.hasOwn(panelFaces, builder);
 
+// A panel builder's face entry, or null for anything that is not a panel.
+export const panelFace = (builder) => (isPanelBuilder(builder) ? panelFaces[builder] : null);
+
 // The bearing (degrees from north, clockwise) a placed panel faces; the lot's
 // x grows westward and z northward. 180 for a builder without a face.
 export function panelAzimuth(builder, rot = 0) {
-  const f = isPanelBuilder(builder) ? panelFaces[builder] : null;
+  const f = panelFace(builder);
   if (!f) return 180;
   return faceBearing(f.face, rot);
 }

@@ -170,8 +170,12 @@ export class GroundLayer {
       o.removeFromParent();
     }
     this.near = null;
+    this.far = null;
     this.contours = null;
   }
+
+  // The ground's own surfaces: the near lattice and the far rings.
+  surfaces() { return [this.near, this.far].filter(Boolean); }
 
   // The landscape's ground colours, made once per landscape (colourAt runs
   // for every vertex).
@@ -250,8 +254,7 @@ export class GroundLayer {
     if (this.shade && key.every((v, i) => v === this.shade[i])) return;
     this.shade = key;
     const c = new THREE.Color();
-    for (const mesh of this.group.children) {
-      if (!/^ground-(near|far)$/.test(mesh.name)) continue;
+    for (const mesh of this.surfaces()) {
       const pos = mesh.geometry.attributes.position;
       const col = mesh.geometry.attributes.color;
       for (let i = 0; i < pos.count; i++) {
@@ -354,6 +357,7 @@ export class GroundLayer {
     const mesh = new THREE.Mesh(geo, this.material);
     mesh.name = 'ground-far';
     mesh.receiveShadow = false;
+    this.far = mesh;
     this.group.add(mesh);
   }
 

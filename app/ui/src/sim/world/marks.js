@@ -320,7 +320,7 @@ export class GroundMarks {
     this.u.uSurvey.value = k;
     this.u.uSurveyOutside.value = this.survey > 0 ? 0 : 1;
     this.frame();
-    const meshes = k > 0 ? (w.ground?.group.children ?? []).filter((o) => o.isMesh && /^ground-(near|far)$/.test(o.name)) : [];
+    const meshes = k > 0 ? (w.ground?.surfaces() ?? []) : [];
     const same = meshes.length === this.whole.length && meshes.every((m, i) => this.whole[i].userData.of === m);
     if (!same) {
       for (const o of this.whole) o.removeFromParent();

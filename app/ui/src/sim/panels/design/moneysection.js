@@ -58,14 +58,20 @@ function splitRules(panel, vm) {
 
 function clanBody(panel, vm) {
   const t = clanTable(vm);
-  const monthlyOf = (id) => Number(panel.inputs.families?.find((f) => f.id === id)?.monthly) || 0;
-  const villageMonthly = (panel.inputs.families ?? []).reduce((s, f) => s + (Number(f.monthly) || 0), 0);
+  // Each family's monthly amount, read once (the first of a repeated id).
+  const monthlyOf = new Map();
+  let villageMonthly = 0;
+  for (const f of panel.inputs.families ?? []) {
+    const m = Number(f.monthly) || 0;
+    if (!monthlyOf.has(f.id)) monthlyOf.set(f.id, m);
+    villageMonthly += m;
+  }
   const cells = (r, monthly) => [
     h('span', null, r.name, h('small', null, ` · ${peopleText(r.people)}`)),
     fmtUsd(r.own), fmtUsd(r.shared), fmtUsd(r.total), moveInText(r.moveIn, monthly),
   ];
   return h('div', { class: 'sim-dp-money' }, h('p', { class: 'sim-dp-note' }, CLAN_NOTE), moneyMapSvg(vm),
-    table(['Family', 'Own', 'Shared', 'Total', 'Move in'], t.rows.map((r) => cells(r, monthlyOf(r.id))), cells(t.village, villageMonthly)),
+    table(['Family', 'Own', 'Shared', 'Total', 'Move in'], t.rows.map((r) => cells(r, monthlyOf.get(r.id) ?? 0)), cells(t.village, villageMonthly)),
     h('h5', null, 'How shared costs are split'), splitRules(panel, vm));
 }
 

@@ -45,6 +45,10 @@ function storedPinInputs() {
   }
 }
 
+// The plan's headline figures, side by side.
+const statsRow = (stats) => h('div', { class: 'sim-dp-stats' },
+  stats.map((s) => h('div', { class: 'sim-dp-stat' }, h('small', null, s.label), h('strong', null, s.value), s.sub ? h('span', null, s.sub) : null)));
+
 function withTimeout(promise, ms) {
   let timer;
   return Promise.race([
@@ -421,15 +425,13 @@ export class DesignPanel {
       try {
         recordMoney(storage(), { inputs, financed: r.financed, countdown: r.countdown, bills });
       } catch { /* a failure to store is ignored */ }
-      parts.push(h('div', { class: 'sim-dp-stats' }, planStats({ inputs, financed: r.financed, countdown: r.countdown, moveInMonth: r.moveInMonth, bills, anyBill })
-        .map((s) => h('div', { class: 'sim-dp-stat' }, h('small', null, s.label), h('strong', null, s.value), s.sub ? h('span', null, s.sub) : null))));
+      parts.push(statsRow(planStats({ inputs, financed: r.financed, countdown: r.countdown, moveInMonth: r.moveInMonth, bills, anyBill })));
     } else {
       recordMoney(storage(), { inputs });
       const fams = r.vm.style === 'clan' ? r.vm.families : [];
       const chosen = fams.find((f) => f.fam.id === this.family) ?? null;
       if (fams.length) parts.push(this.familyTabs(fams, chosen));
-      parts.push(h('div', { class: 'sim-dp-stats' }, villageStats(r.vm, chosen?.fam.id ?? null, bills, anyBill)
-        .map((x) => h('div', { class: 'sim-dp-stat' }, h('small', null, x.label), h('strong', null, x.value), x.sub ? h('span', null, x.sub) : null))));
+      parts.push(statsRow(villageStats(r.vm, chosen?.fam.id ?? null, bills, anyBill)));
     }
     parts.push(h('p', { class: 'sim-dp-fine' }, h('strong', null, DISCLAIMER), ' ', DISCLAIMER_MORE));
     const sections = planSections(this, r, { bills, feed, anyBill }).filter((s) => !SECTIONS.some((x) => x.title === s.title && x.where === 'location'));

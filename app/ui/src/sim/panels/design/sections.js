@@ -86,6 +86,9 @@ export function moveInText(month, monthly) {
   return Number(monthly) > 0 ? 'Not yet' : 'Add a monthly amount';
 }
 
+// The running costs once moved in, and paid off.
+const monthlyAfter = (bills, anyBill) => ({ label: 'Monthly after', value: fmtUsd(bills), sub: anyBill ? 'running costs' : 'add your bills below to see it' });
+
 // The plan view's three stats from the financed road and its countdown.
 export function planStats({ inputs = {}, financed = null, countdown = null, moveInMonth = null, bills = 0, anyBill = false }) {
   const savings = Math.max(0, Number(inputs.savings) || 0);
@@ -103,7 +106,7 @@ export function planStats({ inputs = {}, financed = null, countdown = null, move
   const move = { label: 'Move in', value: moveInText(moveInMonth, monthly), sub: moveSub };
   const month = payments > 0
     ? { label: 'Monthly', value: fmtUsd(bills + payments), sub: `while paying off, then ${fmtUsd(bills)} from month ${financed?.payoffMonth ?? '?'}` }
-    : { label: 'Monthly after', value: fmtUsd(bills), sub: anyBill ? 'running costs' : 'add your bills below to see it' };
+    : monthlyAfter(bills, anyBill);
   return [moneyStat, move, month];
 }
 
@@ -112,7 +115,7 @@ export function planStats({ inputs = {}, financed = null, countdown = null, move
 // its move-in and the bills.
 export function villageStats(vm, familyId = null, bills = 0, anyBill = false) {
   const row = vm?.style === 'clan' ? (vm.families ?? []).find((f) => f.fam.id === familyId) ?? null : null;
-  const after = { label: 'Monthly after', value: fmtUsd(bills), sub: anyBill ? 'running costs' : 'add your bills below to see it' };
+  const after = monthlyAfter(bills, anyBill);
   if (!row) {
     return [{ label: 'Upfront', value: fmtUsd(vm?.total ?? 0), sub: vm?.style === 'pooled' ? 'one pot' : 'each family pays its own way' }, after];
   }
