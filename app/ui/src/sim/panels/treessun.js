@@ -237,7 +237,7 @@ export class TreesSunPanel {
         onChange: (e) => this.o.setKind(t.id, e.target.value),
       }, TREE_KINDS.map((k) => h('option', { value: k.id, selected: (answer ?? g.kind) === k.id }, k.id === g.kind ? `${k.label} (guess)` : k.label)));
       return h('li', { class: 'sim-trees-row' },
-        h('button', { type: 'button', class: 'sim-trees-num', onClick: () => this.flyTo(t) }, String(i + 1)),
+        h('button', { type: 'button', class: 'sim-btn sim-trees-num', onClick: () => this.flyTo(t) }, String(i + 1)),
         h('span', null, `${Math.round(t.h)} m`), select,
         answer ? h('button', { type: 'button', class: 'sim-link', title: 'Back to the guess', onClick: () => this.o.setKind(t.id, null) }, '↺') : null);
     })));
