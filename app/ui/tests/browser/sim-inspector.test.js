@@ -25,14 +25,20 @@ const DESIGN = {
 const text = (page, sel) => page.locator(sel).innerText();
 const selected = (page) => page.evaluate(() => document.querySelector('.sim-root').dataset.selected ?? null);
 
-test('sim inspector: one thing, its details, two boxed tanks, and a suggested toilet', async () => {
-  const ctx = await web.browser.newContext({ viewport: { width: 1380, height: 860 } });
-  await ctx.addInitScript((d) => { if (!sessionStorage.getItem('seeded')) { localStorage.setItem('quorvel.sim.autosave', d); sessionStorage.setItem('seeded', '1'); } }, JSON.stringify(DESIGN));
+// The simulator with design autosaved before its first start, in a window of viewport.
+async function openSeeded(design, viewport) {
+  const ctx = await web.browser.newContext({ viewport });
+  await ctx.addInitScript((d) => { if (!sessionStorage.getItem('seeded')) { localStorage.setItem('quorvel.sim.autosave', d); sessionStorage.setItem('seeded', '1'); } }, JSON.stringify(design));
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(`${web.server.url}/#/sim`);
   await simReady(page, { timeout: 30000 });
+  return { ctx, page, errors };
+}
+
+test('sim inspector: one thing, its details, two boxed tanks, and a suggested toilet', async () => {
+  const { ctx, page, errors } = await openSeeded(DESIGN, { width: 1380, height: 860 });
   await page.waitForTimeout(300);
   assert.equal(await page.locator('.sim-inspector').isHidden(), true, 'hidden without a selection');
 
@@ -101,6 +107,49 @@ test('sim inspector: one thing, its details, two boxed tanks, and a suggested to
   assert.equal(await selected(page), 'man00001');
   assert.match(await text(page, '.sim-insp-top'), /Owned/);
   assert.equal(await page.locator('.sim-person.is-ghost').count(), 1, 'the second member has no figure');
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
+
+// A cabin with a tank on its gutter: the inspector carries the connection
+// chart and is taller than its room in a 1290 × 810 window.
+const JOINED = {
+  v: 1, acres: 0.25, people: 2,
+  items: [
+    { uid: 'cabin001', id: 'cabin', x: 0, z: 0, rot: 0 },
+    { uid: 'tank0001', id: 'ibc', x: 3.2, z: 0, rot: 0 },
+  ],
+  extras: [],
+};
+
+test('sim drawer and inspector in a small window: a usable search, every brand pictured, a card that scrolls whole', async () => {
+  const { ctx, page, errors } = await openSeeded(JOINED, { width: 1290, height: 810 });
+  if (!(await page.locator('.sim-drawer').isVisible())) await page.click('.sim-tab[data-tab="systems"]');
+  assert.ok((await page.locator('.sim-pane-systems .sim-search').boundingBox()).width >= 200, 'the search is not squeezed beside the switch and the wand');
+
+  await page.click('.sim-mark[data-mark="Brands"]');
+  await page.waitForFunction(() => [...document.querySelectorAll('.sim-tile')].every((t) => t.querySelector('.sim-tile-pic img')), null, { timeout: 20000 });
+  const overhang = await page.evaluate(() => {
+    const edge = document.querySelector('.sim-tiles-scroll').getBoundingClientRect().right;
+    return Math.max(...[...document.querySelectorAll('.sim-tile')].map((t) => t.getBoundingClientRect().right - edge));
+  });
+  assert.ok(overhang <= 0, `brand tiles stay inside the drawer (${overhang} px over)`);
+
+  const at = await findThings(page, JOINED);
+  await page.mouse.click(at.cabin001.x, at.cabin001.y);
+  await page.waitForSelector('.sim-inspector:not([hidden]) .sim-conn-chart');
+  const fit = await page.evaluate(() => {
+    const card = document.querySelector('.sim-inspector');
+    card.scrollTop = card.scrollHeight;
+    const squeezed = [...card.children].filter((c) => c.scrollHeight > c.clientHeight + 1).map((c) => c.className);
+    const box = card.getBoundingClientRect();
+    const nodes = [...card.querySelectorAll('.sim-conn-node')].map((n) => n.getBoundingClientRect());
+    return { scrolls: card.scrollHeight > card.clientHeight, squeezed, hidden: nodes.filter((n) => n.bottom > box.bottom || n.right > box.right).length };
+  });
+  assert.ok(fit.scrolls, 'the card is taller than its room here');
+  assert.deepEqual(fit.squeezed, [], 'no block inside the card is cut short');
+  assert.equal(fit.hidden, 0, 'scrolled to its end, every node of the chart shows');
+  await screenshot(page, 'sim-inspector-small-window');
   assert.deepEqual(errors, []);
   await ctx.close();
 });

@@ -6,14 +6,13 @@ import * as THREE from 'three';
 import { buildModel } from './model.js';
 import { builderOf } from './builders.js';
 import { byId } from '../catalog/catalog.js';
-import { detailedThumbSource } from './detailed.js';
+import { detailedThumbSource, detailedThumbLoaded } from './detailed.js';
+import { thumbQueue } from './thumbqueue.js';
 
 const SLICE_MS = 12;
-const MAX_TRIES = 1200;
 const TURNED = new Set(['yurt', 'hobbit', 'rootcellar']);
 const PEOPLE = new Set(['man', 'woman', 'kid']);
 
-const cache = new Map();
 let shared = null; // {renderer, scene, camera, key, fill, holder} or false without WebGL
 let renders = 0;
 
@@ -81,18 +80,18 @@ export function finishPixels(data, w, h) {
 // A catalogue item id stands for its item's builder.
 const resolve = (id) => builderOf(id) ?? builderOf(byId.get(id)?.builder) ?? id;
 
-function modelFor(asked, plain) {
+// The model a picture shows: the detailed one once loaded, else the
+// procedural one; later is set while the detailed one still loads.
+function modelFor(asked) {
   const builder = resolve(asked);
-  const src = plain ? null : detailedThumbSource(builder);
-  if (src === 'wait') return 'wait';
-  const object = src ?? buildModel(builder, { shadows: false });
+  const src = detailedThumbSource(builder);
+  const object = src && src !== 'wait' ? src : buildModel(builder, { shadows: false });
   if (TURNED.has(builderOf(builder))) object.rotation.y = -Math.PI / 2;
-  return object;
+  return { object, later: src === 'wait' ? detailedThumbLoaded(builder) : null };
 }
 
-function renderOne(s, builder, px, plain = false) {
-  const object = modelFor(builder, plain);
-  if (object === 'wait') return null;
+function renderOne(s, builder, px) {
+  const { object, later } = modelFor(builder);
   s.renderer.setPixelRatio(1);
   s.renderer.setSize(px, px, false);
   s.camera.aspect = 1;
@@ -109,63 +108,26 @@ function renderOne(s, builder, px, plain = false) {
   const img = ctx.getImageData(0, 0, px, px);
   finishPixels(img.data, px, px);
   ctx.putImageData(img, 0, 0);
-  return out.toDataURL('image/png');
+  return { address: out.toDataURL('image/png'), later };
 }
 
-const thumbKey = (px, builder) => `2:${px}:${builder}`;
-
-// Pictures waiting to be drawn, by cache key: {builder, px, tries, askers}.
-// A picture asked for again while it waits is drawn once for both.
-const queue = new Map();
-let frameHandle = 0;
-
-function pump() {
-  frameHandle = 0;
-  const s = setup();
-  if (!s) { queue.clear(); return; }
-  const start = performance.now();
-  let waited = 0;
-  while (queue.size && performance.now() - start < SLICE_MS && waited < queue.size) {
-    const [key, job] = queue.entries().next().value;
-    queue.delete(key);
-    job.tries += 1;
-    const address = renderOne(s, job.builder, job.px, job.tries > MAX_TRIES);
-    if (!address) {
-      // its detailed model is still loading: try again later
-      queue.set(key, job);
-      waited += 1;
-      continue;
-    }
-    cache.set(key, address);
-    for (const done of job.askers) done(job.builder, address);
-  }
-  if (queue.size) frameHandle = requestAnimationFrame(pump);
-}
+const queue = thumbQueue({
+  draw: (job) => {
+    const s = setup();
+    return s ? renderOne(s, job.builder, job.px) : null;
+  },
+  frame: (run) => requestAnimationFrame(run),
+  sliceMs: SLICE_MS,
+});
 
 // Renders one picture per builder at size CSS pixels (twice that in device
 // pixels) and calls done(builder, address) for each (a catalogue item id
-// draws its item's builder); answers a cancel
-// function. Cached pictures are answered at once. Without WebGL no pictures
-// are made.
+// draws its item's builder); answers a cancel function. Cached pictures are
+// answered at once. A builder whose detailed model is still loading gets its
+// procedural picture first and done is called again with the detailed one.
+// Without WebGL no pictures are made.
 export function renderThumbnails(builders, size, done) {
-  const px = Math.round(size * 2);
-  const mine = [];
-  for (const b of new Set(builders)) {
-    const key = thumbKey(px, b);
-    const hit = cache.get(key);
-    if (hit) { done(b, hit); continue; }
-    let job = queue.get(key);
-    if (!job) { job = { builder: b, px, tries: 0, askers: new Set() }; queue.set(key, job); }
-    job.askers.add(done);
-    mine.push([key, job]);
-  }
-  if (queue.size && !frameHandle) frameHandle = requestAnimationFrame(pump);
-  return () => {
-    for (const [key, job] of mine) {
-      job.askers.delete(done);
-      if (!job.askers.size && queue.get(key) === job) queue.delete(key);
-    }
-  };
+  return queue.ask(builders, Math.round(size * 2), done);
 }
 
 // How many pictures have been rendered this session (the gallery shows it;

@@ -338,7 +338,9 @@ export function buildHost(app, deps) {
       renderThumbnails([...new Set(builders)], 84, (builder, address) => {
         thumbs.set(builder, address);
         for (const pic of panel.el.querySelectorAll(`.sim-build-card[data-builder="${CSS.escape(builder)}"] .sim-tile-pic`)) {
-          if (!pic.querySelector('img')) pic.prepend(h('img', { src: address, alt: '', width: 84, height: 84, draggable: 'false' }));
+          const img = pic.querySelector('img');
+          if (img) img.src = address;
+          else pic.prepend(h('img', { src: address, alt: '', width: 84, height: 84, draggable: 'false' }));
         }
       });
     },

@@ -146,12 +146,17 @@ export class SystemsPane {
 
   loadThumbs(items) {
     this.cancelThumbs?.();
-    const wanted = [...new Set(items.map((i) => i.builder).filter((b) => b && !this.thumbs.has(b)))];
+    // pictures already shown are asked again too: one drawn from the
+    // procedural model while the detailed one loads comes a second time
+    const wanted = [...new Set(items.map((i) => i.builder).filter(Boolean))];
     if (!wanted.length) return;
     this.cancelThumbs = renderThumbnails(wanted, TILE_PX, (builder, address) => {
+      if (this.thumbs.get(builder) === address) return;
       this.thumbs.set(builder, address);
       for (const t of this.tiles.querySelectorAll(`.sim-tile[data-builder="${CSS.escape(builder)}"] .sim-tile-pic`)) {
-        if (!t.querySelector('img')) t.prepend(h('img', { src: address, alt: '', width: TILE_PX, height: TILE_PX, draggable: 'false' }));
+        const img = t.querySelector('img');
+        if (img) img.src = address;
+        else t.prepend(h('img', { src: address, alt: '', width: TILE_PX, height: TILE_PX, draggable: 'false' }));
       }
     });
   }
