@@ -102,7 +102,7 @@ export class MathPanel {
     const high = joins.reduce((s, j) => s + (Number.isFinite(j.priceHigh) ? j.priceHigh : Number.isFinite(j.price) ? j.price : 0), 0);
     return this.section('Joining parts', `${fmtInt(joins.length)} · ${fmtRange(low, high)}`,
       ...joins.map((j) => h('div', { class: 'sim-math-row' },
-        h('span', null, [j.label ?? j.name, j.from && j.to ? `  ${j.from} → ${j.to}` : ''].join('')),
+        h('span', { class: 'sim-math-join' }, [j.label ?? j.name, j.from && j.to ? `  ${j.from} → ${j.to}` : ''].join('')),
         h('span', null, fmtRange(j.price, j.priceHigh ?? j.price)))),
       h('p', { class: 'sim-fine' }, JOINS_NOTE));
   }
