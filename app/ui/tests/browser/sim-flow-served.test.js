@@ -53,8 +53,11 @@ test('flow view: a click selects, a double-click opens the thing in 3D, the view
   assert.ok(await page.locator('.fv-edge[data-from="u:tote0001"][data-flow="water"]').count() >= 2);
 
   await tote.click();
-  assert.equal((await state(page)).selected, 'tote0001');
+  // the card is marked at once; its thing is selected (and the inspector,
+  // which may cover the card, opens) only when no second click follows
   assert.equal(await page.locator('.fv-node.is-selected').getAttribute('data-uid'), 'tote0001');
+  assert.equal((await state(page)).selected, null);
+  await page.waitForFunction(() => document.querySelector('.sim-root').dataset.selected === 'tote0001');
   const empty = await page.evaluate(() => {
     for (let y = 140; y < 700; y += 20) {
       for (let x = 120; x < 1300; x += 20) if (document.elementFromPoint(x, y)?.classList.contains('fv-bg')) return { x, y };

@@ -149,6 +149,7 @@ export class FlowView {
     this.pinned = null;
     this.pointers = new Map();
     this.lastClick = { at: 0, uid: null };
+    this.selectTimer = 0;
 
     this.svg = el('svg', { class: 'fv-svg', width: '100%', height: '100%' });
     const defs = el('defs', {},
@@ -551,10 +552,14 @@ export class FlowView {
   }
 
   // A click selects a card's thing (or clears the selection); a second click
-  // on the same card soon after opens it in 3D.
+  // on the same card soon after opens it in 3D. The card is marked at once but
+  // its thing is selected only once no second click came: the inspector that
+  // selecting opens may lie over the card and take the second click.
   clickAt(target, now) {
     const node = target?.closest?.('.fv-node.is-click');
     const uid = node?.dataset.uid ?? null;
+    clearTimeout(this.selectTimer);
+    this.selectTimer = 0;
     if (uid && this.lastClick.uid === uid && now - this.lastClick.at < DOUBLE_MS) {
       this.lastClick = { at: 0, uid: null };
       this.hooks.open3d?.(uid);
@@ -562,7 +567,14 @@ export class FlowView {
     }
     this.lastClick = { at: now, uid };
     this.mark(uid);
-    this.hooks.select?.(uid);
+    if (!uid) {
+      this.hooks.select?.(null);
+      return;
+    }
+    this.selectTimer = setTimeout(() => {
+      this.selectTimer = 0;
+      this.hooks.select?.(uid);
+    }, DOUBLE_MS);
   }
 
   // Marks the selected thing's cards without drawing the graph again.
@@ -572,6 +584,7 @@ export class FlowView {
   }
 
   dispose() {
+    clearTimeout(this.selectTimer);
     if (this.raf) cancelAnimationFrame(this.raf);
     this.raf = 0;
     this.resize?.disconnect();
