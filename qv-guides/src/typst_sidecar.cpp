@@ -159,6 +159,11 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in_fds[1], 0);
         posix_spawn_file_actions_adddup2(&actions, out_fds[1], 1);
+        // Nothing else goes with it: a descriptor another thread opens without
+        // close-on-exec at this moment (the server's accept sets the flag only
+        // after accepting) would keep that connection open for as long as the
+        // helper lives.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
         // The engine's clock reads the local zone: run it in UTC.
         std::vector<std::string> env_store;

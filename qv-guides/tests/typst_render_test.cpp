@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -214,6 +216,29 @@ TEST_F(Render, AHelperThatDiedIsReplaced) {
     auto pdf = render_typst_pdf("second", {});
     ASSERT_TRUE(pdf.has_value()) << pdf.error().message;
     EXPECT_NE(pdf_text(*pdf).find("second"), std::string::npos);
+}
+
+// A descriptor the program holds without close-on-exec (as a connection
+// accepted at that moment is) does not reach a new helper.
+TEST_F(Render, AHelperTakesNoDescriptorButItsPipes) {
+    auto child = [] {
+        return static_cast<pid_t>(std::atol(run("cat /proc/" + std::to_string(::getpid()) + "/task/*/children").c_str()));
+    };
+    // Each test runs in its own process: the helper starts after the probe.
+    char probe[] = "/tmp/qv-inherit-probe-XXXXXX";
+    const int fd = ::mkstemp(probe);
+    ASSERT_GE(fd, 0);
+    const int open_fd = ::dup(fd);  // dup leaves close-on-exec off
+    ASSERT_GE(open_fd, 0);
+    auto pdf = render_typst_pdf("probe", {});
+    ASSERT_TRUE(pdf.has_value()) << pdf.error().message;
+    const pid_t helper = child();
+    ASSERT_GT(helper, 0);
+    const std::string links = run("ls -l /proc/" + std::to_string(helper) + "/fd");
+    EXPECT_EQ(links.find(probe), std::string::npos) << links;
+    ::close(open_fd);
+    ::close(fd);
+    ::unlink(probe);
 }
 
 // The background start: a helper is started (and its warm-up page typeset)
