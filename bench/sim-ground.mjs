@@ -53,8 +53,13 @@ try {
     await page.goto(`${url}#/sim?county=04005`);
     await simReady(page, { timeout: 60000 });
     if (pinned) {
-      await page.waitForFunction(() => document.querySelector('.sim-pin-ground') && !document.querySelector('.sim-pin-ground').hidden, null, { timeout: 60000 });
-      console.log(`real ground drawn ${Date.now() - t0} ms after the route opened; ${logs.find((l) => l.startsWith('[sim] real ground')) ?? ''}`);
+      // The ground's own line in the console says it is drawn (the panel that
+      // shows it is closed here).
+      for (let waited = 0; !logs.some((l) => l.startsWith('[sim] real ground')); waited += 100) {
+        if (waited > 60000) throw new Error(`no real ground after 60 s: ${logs.join(' | ')}`);
+        await page.waitForTimeout(100);
+      }
+      console.log(`real ground drawn ${Date.now() - t0} ms after the route opened; ${logs.find((l) => l.startsWith('[sim] real ground'))}`);
     }
     await page.waitForTimeout(2500);
     const r = await orbit(page);
