@@ -34,9 +34,10 @@ test('a pinned 5 % lot: things on level pads, the Ground section, blocks for the
   await page.goto(`${run.served.url}#/sim?county=41005`);
   await simReady(page, { timeout: 30000 });
 
-  // The ground arrives: the design panel's Location view and the Ondrel Math panel say so.
-  await page.getByRole('button', { name: 'Design panel: plan, location and road' }).click();
-  await page.locator('.sim-dp-view[data-view="location"]').click();
+  // The ground arrives: the design panel's Location view (opened by the
+  // head's Location tab) and the Ondrel Math panel say so.
+  await page.click('.sim-tab[data-tab="location"]');
+  assert.equal(await page.locator('.sim-dp-view[data-view="location"]').getAttribute('aria-pressed'), 'true');
   await page.waitForSelector('.sim-pin-ground:not([hidden])', { timeout: 20000 });
   const ground = await page.locator('.sim-pin-ground').innerText();
   assert.match(ground, /Ground: 5\.0 % fall/i);

@@ -107,13 +107,13 @@ export const START_PRESET = 'zdop-stage5';
 
 registerVendorModels();
 const TIMES = [['Sunrise', 6.6], ['Noon', 12.5], ['Dusk', 17.6], ['Night', 22]];
-// The drawer's tabs; those not shown yet open nothing until their panes exist.
+// The drawer's tabs; the plan tabs open the design panel on their view.
 const TABS = [
   { id: 'systems', label: 'Systems', plan: false, shown: true },
   { id: 'build', label: 'Build', plan: false, shown: true },
-  { id: 'roadmap', label: 'Roadmap', plan: true, shown: false },
-  { id: 'location', label: 'Location', plan: true, shown: false },
-  { id: 'plan', label: 'Plan', plan: true, shown: false },
+  { id: 'roadmap', label: 'Roadmap', plan: true, shown: true },
+  { id: 'location', label: 'Location', plan: true, shown: true },
+  { id: 'plan', label: 'Plan', plan: true, shown: true },
 ];
 const CHECK_AFTER_MS = 750;
 const ACRE_LABEL = { 0.25: '¼ acre', 1: '1 acre', 5: '5 acres', 10: '10 acres' };
@@ -826,6 +826,12 @@ export class SimulatorApp {
   openTab(tab, toggle = true) {
     const t = TABS.find((x) => x.id === tab && x.shown);
     if (!t) return;
+    if (t.plan) {
+      const d = this.design;
+      if (toggle && !d.card.hidden && d.view === tab) d.hideCard();
+      else d.showView(tab);
+      return;
+    }
     const open = !this.root.classList.contains('hide-left');
     if (toggle && open && this.tab === tab) { this.togglePanel('left', false); return; }
     this.tab = tab;
