@@ -1,5 +1,5 @@
 // Orbit frames at Low in Chromium (SwiftShader) with and without the real
-// ground: the web edition, a pinned 1-acre lot with a few things, the terrain
+// ground (and with the sun map over it): the web edition, a pinned 1-acre lot with a few things, the terrain
 // tiles, elevation raster and aerial photo answered by the fakes' fixtures
 // (a 5 % plane) through request interception. Prints the time until the
 // ground was drawn and the frame interval while the camera orbits.
@@ -64,6 +64,14 @@ try {
     await page.waitForTimeout(2500);
     const r = await orbit(page);
     console.log(`${pinned ? 'real ground' : 'flat lot   '}, Low, orbit 4 s: ${r.drawn} frames drawn (${r.draws} draw calls, ${r.tris} triangles); frame interval ${stats(r.gaps)}`);
+    if (pinned) {
+      // And with the sun map coloured over the real ground.
+      await page.evaluate(() => document.querySelector('[data-sun="map"]').click());
+      await page.getByText('hours of direct sun a day').waitFor({ timeout: 30000 });
+      await page.waitForTimeout(1500);
+      const m = await orbit(page);
+      console.log(`real ground and sun map, Low, orbit 4 s: ${m.drawn} frames drawn (${m.draws} draw calls, ${m.tris} triangles); frame interval ${stats(m.gaps)}`);
+    }
     await ctx.close();
   }
 } finally {

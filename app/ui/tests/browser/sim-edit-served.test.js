@@ -95,7 +95,9 @@ test('sim editing: search, drag and Shift-click place; a carry is one undo step;
   assert.equal(placed.items.filter((p) => p.id === 'bed').length, 2);
   await screenshot(page, 'sim-edit-placed');
 
-  // Carry the cabin: one undo step puts it back.
+  // Carry the cabin: one undo step puts it back. A bed's warning card may lie
+  // over the cabin: it goes first.
+  if (await page.locator('.sim-warning').isVisible()) await page.click('.sim-warning-close');
   await page.getByRole('button', { name: 'Systems' }).click();
   const things = await findThings(page, DESIGN);
   assert.ok(await pick(page, things.cabin001, 'cabin001'), 'the cabin is where the framing shows it');
