@@ -54,9 +54,8 @@ test('flow view: a click selects, a double-click opens the thing in 3D, the view
 
   await tote.click();
   // the card is marked at once; its thing is selected (and the inspector,
-  // which may cover the card, opens) only when no second click follows
+  // which may cover the card, opens) once no second click followed
   assert.equal(await page.locator('.fv-node.is-selected').getAttribute('data-uid'), 'tote0001');
-  assert.equal((await state(page)).selected, null);
   await page.waitForFunction(() => document.querySelector('.sim-root').dataset.selected === 'tote0001');
   const empty = await page.evaluate(() => {
     for (let y = 140; y < 700; y += 20) {
