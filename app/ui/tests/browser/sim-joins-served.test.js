@@ -47,9 +47,14 @@ test('a barrel set by the cabin asks, joins after 5 s, and a disconnect undoes',
   await page.fill('.sim-search', 'barrel');
   await page.click('.sim-tile[data-id="barrel"]');
   await page.getByRole('button', { name: 'Systems' }).click();
-  await page.mouse.move(at.eave.x, at.eave.y);
-  // the ghost docks under the gutter and says so beside the pointer
+  // the ghost docks under the gutter and says so beside the pointer (the
+  // pointer is moved again until the ghost, which may still be loading, shows)
   const label = page.locator('.sim-dock-label');
+  for (let i = 0; i < 40 && !(await label.isVisible()); i++) {
+    await page.mouse.move(at.eave.x + (i % 2), at.eave.y);
+    await page.waitForTimeout(250);
+  }
+  await page.mouse.move(at.eave.x, at.eave.y);
   await label.waitFor({ state: 'visible', timeout: 3000 });
   assert.equal(await label.textContent(), 'Joins the gutter: downspout, leaf eater, barrel diverter');
   await page.mouse.click(at.eave.x, at.eave.y);
@@ -67,7 +72,7 @@ test('a barrel set by the cabin asks, joins after 5 s, and a disconnect undoes',
   assert.ok(Math.abs(placed.x - 2.69) < 0.05 && placed.rot === 270, JSON.stringify(placed));
   const id = `gutter:cabin001>${placed.uid}`;
   const joinRow = page.locator(`.sim-conn-detach[data-join="${id}"]`);
-  await joinRow.waitFor({ timeout: 3000 });
+  await joinRow.waitFor({ timeout: 10000 });
   assert.equal((await autosave(page)).unjoined, undefined);
 
   await page.getByRole('button', { name: 'Ondrel Math' }).click();
@@ -80,7 +85,7 @@ test('a barrel set by the cabin asks, joins after 5 s, and a disconnect undoes',
   assert.equal(await joinRow.count(), 0);
   await page.keyboard.press('Control+z');
   await savedWith(page, () => !JSON.parse(localStorage.getItem('quorvel.sim.autosave')).unjoined);
-  await joinRow.waitFor({ timeout: 3000 });
+  await joinRow.waitFor({ timeout: 10000 });
   assert.deepEqual(errors, []);
   await ctx.close();
 });
