@@ -59,7 +59,28 @@ void ThreadPool::work() {
 Runtime::Runtime(std::size_t workers, std::size_t blocking)
     : blocking_(blocking), workers_(workers != 0 ? workers : std::max(2u, std::thread::hardware_concurrency())) {}
 
-void Runtime::spawn(std::function<void()> task) { workers_.post(std::move(task)); }
+void Runtime::spawn(std::function<void()> task) {
+    begin_job();
+    workers_.post([this, task = std::move(task)] {
+        JobDone done{*this};
+        task();
+    });
+}
+
+void Runtime::begin_job() {
+    std::lock_guard lock(idle_mutex_);
+    ++pending_;
+}
+
+void Runtime::end_job() {
+    std::lock_guard lock(idle_mutex_);
+    if (--pending_ == 0) idle_.notify_all();
+}
+
+void Runtime::wait_idle() {
+    std::unique_lock lock(idle_mutex_);
+    idle_.wait(lock, [this] { return pending_ == 0; });
+}
 
 void Runtime::shutdown() {
     // Tasks first: one still running may hand blocking work off and wait for it.

@@ -174,6 +174,24 @@ TEST(Runtime, ADrainFinishesTasksAndTheirBlockingWorkBeforeWhatTheyUseIsGone) {
     EXPECT_EQ(runtime.spawn_blocking([] { return std::this_thread::get_id(); }).get(), std::this_thread::get_id());
 }
 
+TEST(Runtime, WaitingUntilIdleCoversHandedOffWorkAndKeepsThePoolsRunning) {
+    Runtime runtime(1, 1);
+    std::atomic<bool> done{false};
+    std::latch started(1);
+    runtime.spawn([&runtime, &done, &started] {
+        started.count_down();
+        // Handed off and not awaited, as a background warm-up is.
+        (void)runtime.spawn_blocking([&done] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            done = true;
+        });
+    });
+    started.wait();
+    runtime.wait_idle();
+    EXPECT_TRUE(done.load());
+    EXPECT_NE(runtime.spawn_blocking([] { return std::this_thread::get_id(); }).get(), std::this_thread::get_id());
+}
+
 TEST(Runtime, PoolStartsThreadsOnDemandAndDrainsOnShutdown) {
     std::atomic<int> ran{0};
     {

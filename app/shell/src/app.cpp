@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "qv/app/runtime.hpp"
+
 namespace qv::shell {
 
 std::string ipc_body_too_large_message() {
@@ -29,7 +31,12 @@ App::App(Context ctx, CommandHandler handler, qv::app::Runtime* runtime)
     };
 }
 
-App::~App() = default;
+App::~App() {
+    // Jobs still on the runtime reach the state (a warm-up of the typesetting
+    // engine runs for seconds after its command answered): they end before it
+    // does. The runtime may outlive this app and serve another.
+    if (runtime_) runtime_->wait_idle();
+}
 
 void App::add_plugin(std::unique_ptr<Plugin> plugin) { plugins_.push_back(std::move(plugin)); }
 

@@ -1,8 +1,10 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <thread>
 
 #include "qv/app/runtime.hpp"
@@ -171,6 +173,20 @@ TEST_F(Ipc, RepliesFromAnotherThreadArriveOnTheMainThread) {
     auto r = call("later");
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(json(r), "late");
+}
+
+TEST_F(Ipc, AnAppEndsAfterTheWorkReachingItsStateAndTheRuntimeServesTheNextOne) {
+    std::atomic<bool> read_state{false};
+    std::latch started(1);
+    (void)runtime.spawn_blocking([&read_state, &started, state = app->state()] {
+        started.count_down();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        read_state = !state->pack_slot.has_value();
+    });
+    started.wait();
+    app.reset();
+    EXPECT_TRUE(read_state.load());
+    EXPECT_NE(runtime.spawn_blocking([] { return std::this_thread::get_id(); }).get(), std::this_thread::get_id());
 }
 
 TEST_F(Ipc, AppQueries) {

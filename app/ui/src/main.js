@@ -5,7 +5,7 @@ import { bus, navigate } from './kit/bus.js';
 import { clearChildren, h } from './kit/dom.js';
 import { BRAIN_TRUST_DRAWING, HELP_DRAWING, icon, iconElement, svgMarkup } from './kit/icons.js';
 import { store } from './kit/store.js';
-import { libraryStatus } from './data/commands.js';
+import { libraryStatus, warmGuides } from './data/commands.js';
 import { isDesktop } from './data/mode.js';
 import { isPhoneLayout } from './data/shell.js';
 import { readFeatures } from './app/features.js';
@@ -188,6 +188,11 @@ function start() {
 
   router.render();
   startPlanSync();
+  // The typesetting engine starts once the window has settled after launch.
+  if (isDesktop) {
+    if (typeof window.requestIdleCallback === 'function') window.requestIdleCallback(warmGuides, { timeout: 5000 });
+    else setTimeout(warmGuides, 2000);
+  }
   warnWhenStorageFull();
   if (wantsFeedbackOpen(location.hash)) setTimeout(() => slot('openFeedback')?.({ page: '/help' }), 400);
   // County shapes load once, from the start, for every map, outline and locator.

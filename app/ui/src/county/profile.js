@@ -8,7 +8,7 @@ import { iconElement } from '../kit/icons.js';
 import { navigate } from '../kit/bus.js';
 import { toast } from '../kit/layers.js';
 import { isDesktop } from '../data/mode.js';
-import { listSources, prepareGuide } from '../data/commands.js';
+import { listSources, prepareGuide, warmGuides } from '../data/commands.js';
 import { httpAddress, openExternal } from '../data/shell.js';
 import { SITES } from '../data/settings.js';
 import { figure } from '../art/figures.js';
@@ -198,6 +198,7 @@ function place(d, stateName) {
 }
 
 function actions(d) {
+  warmGuides();
   const code = String(d.fips ?? '');
   const full = d.full_name || d.name || code;
   return h('div', { class: 'cp-actions' },

@@ -152,6 +152,12 @@ export function exportGuide(sku, path) {
   });
 }
 
+// Starts the typesetting engine in the background so the first export does
+// not wait for it; nothing happens while it runs, nothing to start on the web.
+export function warmGuides() {
+  call('warm_guides', undefined, async () => null).catch(() => {});
+}
+
 // Typesetting starts as the user asks for a PDF, while the save dialog is
 // open; the export that follows takes the result. Nothing to start on the web.
 // A failure here is left to the export, which reports it.

@@ -5,7 +5,7 @@ import { iconElement } from '../kit/icons.js';
 import { loadingMark, toast } from '../kit/layers.js';
 import { store } from '../kit/store.js';
 import { errorText, isNoPackError } from '../data/call.js';
-import { dropPrepared, exportGuide, getCounty, getState, listStates, prepareGuide, searchPlaces, systemsGuide } from '../data/commands.js';
+import { dropPrepared, exportGuide, getCounty, getState, listStates, prepareGuide, searchPlaces, systemsGuide, warmGuides } from '../data/commands.js';
 import { DESKTOP_ONLY, isDesktop } from '../data/mode.js';
 import { openPath, pickSavePath, revealPath } from '../data/shell.js';
 import { figure } from '../art/figures.js';
@@ -83,6 +83,7 @@ function systemsSection() {
 }
 
 export async function Guides(el, { query } = {}) {
+  warmGuides();
   let live = true;
   let timer = 0;
   let searchRequest = 0;

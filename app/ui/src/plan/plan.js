@@ -6,7 +6,7 @@ import { iconElement } from '../kit/icons.js';
 import { modal, toast } from '../kit/layers.js';
 import { debounce, navigate, openCounty } from '../kit/bus.js';
 import { errorText, isNoPackError } from '../data/call.js';
-import { dropPrepared, exportPlan, openExportedPlan, preparePlan, searchPlaces } from '../data/commands.js';
+import { dropPrepared, exportPlan, openExportedPlan, preparePlan, searchPlaces, warmGuides } from '../data/commands.js';
 import { isDesktop } from '../data/mode.js';
 import { openExternal, pickSavePath } from '../data/shell.js';
 import { formatDecimal, formatMoney, formatScore } from '../county/format.js';
@@ -65,6 +65,7 @@ function numberOrZero(text) {
 }
 
 export async function Plan(el, { query } = {}) {
+  warmGuides();
   let live = true;
   const plan = loadPlan();
   let county = null;

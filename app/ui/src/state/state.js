@@ -5,7 +5,7 @@ import { clearChildren, fig, h } from '../kit/dom.js';
 import { iconElement } from '../kit/icons.js';
 import { navigate, openCounty } from '../kit/bus.js';
 import { loadingMark } from '../kit/layers.js';
-import { getState, prepareGuide } from '../data/commands.js';
+import { getState, prepareGuide, warmGuides } from '../data/commands.js';
 import { errorText, isNoPackError } from '../data/call.js';
 import { isDesktop } from '../data/mode.js';
 import { noPackPanel } from '../search/palette.js';
@@ -90,6 +90,7 @@ function description(text) {
 }
 
 export async function StatePage(el, { params } = {}) {
+  warmGuides();
   const abbr = String(params?.[0] ?? '');
   let alive = true;
   const page = h('div', { class: 'state-page', dataset: { state: abbr } }, loadingMark('Loading the state'));

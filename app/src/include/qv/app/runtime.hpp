@@ -47,6 +47,12 @@ public:
     // Starts a task on a worker thread.
     void spawn(std::function<void()> task);
 
+    // Waits until no task or blocking work is queued or running, the work
+    // those hand off included; the pools stay up for more. An owner of state
+    // the jobs reach calls it before that state goes while the runtime lives
+    // on. Not from a job: it would wait for itself.
+    void wait_idle();
+
     // Lets every queued task and the blocking work it hands off finish, then
     // joins both pools. Call it before what the jobs use is destroyed.
     void shutdown();
@@ -57,11 +63,28 @@ public:
         using R = std::invoke_result_t<F>;
         auto job = std::make_shared<std::packaged_task<R()>>(std::forward<F>(fn));
         auto result = job->get_future();
-        blocking_.post([job] { (*job)(); });
+        begin_job();
+        blocking_.post([this, job] {
+            JobDone done{*this};
+            (*job)();
+        });
         return result;
     }
 
 private:
+    // Counts the jobs of both pools, so wait_idle sees work a job hands off
+    // (counted before the job that hands it off ends).
+    struct JobDone {
+        Runtime& runtime;
+        ~JobDone() { runtime.end_job(); }
+    };
+    void begin_job();
+    void end_job();
+
+    // Before the pools: their threads still count jobs while they drain.
+    std::mutex idle_mutex_;
+    std::condition_variable idle_;
+    std::size_t pending_ = 0;
     // Blocking pool first, so it is destroyed last: a task draining at
     // shutdown may still hand work to it.
     ThreadPool blocking_;
