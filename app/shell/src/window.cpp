@@ -307,7 +307,7 @@ void Window::prepare() {
     // (Not more than three times a minute, so that a page that always
     // crashes does not keep the machine busy.)
     g_signal_connect(view_, "web-process-terminated",
-                     G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer self) {
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
                          auto* w = static_cast<Window*>(self);
                          const gint64 now = g_get_monotonic_time();
                          std::erase_if(w->crashes_, [now](gint64 t) { return now - t > 60 * G_USEC_PER_SEC; });
@@ -316,7 +316,11 @@ void Window::prepare() {
                              std::cerr << "quorvel: the page process keeps ending; not reloading again" << std::endl;
                              return;
                          }
-                         std::cerr << "quorvel: the page process ended; reloading the interface" << std::endl;
+                         std::cerr << "quorvel: the page process ended ("
+                                   << (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "over its memory limit"
+                                       : reason == WEBKIT_WEB_PROCESS_CRASHED             ? "crashed"
+                                                                                          : "stopped")
+                                   << "); reloading the interface" << std::endl;
                          webkit_web_view_reload(view);
                      }),
                      this);

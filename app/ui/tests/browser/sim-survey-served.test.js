@@ -112,6 +112,12 @@ test('the questionnaire walks to three ranked counties and deploys the plan as o
     // The whole deploy is one step back.
     await page.click('.sim-bar button:has-text("Undo")');
     assert.equal(await items(), 0);
+    // Opened again from an address without a county, it stays on the plan's county.
+    await page.evaluate(() => { location.hash = '#/plan'; });
+    await page.waitForSelector('.sim-root', { state: 'detached' });
+    await page.evaluate(() => { location.hash = '#/sim'; });
+    await page.waitForSelector('.sim-root[data-ready]', { timeout: 60000 });
+    assert.equal(await page.textContent('.sim-county'), chosen);
     assert.deepEqual(errors, []);
   } finally {
     await ctx.close();

@@ -18,6 +18,16 @@ async function loadWithRetry() {
   }
 }
 
+// The county code of the deployed plan, or null.
+async function plannedCounty() {
+  try {
+    const { readDeploy } = await import('../road/record.js');
+    return readDeploy(globalThis.localStorage)?.inputs?.place?.id ?? null;
+  } catch {
+    return null;
+  }
+}
+
 export async function Simulator(el, { query } = {}) {
   document.body.classList.add('view-sim');
   let cleanup = null;
@@ -27,8 +37,10 @@ export async function Simulator(el, { query } = {}) {
   el.appendChild(loadingMark('Loading the designer…'));
 
   (async () => {
-    // The county record and the designer's code download side by side.
-    const county = fetchCounty(query?.get('county'));
+    // The county record and the designer's code download side by side. An
+    // address without a county opens on the deployed plan's county, so the
+    // lot keeps its place after a restart or a visit from the rail.
+    const county = (async () => fetchCounty(query?.get('county') ?? await plannedCounty()))();
     let mod;
     try {
       mod = await loadWithRetry();
