@@ -515,10 +515,11 @@ export class SimulatorApp {
   groundLines() { return this.realGround?.lines() ?? []; }
 
   afterChange() {
-    this.sunTools?.designChanged();
     this.afterChangeViewOnly();
     this.realGround?.afterChange();
     this.landPin?.relot();
+    // before the maths and the inspector: both ask the sun about the new design
+    this.sunTools?.afterChange();
     this.joining.refresh();
     this.draw?.changed();
     this.undoBtn.disabled = !this.history.canUndo;
@@ -528,7 +529,6 @@ export class SimulatorApp {
     this.renderInspector();
     this.fireZones.refresh();
     this.garden?.refresh();
-    this.sunTools?.afterChange();
     this.pacer.request();
   }
 
