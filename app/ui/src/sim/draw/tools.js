@@ -3,7 +3,7 @@
 // and fence geometry live in the pure modules beside it.
 import { h, clearChildren } from '../../kit/dom.js';
 import { shortcutText } from '../core/keys.js';
-import { SURFACES, WIDTHS, FENCES, surfaceOf, fenceOf, takeoff, buildName, FT } from './takeoff.js';
+import { SURFACES, WIDTHS, FENCES, surfaceOf, fenceOf, takeoff, buildName, M_PER_FT } from './takeoff.js';
 import { nextPost, closeFence, fenceKey, freeAngle } from './fence.js';
 import { selfCrossing } from '../lot/outline.js';
 import { newBuildId } from './builds.js';
@@ -431,7 +431,7 @@ export class DrawTools {
         h('p', { class: 'sim-draw-note' }, fenceOf(this.fenceType).note));
       if (this.drawing) {
         const open = this.posts.slice(1).reduce((s, p, k) => s + Math.hypot(p[0] - this.posts[k][0], p[1] - this.posts[k][1]), 0);
-        body.append(h('p', { class: 'sim-draw-status' }, `${this.posts.length} ${this.posts.length === 1 ? 'post' : 'posts'} · ${Math.round(open / FT)} ft${this.editing ? ' · editing' : ''}`),
+        body.append(h('p', { class: 'sim-draw-status' }, `${this.posts.length} ${this.posts.length === 1 ? 'post' : 'posts'} · ${Math.round(open / M_PER_FT)} ft${this.editing ? ' · editing' : ''}`),
           h('p', { class: 'sim-draw-note' }, `Click the lot to drop posts. Runs go straight on or turn square; hold ${shortcutText('Alt')} or Shift to free the angle. Click the first post or press Enter to close; Esc cancels; Backspace takes back a post.`),
           h('div', { class: 'sim-draw-row' },
             btn('Close fence', () => this.closeFence()), btn('Undo post', () => this.undoPost()), btn('Cancel', () => this.cancelFence())));
