@@ -296,7 +296,6 @@ export function outOfRect(u, v, cx, cz, yaw) {
   return { x: cx + u * c + v * s, z: cz - u * s + v * c };
 }
 
-
 export class Terrain {
   // near, mid, far: grids; elev0 subtracted from every height.
   constructor({ lat, lon, near, mid, far, elev0, source, lotHalf = null }) {

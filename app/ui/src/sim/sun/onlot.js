@@ -626,7 +626,6 @@ export class LotSunTools {
     w.setClearedBy?.(at.size ? (x, z) => at.has(`${x},${z}`) : null);
   }
 
-
   coverSite() {
     const app = this.app;
     const w = this.world;
