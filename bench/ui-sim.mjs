@@ -194,7 +194,7 @@ async function designsDialogOpening() {
     await simReady(page, { timeout: 30000 });
     await page.waitForTimeout(1500);
     const times = [];
-    for (let i = 0; i < 6; i++) {
+    for (let i = 0; i < 11; i++) {
       await page.getByRole('button', { name: 'Settings' }).click();
       const ms = await page.evaluate(async (n) => {
         const choice = [...document.querySelectorAll('.sim-settings .sim-choice')].find((b) => b.textContent === 'Save or open a design');

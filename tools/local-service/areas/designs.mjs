@@ -5,8 +5,6 @@
 // first one made instead of storing a copy.
 import { HttpError, fail } from '../lib/http.mjs';
 import { accountOwner, sizeOf } from '../lib/quota.mjs';
-
-const NOT_SAVED = "The design couldn't be saved.";
 import { hasHiddenCharacters } from '../lib/text.mjs';
 
 export const NAME_MAX = 60;
@@ -14,6 +12,7 @@ export const LAYOUT_MAX = 512 * 1024;
 export const DESIGNS_MAX = 100;
 export const CLIENT_ID_MAX = 64;
 const GONE = 'That design is gone.';
+const NOT_SAVED = "The design couldn't be saved.";
 
 // A refusal the simulator reads: {error, details}.
 function refuse(status, error, details) {

@@ -8,8 +8,6 @@ import { fileURLToPath } from 'node:url';
 import { startLocalService } from '../server.mjs';
 import { createRecords } from '../lib/records.mjs';
 
-
-
 async function withService(fn, options = {}) {
   const svc = await startLocalService(options);
   try { await fn(svc); } finally { await svc.close(); }

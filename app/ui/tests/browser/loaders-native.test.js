@@ -9,7 +9,6 @@ import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { FREE_PACK, PROGRAM } from './support.js';
 
-
 // Only a tree that was never built skips; a built program that cannot print its
 // usage within the time limit fails the suite instead of skipping it.
 function nativeSide() {

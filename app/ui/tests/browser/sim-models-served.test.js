@@ -34,7 +34,6 @@ async function openPage(path, viewport = { width: 1400, height: 900 }, options =
   return { ctx, page, errors, go: () => page.goto(address(path)) };
 }
 
-
 test('gallery: every builder is drawn on both backgrounds, one render per picture', { skip, timeout: 240000 }, async () => {
   const { ctx, page, errors, go } = await openPage('/sim.html?gallery&size=64');
   await go();

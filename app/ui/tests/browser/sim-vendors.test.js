@@ -18,7 +18,6 @@ async function open(query) {
   return { ctx, page, errors };
 }
 
-
 test('?vendors: the showroom lot, and every product under Brands with its picture, group position and note', { timeout: 120000 }, async () => {
   const { ctx, page, errors } = await open('vendors');
   await page.waitForTimeout(1500);

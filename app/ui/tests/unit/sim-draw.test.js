@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { routePaths, pathArea, lineLength, covers } from '../../src/sim/draw/route.js';
-import { takeoff, gatePlaces, cornerCount, FT } from '../../src/sim/draw/takeoff.js';
+import { takeoff, gatePlaces, cornerCount, M_PER_FT } from '../../src/sim/draw/takeoff.js';
 import { nextPost, closeFence, firstPost, fenceKey, freeAngle } from '../../src/sim/draw/fence.js';
 import { selfCrossing } from '../../src/sim/lot/outline.js';
 import { fillOutline, fillToast } from '../../src/sim/draw/fill.js';
@@ -81,7 +81,7 @@ test('routes: a stop walled in is reached through its thinnest wall', () => {
 });
 
 // 100 × 50 ft outline, posts at the corners
-const rect = (w, d, x0 = 0, z0 = 0) => [[x0, z0], [x0 + w * FT, z0], [x0 + w * FT, z0 + d * FT], [x0, z0 + d * FT]];
+const rect = (w, d, x0 = 0, z0 = 0) => [[x0, z0], [x0 + w * M_PER_FT, z0], [x0 + w * M_PER_FT, z0 + d * M_PER_FT], [x0, z0 + d * M_PER_FT]];
 
 test('takeoffs: fences', () => {
   const garden = takeoff({ kind: 'fence', type: 'garden', pts: rect(100, 50), gates: 1 }, { door: [15, -10] });
@@ -108,7 +108,7 @@ test('gate places: first by the door, kept off the corners; then the longest run
   const pts = rect(100, 50);
   const [g] = gatePlaces(pts, 1, [-5, 0.5]);
   assert.equal(g.run, 3);
-  assert.ok(Math.abs(g.x) < 1e-9 && Math.abs(g.z - (6 * FT + 0.3)) < 1e-9);
+  assert.ok(Math.abs(g.x) < 1e-9 && Math.abs(g.z - (6 * M_PER_FT + 0.3)) < 1e-9);
   const three = gatePlaces(pts, 3, [10, -5]);
   assert.deepEqual(three.map((p) => p.run), [0, 2, 1]);
   assert.equal(gatePlaces(pts, 6).length, 4);
@@ -116,7 +116,7 @@ test('gate places: first by the door, kept off the corners; then the longest run
 });
 
 test('takeoffs: drip at lift 0 and on a stand', () => {
-  const low = takeoff({ kind: 'drip', source: 't', beds: ['a', 'b', 'c'], lines: [[[0, 0], [0, 40 * FT]]], lift: 0 });
+  const low = takeoff({ kind: 'drip', source: 't', beds: ['a', 'b', 'c'], lines: [[[0, 0], [0, 40 * M_PER_FT]]], lift: 0 });
   assert.deepEqual(low.lines.map((l) => l.qty), [1, 1, 1]);
   assert.equal(low.hours, 2.5);
   assert.equal(low.total, 101.92);
@@ -136,7 +136,7 @@ test('takeoffs: chips in bags against bulk, gravel, stones', () => {
   assert.ok(Number(bags) * 3.33 > long.total);
   const gravel = takeoff({ kind: 'path', type: 'gravel', width: 'vehicle', lines: [[[0, 0], [60, 0]]] });
   assert.ok(gravel.warnings[0].includes('bulk delivery may be easier'));
-  const stones = takeoff({ kind: 'path', type: 'stones', width: 'cart', lines: [[[0, 0], [10 * FT, 0]]] });
+  const stones = takeoff({ kind: 'path', type: 'stones', width: 'cart', lines: [[[0, 0], [10 * M_PER_FT, 0]]] });
   assert.equal(stones.lines[0].qty, 10);
   const wheel = takeoff({ kind: 'path', type: 'grass', width: 'wheelchair', lines: [[[0, 0], [5, 0]]] });
   assert.equal(wheel.total, 0);
@@ -145,11 +145,11 @@ test('takeoffs: chips in bags against bulk, gravel, stones', () => {
 
 test('fence drawing: square turns, whole feet, lining up and closing square', () => {
   const b = { minX: -50, maxX: 50, minZ: -50, maxZ: 50 };
-  assert.deepEqual(firstPost([1.0, 2.0], b), [3 * FT, 7 * FT]);
+  assert.deepEqual(firstPost([1.0, 2.0], b), [3 * M_PER_FT, 7 * M_PER_FT]);
   assert.equal(nextPost([], [0, 0], b).label, 'First post');
   const p0 = [0, 0];
   const n1 = nextPost([p0], [10.1, 1.5], b);
-  assert.deepEqual(n1.post, [33 * FT, 0]);
+  assert.deepEqual(n1.post, [33 * M_PER_FT, 0]);
   assert.equal(n1.label, '33 ft');
   const free = nextPost([p0], [10, 10], b, true);
   assert.match(free.label, / · free angle$/);
@@ -182,7 +182,7 @@ test('smart fill: rectangle, L, far group, empty lot, no room', () => {
   assert.equal(one.rect, true);
   assert.equal(one.pts.length, 4);
   const xs = one.pts.map((p) => p[0]);
-  assert.ok(Math.min(...xs) <= -4 - 10 * FT + 1e-9 && Math.max(...xs) >= 9 + 10 * FT - 1e-9);
+  assert.ok(Math.min(...xs) <= -4 - 10 * M_PER_FT + 1e-9 && Math.max(...xs) >= 9 + 10 * M_PER_FT - 1e-9);
   assert.equal(one.leftOut, 0);
   // things along two sides of a big square leave an L
   const ell = [home, box('a', -18, -18, 2, 2), box('b', 18, -18, 2, 2), box('c', -18, 18, 2, 2)];
@@ -326,7 +326,7 @@ test('sketched paths: styled through the bends, ends on the doors, crossings nam
         const [q, s] = [line[i - 1], line[i]];
         assert.ok(Math.abs(q[0] - s[0]) < 1e-9 || Math.abs(q[1] - s[1]) < 1e-9, 'grid runs are axis-aligned');
         // on whole feet, or in line with a door it turns to
-        for (const v of s) assert.ok(Math.abs(v / FT - Math.round(v / FT)) < 1e-6 || [-12, 12, 2].includes(v), 'inner corners on whole feet');
+        for (const v of s) assert.ok(Math.abs(v / M_PER_FT - Math.round(v / M_PER_FT)) < 1e-6 || [-12, 12, 2].includes(v), 'inner corners on whole feet');
       }
     }
     // b moves: the line's end goes with its door, the bends stay

@@ -38,7 +38,14 @@ test('the patch under the pointer is the ground mesh\'s own triangles of those c
   // The first and last cells, (10, 5) and (15, 10), as the ground winds them.
   assert.deepEqual([...patch.slice(0, 6)], [115, 136, 116, 116, 136, 137]);
   assert.deepEqual([...patch.slice(-6)], [225, 246, 226, 226, 246, 247]);
-  assert.deepEqual(gridIndex(1), [0, 2, 1, 1, 2, 3]);
+  const grid = gridIndex(1);
+  assert.ok(grid.array instanceof Uint16Array);
+  assert.deepEqual([...grid.array], [0, 2, 1, 1, 2, 3]);
+  // 65535 itself restarts strips in WebGL 2: from there the index takes 32 bits.
+  assert.ok(gridIndex(254).array instanceof Uint16Array);
+  const big = gridIndex(255);
+  assert.ok(big.array instanceof Uint32Array);
+  assert.equal(big.array.at(-1), 256 * 256 - 1);
   // Held to the lattice at its edges.
   assert.deepEqual(latticeRange(n, 10, 9.5, -9.5, 3), { i0: 16, i1: 20, j0: 0, j1: 4 });
 });

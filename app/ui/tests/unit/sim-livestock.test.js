@@ -6,7 +6,7 @@ import { fireZoneRings, FireZoneLayer, ZONE_LINE_M } from '../../src/sim/rules/f
 import { setHerdWorld, createHerd } from '../../src/sim/models/herd.js';
 import { byId } from '../../src/sim/catalog/catalog.js';
 
-const FT = 0.3048;
+const M_PER_FT = 0.3048;
 
 test('animal words and the notices texts', () => {
   const words = [['Dairy goats (pair)', 'goats'], ['Feeder pigs (pair)', 'pigs'], ['Sheep (small flock)', 'sheep'], ['Family dairy cow', 'cow'],
@@ -90,7 +90,7 @@ test('fire zones: three rings round every dwelling, flagged things ringed by lev
   const rings = fireZoneRings(things, [{ uid: 'p', level: 'fail' }, { uid: 's', level: 'check' }, { uid: 'nope', level: 'fail' }]);
   const zones = rings.filter((r) => r.kind.startsWith('zone'));
   assert.deepEqual(zones.map((r) => [r.uid, r.kind]), [['h', 'zone0'], ['h', 'zone1'], ['h', 'zone2']]);
-  assert.deepEqual(zones.map((r) => Math.round(r.radius * 1000) / 1000), [3 + 5 * FT, 3 + 30 * FT, 3 + 100 * FT].map((m) => Math.round(m * 1000) / 1000));
+  assert.deepEqual(zones.map((r) => Math.round(r.radius * 1000) / 1000), [3 + 5 * M_PER_FT, 3 + 30 * M_PER_FT, 3 + 100 * M_PER_FT].map((m) => Math.round(m * 1000) / 1000));
   assert.ok(zones.every((r) => r.width === ZONE_LINE_M));
   assert.equal(new Set(zones.map((r) => r.colour)).size, 3);
   const flags = rings.filter((r) => r.kind === 'flag');

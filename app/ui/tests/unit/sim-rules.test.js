@@ -8,7 +8,7 @@ import { footprintOf } from '../../src/sim/edit/geometry.js';
 import { readDesign } from '../../src/sim/core/design.js';
 import { byId } from '../../src/sim/catalog/catalog.js';
 
-const FT = 0.3048;
+const M_PER_FT = 0.3048;
 const box = (w, d) => ({ minX: -w / 2, maxX: w / 2, minZ: -d / 2, maxZ: d / 2 });
 // A thing of the catalogue as a square footprint of side s metres.
 const at = (uid, id, x, z, s = 2, more = {}) => {
@@ -52,8 +52,8 @@ test('short names, lengths and predator names', () => {
     ['Hoop greenhouse, 10×16', 'the hoop greenhouse'], ['Cabin 12 × 14 ft', 'the cabin'],
   ];
   for (const [name, want] of names) assert.equal(shortName(name), want, name);
-  assert.deepEqual([lengthText(25 * FT), lengthText(100 * FT), lengthText(3)], ['25 ft (7.6 m)', '100 ft (30 m)', '10 ft (3.0 m)']);
-  assert.deepEqual([distanceWords(0.1), distanceWords(20 * FT + 0.2)], ['right up against', '20 ft (6.3 m) from']);
+  assert.deepEqual([lengthText(25 * M_PER_FT), lengthText(100 * M_PER_FT), lengthText(3)], ['25 ft (7.6 m)', '100 ft (30 m)', '10 ft (3.0 m)']);
+  assert.deepEqual([distanceWords(0.1), distanceWords(20 * M_PER_FT + 0.2)], ['right up against', '20 ft (6.3 m) from']);
   assert.equal(predatorNames(['Red Fox', 'Raccoon', 'gray wolf', "cooper's hawk", 'Canada lynx', 'bobcat', 'opossum']),
     "Red foxes, raccoons, gray wolves, Cooper's hawks and Canada lynxes");
   assert.equal(predatorNames(['Virginia opossum', 'Virginia opossum', 'Striped skunks']), 'Virginia opossums and striped skunks');
@@ -62,14 +62,14 @@ test('short names, lengths and predator names', () => {
 
 test('a cabin 20 ft from a fire pit: fire-building both ways, with its ring', () => {
   // footprints 2 m square, 20 ft apart edge to edge
-  const gap = 20 * FT;
+  const gap = 20 * M_PER_FT;
   const ctx = ruleContext({ things: [at('c', 'cabin', 0, 0), at('f', 'firepit', 2 + gap, 0)] });
   const [cabin] = checkThing(ctx, 'c');
   assert.equal(cabin.rule, 'fire-building');
   assert.equal(cabin.level, 'fail');
   assert.equal(cabin.title, 'Too close to the fire pit ring');
   assert.equal(cabin.text, 'The shed cabin is 20 ft (6.1 m) from the fire pit ring. Keep them at least 25 ft (7.6 m) apart. Sparks and heat carry: an open fire needs room around it.');
-  assert.deepEqual(cabin.ring, { uid: 'f', r: 25 * FT, tone: 'warn' });
+  assert.deepEqual(cabin.ring, { uid: 'f', r: 25 * M_PER_FT, tone: 'warn' });
   assert.deepEqual(cabin.acts.map((a) => a.label), ['Move it for me', 'Keep it here']);
   const [pit] = checkThing(ctx, 'f');
   assert.equal(pit.title, 'Too close to the shed cabin');
@@ -80,17 +80,17 @@ test('a cabin 20 ft from a fire pit: fire-building both ways, with its ring', ()
   // crossing footprints are right up against; 25 ft less the 0.05 m slack passes
   const crossed = ruleContext({ things: [at('c', 'cabin', 0, 0), at('f', 'firepit', 1, 0)] });
   assert.match(checkThing(crossed, 'f')[0].text, /is right up against the shed cabin/);
-  const fine = ruleContext({ things: [at('c', 'cabin', 0, 0), at('f', 'firepit', 2 + 25 * FT - 0.04, 0)] });
+  const fine = ruleContext({ things: [at('c', 'cabin', 0, 0), at('f', 'firepit', 2 + 25 * M_PER_FT - 0.04, 0)] });
   assert.deepEqual(checkThing(fine, 'f'), []);
 });
 
 test('an outhouse 70 ft from a well only gets the far check; fails sort first', () => {
-  const ctx = ruleContext({ things: [at('o', 'outhouse', 0, 0), at('w', 'wellpump', 2 + 70 * FT, 0)] });
+  const ctx = ruleContext({ things: [at('o', 'outhouse', 0, 0), at('w', 'wellpump', 2 + 70 * M_PER_FT, 0)] });
   const got = checkThing(ctx, 'o');
   assert.deepEqual(got.map((i) => [i.rule, i.level]), [['privy-water-far', 'check']]);
   assert.match(got[0].title, /^A little close to the hand well pump$/);
   // a composting toilet in the open (fail) beside a 40 ft compost/well pair (check): the fail comes first
-  const two = ruleContext({ things: [at('t', 'natureshead', 0, 0), at('w', 'wellpump', 2 + 40 * FT, 0), at('k', 'compostbays', 8, 4)] });
+  const two = ruleContext({ things: [at('t', 'natureshead', 0, 0), at('w', 'wellpump', 2 + 40 * M_PER_FT, 0), at('k', 'compostbays', 8, 4)] });
   assert.deepEqual(checkThing(two, 't').map((i) => i.rule), ['toilet-open']);
   assert.deepEqual(checkThing(two, 'k').map((i) => i.rule), ['compost-water']);
   const flush = { id: 'flushtoilet', name: 'Flush toilet (needs a septic system)', category: 'Waste', builder: 'toilet', specs: { toilet: true } };
@@ -99,13 +99,13 @@ test('an outhouse 70 ft from a well only gets the far check; fails sort first', 
 });
 
 test('garden water: pump and hose by the distance, no supply, hosed gardens', () => {
-  assert.equal(hoseLengths(60 * FT), 2);
-  assert.equal(hoseLengths(20 * FT), 1);
-  const ctx = ruleContext({ things: [at('b', 'bed', 0, 0), at('t', 'ibc', 2 + 60 * FT, 0)] });
+  assert.equal(hoseLengths(60 * M_PER_FT), 2);
+  assert.equal(hoseLengths(20 * M_PER_FT), 1);
+  const ctx = ruleContext({ things: [at('b', 'bed', 0, 0), at('t', 'ibc', 2 + 60 * M_PER_FT, 0)] });
   const [i] = checkThing(ctx, 'b');
   assert.equal(i.rule, 'garden-water');
   assert.match(i.text, /is 60 ft \(18 m\) from the IBC rain tote, past a 50 ft hose.*add a 12 V pump at the IBC rain tote and 100 ft of hose\.$/);
-  assert.deepEqual(i.ring, { uid: 't', r: 50 * FT, tone: 'reach' });
+  assert.deepEqual(i.ring, { uid: 't', r: 50 * M_PER_FT, tone: 'reach' });
   assert.equal(i.acts[1].id, 'pump');
   assert.deepEqual(checkThing(ruleContext({ things: ctx.things, joins: [{ kind: 'hose', a: 't', b: 'b' }] }), 'b'), []);
   const dry = checkThing(ruleContext({ things: [at('b', 'bed', 0, 0)] }), 'b')[0];
@@ -160,7 +160,7 @@ test('the stored switched-off rules read only text entries', () => {
 });
 
 test('move it for me finds the nearest spot that passes, or none', () => {
-  const gap = 10 * FT;
+  const gap = 10 * M_PER_FT;
   const ctx = ruleContext({ things: [at('c', 'cabin', 0, 0), at('f', 'firepit', 2 + gap, 0)] });
   const spot = findClearSpot(ctx, 'f', ['fire-building'], { half: 40 });
   assert.ok(spot);

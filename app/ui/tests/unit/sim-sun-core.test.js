@@ -100,7 +100,7 @@ test('trees under placed things are cleared; a bed tried elsewhere gets back the
 
   // Moved away, nothing is cleared and the world gets its tree back.
   bed.z = 15;
-  tools.designChanged();
+  tools.stale();
   tools.markCleared();
   assert.equal(app.world.clearedBy, null);
 });

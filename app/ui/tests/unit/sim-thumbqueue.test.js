@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { thumbQueue } from '../../src/sim/models/thumbqueue.js';
+import { detailedThumbSource, detailedThumbLoaded } from '../../src/sim/models/detailed.js';
 
 // A queue over a fake renderer: builders in loading get a promise the test
 // settles; frames run when the test says so; every draw is counted.
@@ -108,4 +109,13 @@ test('thumb queue: without a renderer nothing is drawn and nothing waits', async
   q.ask(['cabin', 'yurt'], 168, () => assert.fail('no picture without a renderer'));
   frames.shift()();
   assert.equal(frames.length, 0);
+});
+
+test('detailed thumb source: waits on one load, then the procedural model when the file never comes', async () => {
+  // No file server here: the near model's load fails.
+  assert.equal(detailedThumbSource('tinyhouse'), 'wait');
+  assert.equal(detailedThumbSource('tinyhouse'), 'wait', 'asked again, the same load');
+  assert.equal(await detailedThumbLoaded('tinyhouse'), false);
+  assert.equal(detailedThumbSource('tinyhouse'), null);
+  assert.equal(await detailedThumbLoaded('crate'), false, 'never asked for');
 });

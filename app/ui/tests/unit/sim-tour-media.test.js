@@ -1,6 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { TOUR_SCENES, parkMiller, rotateScene, sceneLayout, popShares, sceneCamera, cameraPose, frameAddress, splitScaledId } from '../../src/sim/tour/scenes.js';
+import * as THREE from 'three';
+import { renderEntry } from '../../src/sim/tour/entry.js';
+import { TOUR_SCENES, parkMiller, rotateScene, sceneLayout, popShares, sceneCamera, cameraPose, frameAddress } from '../../src/sim/tour/scenes.js';
 import { renderScenes, renderMatchedScenes } from '../../src/sim/tour/media.js';
 
 // A render entry that records what it was asked.
@@ -135,10 +137,7 @@ test('renderMatchedScenes: a recorded path on a fixture drives the camera', asyn
   assert.deepEqual(report, ['a b#c: 5 frames (matched)', 'missing: no recording (answered 404)']);
   assert.deepEqual(entry.calls.find((c) => c[0] === 'terrainFrom'), ['terrainFrom', `${base}/survey/media/_mm/grid%201.bin`, 45.3, -122.6, 120]);
   assert.deepEqual(entry.calls.find((c) => c[0] === 'setSpot'), ['setSpot', 45.3, -122.6], 'an unread grid leaves the recorded spot to place the lot');
-  assert.deepEqual(entry.calls.find((c) => c[0] === 'layout')[1].items.map((i) => i.id), ['cabin@1.5', 'ibc']);
-  // The entry lays a scaled id out as its catalogue id at that size.
-  assert.deepEqual(['cabin@1.5', 'ibc', 'a@b', 'x@', 'pack:v@2'].map(splitScaledId),
-    [{ id: 'cabin', scale: 1.5 }, { id: 'ibc', scale: 1 }, { id: 'a@b', scale: 1 }, { id: 'x@', scale: 1 }, { id: 'pack:v', scale: 2 }]);
+  assert.deepEqual(entry.calls.find((c) => c[0] === 'layout')[1].items.map((i) => [i.id, i.scale]), [['cabin', 1.5], ['ibc', 1]]);
   assert.deepEqual(entry.calls.find((c) => c[0] === 'flora'), ['flora', false]);
   const frames = entry.calls.filter((c) => c[0] === 'frame');
   // Five frames over three recorded cameras: 0, 1 (0.5 rounds up), 1, 2 (1.5), 2.
@@ -146,4 +145,23 @@ test('renderMatchedScenes: a recorded path on a fixture drives the camera', asyn
   assert.deepEqual(frames[4][2], { x: 1, y: 2, z: 8 });
   assert.equal(fetch.posts[0], `${base}/api/frame?shot=mm%2Fa%20b%23c&i=0`);
   assert.equal(frameAddress('x', undefined, 'id&i=9', 1), 'x/api/frame?shot=id%26i%3D9&i=1');
+});
+
+test('renderEntry.layout: a recorded scale sizes the model on top of its catalogue scale', () => {
+  const objects = new Map();
+  const app = {
+    world: {}, key: 'k', state: { items: [] }, objects,
+    applyLayout(layout) {
+      // The catalogue knows every id but 'nope'.
+      app.state.items = layout.items.filter((p) => p.id !== 'nope');
+      for (const p of app.state.items) objects.set(p.uid, { id: p.id, scale: new THREE.Vector3(2, 2, 2) });
+    },
+  };
+  const uids = renderEntry(app).layout({
+    biome: 'pnw',
+    items: [{ id: 'cabin', x: 0, z: 0, scale: 1.5 }, { id: 'a@b', x: 1, z: 0 }, { id: 'ibc', x: 2, z: 0, scale: 0 }, { id: 'shed', x: 3, z: 0, scale: 'x' }, { id: 'nope', x: 4, z: 0, scale: 3 }],
+  });
+  assert.equal(uids[4], null, 'an unknown id gets no uid');
+  const scales = uids.slice(0, 4).map((uid) => [objects.get(uid).id, objects.get(uid).scale.x]);
+  assert.deepEqual(scales, [['cabin', 3], ['a@b', 2], ['ibc', 2], ['shed', 2]]);
 });

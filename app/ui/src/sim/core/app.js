@@ -109,11 +109,11 @@ registerVendorModels();
 const TIMES = [['Sunrise', 6.6], ['Noon', 12.5], ['Dusk', 17.6], ['Night', 22]];
 // The drawer's tabs; the plan tabs open the design panel on their view.
 const TABS = [
-  { id: 'systems', label: 'Systems', plan: false, shown: true },
-  { id: 'build', label: 'Build', plan: false, shown: true },
-  { id: 'roadmap', label: 'Roadmap', plan: true, shown: true },
-  { id: 'location', label: 'Location', plan: true, shown: true },
-  { id: 'plan', label: 'Plan', plan: true, shown: true },
+  { id: 'systems', label: 'Systems', plan: false },
+  { id: 'build', label: 'Build', plan: false },
+  { id: 'roadmap', label: 'Roadmap', plan: true },
+  { id: 'location', label: 'Location', plan: true },
+  { id: 'plan', label: 'Plan', plan: true },
 ];
 const CHECK_AFTER_MS = 750;
 const ACRE_LABEL = { 0.25: '¼ acre', 1: '1 acre', 5: '5 acres', 10: '10 acres' };
@@ -515,10 +515,11 @@ export class SimulatorApp {
   groundLines() { return this.realGround?.lines() ?? []; }
 
   afterChange() {
-    this.sunTools?.designChanged();
     this.afterChangeViewOnly();
     this.realGround?.afterChange();
     this.landPin?.relot();
+    // before the maths and the inspector: both ask the sun about the new design
+    this.sunTools?.afterChange();
     this.joining.refresh();
     this.draw?.changed();
     this.undoBtn.disabled = !this.history.canUndo;
@@ -528,7 +529,6 @@ export class SimulatorApp {
     this.renderInspector();
     this.fireZones.refresh();
     this.garden?.refresh();
-    this.sunTools?.afterChange();
     this.pacer.request();
   }
 
@@ -824,7 +824,7 @@ export class SimulatorApp {
   }
 
   openTab(tab, toggle = true) {
-    const t = TABS.find((x) => x.id === tab && x.shown);
+    const t = TABS.find((x) => x.id === tab);
     if (!t) return;
     if (t.plan) {
       const d = this.design;
@@ -1473,7 +1473,7 @@ export class SimulatorApp {
     });
     this.countyLine = h('div', { class: 'sim-county' });
     this.tabBar = h('nav', { class: 'sim-tabs', 'aria-label': 'Panels' },
-      TABS.filter((t) => t.shown).map((t) => h('button', {
+      TABS.map((t) => h('button', {
         type: 'button', class: 'sim-tab', dataset: { tab: t.id }, 'aria-pressed': 'false', onClick: () => this.openTab(t.id),
       }, t.label)));
     const head = h('header', { class: 'sim-head' }, h('div', { class: 'sim-title' }, this.nameField, this.countyLine), this.tabBar);

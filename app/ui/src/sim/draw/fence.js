@@ -1,14 +1,14 @@
 // Drawing a fence post by post: runs that go straight on or turn square,
 // whole feet long, lined up with the first post and squared up on closing.
 // Pure.
-import { FT } from './takeoff.js';
+import { M_PER_FT } from './takeoff.js';
 
 const clampTo = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 const dist = (a, b) => Math.hypot(b[0] - a[0], b[1] - a[1]);
 
 // The first post: the nearest whole foot, on the lot.
 export function firstPost([x, z], b) {
-  return [clampTo(Math.round(x / FT) * FT, b.minX, b.maxX), clampTo(Math.round(z / FT) * FT, b.minZ, b.maxZ)];
+  return [clampTo(Math.round(x / M_PER_FT) * M_PER_FT, b.minX, b.maxX), clampTo(Math.round(z / M_PER_FT) * M_PER_FT, b.minZ, b.maxZ)];
 }
 
 // How far along (ux, uz) from p the lot lets a run go.
@@ -42,14 +42,14 @@ export function nextPost(posts, pointer, bounds, free = false) {
   }
   const [ux, uz] = dirs.reduce((best, d) => (d[0] * px + d[1] * pz > best[0] * px + best[1] * pz ? d : best));
   const along = px * ux + pz * uz;
-  let len = Math.max(FT, Math.round(along / FT) * FT);
+  let len = Math.max(M_PER_FT, Math.round(along / M_PER_FT) * M_PER_FT);
   len = Math.min(len, room(last, ux, uz, bounds));
   let linesUp = false;
   const ahead = (first[0] - last[0]) * ux + (first[1] - last[1]) * uz;
   if (posts.length >= 2 && ahead > 0.3 && Math.abs(ahead - len) <= 0.6) { len = ahead; linesUp = true; }
   const post = [last[0] + ux * len, last[1] + uz * len];
   if (posts.length >= 3 && dist(post, first) <= 0.3) return { post: first, label: 'Close the fence', close: true };
-  const label = `${Math.round(len / FT)} ft${free ? ' · free angle' : linesUp ? ' · lines up' : ''}`;
+  const label = `${Math.round(len / M_PER_FT)} ft${free ? ' · free angle' : linesUp ? ' · lines up' : ''}`;
   return { post, label, close: false, linesUp };
 }
 

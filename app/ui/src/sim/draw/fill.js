@@ -1,10 +1,10 @@
 // Smart fill: a fence round the settlement 10 ft out from everything, in
 // straight runs: a rectangle, or an L, U or stepped outline when that leaves
 // big empty ground out. Pure.
-import { FT } from './takeoff.js';
+import { M_PER_FT } from './takeoff.js';
 import { M2_PER_ACRE } from '../lot/geo.js';
 
-const GROW = 10 * FT;
+const GROW = 10 * M_PER_FT;
 const JOIN = 30;
 const NOT_FENCED = new Set(['man', 'woman', 'kid', 'pine', 'pineTall', 'rocks']);
 
@@ -125,7 +125,7 @@ export function fillOutline(all, bounds) {
   const things = all.filter(fencedThing);
   if (!things.length) return { error: 'empty' };
   const extent = Math.max(bounds.maxX - bounds.minX, bounds.maxZ - bounds.minZ);
-  const cell = FT * Math.max(1, Math.ceil(extent / FT / 320));
+  const cell = M_PER_FT * Math.max(1, Math.ceil(extent / M_PER_FT / 320));
   const nx = Math.max(1, Math.ceil((bounds.maxX - bounds.minX) / cell - 1e-9));
   const nz = Math.max(1, Math.ceil((bounds.maxZ - bounds.minZ) / cell - 1e-9));
   const cov = new Int32Array(nx * nz).fill(-1);

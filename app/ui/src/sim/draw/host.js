@@ -35,6 +35,8 @@ export function drawHost(app) {
     save: (builds) => app.saveBuilds(builds),
     // joins the lot change's step unless other steps came between
     amend: (builds, mark) => app.saveBuilds(builds, app.history.mark() - mark <= 1 ? mark : null),
+    mark: () => app.history.mark(),
+    canRedo: () => app.history.canRedo,
     bounds: () => {
       const half = app.world.half - EDGE;
       return { minX: -half, maxX: half, minZ: -half, maxZ: half };

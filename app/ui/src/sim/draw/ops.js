@@ -2,7 +2,7 @@
 // placed things and the builds and answers the new builds (or null when
 // nothing changes) and the toast. Pure.
 import { routePaths, lineLength } from './route.js';
-import { takeoff, widthOf, perimeter, FT, gatePlaces } from './takeoff.js';
+import { takeoff, widthOf, perimeter, M_PER_FT, gatePlaces } from './takeoff.js';
 import { fillOutline, fillToast } from './fill.js';
 import { newBuildId } from './builds.js';
 import { sketchBends, sketchLine, crossedThing } from './sketch.js';
@@ -224,7 +224,7 @@ export function smartFence(items, builds, { type, gates, bounds }) {
   const door = homeDoor(items);
   const t = takeoff(fence, { door });
   const toast = fillToast({
-    feet: Math.round(perimeter(out.pts) / FT), rect: out.rect, corners: out.corners, emptyOut: out.emptyOut,
+    feet: Math.round(perimeter(out.pts) / M_PER_FT), rect: out.rect, corners: out.corners, emptyOut: out.emptyOut,
     gates: gatePlaces(out.pts, fence.gates, door).length, total: t.total, leftOut: out.leftOut,
   });
   return { builds: [...builds.filter((b) => !(b.kind === 'fence' && b.auto)), fence], toast };

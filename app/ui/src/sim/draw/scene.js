@@ -1,7 +1,7 @@
 // The drawn builds on the ground: path ribbons (or stepping stones), drip
 // lines and fences with their posts, mesh and gates. One object per build.
 import * as THREE from 'three';
-import { surfaceOf, widthOf, fenceOf, gatePlaces, FT, GATE_FT } from './takeoff.js';
+import { surfaceOf, widthOf, fenceOf, gatePlaces, M_PER_FT, GATE_FT } from './takeoff.js';
 import { lineLength } from './route.js';
 
 const LIFT = 0.025;
@@ -132,11 +132,11 @@ export function fenceParts(b, door) {
   const pts = b.pts;
   const n = pts.length;
   const gates = gatePlaces(pts, b.gates, door);
-  const half = (GATE_FT * FT) / 2;
+  const half = (GATE_FT * M_PER_FT) / 2;
   const wood = pts.map((p) => [p[0], p[1]]);
   const steel = [];
   const panels = [];
-  const spacing = type.spacing * FT;
+  const spacing = type.spacing * M_PER_FT;
   for (let i = 0; i < (n >= 3 ? n : n - 1); i++) {
     const a = pts[i], c = pts[(i + 1) % n];
     const len = Math.hypot(c[0] - a[0], c[1] - a[1]);
@@ -177,7 +177,7 @@ function fenceObject(b, heightAt, door) {
   g.computeVertexNormals();
   group.add(new THREE.Mesh(g, new THREE.MeshLambertMaterial({ color: 0x9aa39a, transparent: true, opacity: 0.35, side: THREE.DoubleSide, depthWrite: false })));
   // gates: four rails, two stiles and a brace
-  const gateLen = GATE_FT * FT;
+  const gateLen = GATE_FT * M_PER_FT;
   const railGeo = new THREE.BoxGeometry(gateLen, 0.04, 0.04);
   const stileGeo = new THREE.BoxGeometry(0.04, 1.2, 0.04);
   const braceLen = Math.hypot(gateLen, 1.0);

@@ -2,12 +2,12 @@
 // natural curve or grid runs, its ends on the doors. Pure.
 import { covers, cutCorners, tidy, cutAtOutline, lineLength, distToLine } from './route.js';
 import { simplifyLine } from '../lot/geo.js';
-import { FT } from './takeoff.js';
+import { M_PER_FT } from './takeoff.js';
 
 const pt = (p) => (Array.isArray(p) ? [p[0], p[1]] : null);
 const endOf = (s) => pt(s.door) ?? [s.x, s.z];
 const inside = (p, ...things) => things.some((t) => covers(t, p[0], p[1]));
-const snap = (v) => Math.round(v / FT) * FT;
+const snap = (v) => Math.round(v / M_PER_FT) * M_PER_FT;
 
 // A new sample point while dragging: one every 0.25 m.
 export const SKETCH_STEP = 0.25;

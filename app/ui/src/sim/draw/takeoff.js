@@ -2,7 +2,7 @@
 // work, facts and warnings, for paths, fences and drip lines. Pure.
 import { pathArea, lineLength } from './route.js';
 
-export const FT = 0.3048;
+export const M_PER_FT = 0.3048;
 export const SQFT_PER_M2 = 10.7639;
 export const GATE_FT = 12;
 // A run takes a gate when it is a gate plus this much longer.
@@ -56,7 +56,7 @@ function pathTakeoff(b) {
   const A = pathArea(lines0, width);
   const L = Math.min(lines0.reduce((s, l) => s + lineLength(l), 0), A / width);
   const V = (inches) => (A * inches * 0.0254) / 0.764555;
-  const facts = [`${Math.round(L / FT)} ft of path, ${Math.round(A * SQFT_PER_M2)} sq ft`];
+  const facts = [`${Math.round(L / M_PER_FT)} ft of path, ${Math.round(A * SQFT_PER_M2)} sq ft`];
   const warnings = [];
   const sources = [];
   let lines = [];
@@ -131,7 +131,7 @@ export const perimeter = (pts) => (pts.length < 2 ? 0
 // 50 m north of the northmost post). Answers [{run, x, z, dx, dz}], dx/dz
 // the run's direction.
 export function gatePlaces(pts, gates, door = null) {
-  const gate = GATE_FT * FT;
+  const gate = GATE_FT * M_PER_FT;
   const n = pts.length;
   if (n < 3 || !(gates > 0)) return [];
   const runs = [];
@@ -161,7 +161,7 @@ function fenceTakeoff(b, { door } = {}) {
   const type = fenceOf(b.type);
   const pts = (Array.isArray(b.pts) ? b.pts : []).filter(finitePt);
   const asked = Math.max(0, Math.min(6, Math.round(b.gates) || 0));
-  const P = Math.round((perimeter(pts) / FT) * 10) / 10;
+  const P = Math.round((perimeter(pts) / M_PER_FT) * 10) / 10;
   const C = cornerCount(pts);
   const G = gatePlaces(pts, asked, door).length;
   const F = Math.max(0, P - GATE_FT * G);
@@ -186,7 +186,7 @@ export const BED_ROW_FT = 8;
 
 function dripTakeoff(b) {
   const beds = Array.isArray(b.beds) ? b.beds.length : 0;
-  const M = (Array.isArray(b.lines) ? b.lines : []).reduce((s, l) => s + lineLength(l), 0) / FT;
+  const M = (Array.isArray(b.lines) ? b.lines : []).reduce((s, l) => s + lineLength(l), 0) / M_PER_FT;
   const E = beds * 2 * BED_ROW_FT;
   const lift = Number.isFinite(b.lift) ? b.lift : 0;
   const psi = (lift + 1.5) * PSI_PER_FT;

@@ -3,12 +3,13 @@
 // and fence geometry live in the pure modules beside it.
 import { h, clearChildren } from '../../kit/dom.js';
 import { shortcutText } from '../core/keys.js';
-import { SURFACES, WIDTHS, FENCES, surfaceOf, fenceOf, takeoff, buildName, FT } from './takeoff.js';
+import { SURFACES, WIDTHS, FENCES, surfaceOf, fenceOf, takeoff, buildName, M_PER_FT } from './takeoff.js';
 import { nextPost, closeFence, fenceKey, freeAngle } from './fence.js';
 import { selfCrossing } from '../lot/outline.js';
 import { newBuildId } from './builds.js';
 import { smartFence, defaultStops, homeDoor, PEOPLE } from './ops.js';
 import { runDrawJob, stopDrawWorker } from './work.js';
+import { LotRerouter, stateKey } from './reroute.js';
 import { BuildLayer } from './scene.js';
 import { addSample } from './sketch.js';
 import { setHerdWorld } from '../models/herd.js';
@@ -29,8 +30,9 @@ function distTo(line, x, z) {
 }
 
 export class DrawTools {
-  // host: {root, world, items(), builds(), save(builds), bounds(), pick(cx, cy),
-  // groundAt(cx, cy), toast(text), open(url), render(), onShow(open)}
+  // host: {root, world, items(), builds(), save(builds), amend(builds, mark),
+  // mark(), canRedo(), bounds(), pick(cx, cy), groundAt(cx, cy), toast(text),
+  // open(url), render(), onShow(open)}
   constructor(host) {
     this.host = host;
     this.tab = 'path';
@@ -48,7 +50,7 @@ export class DrawTools {
     this.open = new Set();
     this.busy = 0;
     this.actToken = 0;
-    this.lotToken = 0;
+    this.rerouter = new LotRerouter(host, (items, builds, bounds) => runDrawJob('refreshBuilds', [items, builds, bounds]), (on) => this.working(on));
     this.layer = new BuildLayer(host.world.scene);
     this.label = h('div', { class: 'sim-draw-label', hidden: true });
     this.el = h('section', { class: 'sim-draw', role: 'dialog', 'aria-label': 'Draw', hidden: true });
@@ -96,7 +98,7 @@ export class DrawTools {
   // ---- routing off the page's thread ----
 
   // What a routing result was worked out from.
-  stateKey(items, builds) { return `${this.lotKey(items)}|${JSON.stringify(builds)}`; }
+  stateKey(items, builds) { return stateKey(items, builds, this.host.bounds()); }
 
   working(on) {
     this.busy = Math.max(0, this.busy + (on ? 1 : -1));
@@ -224,33 +226,8 @@ export class DrawTools {
   }
 
   // Re-routes the builds after the lot changed, in the worker; the result
-  // joins the undo step that moved things (mark: the history's mark before
-  // it), and is worked out again when the lot or the builds changed meanwhile.
-  // Only a change of the things re-routes: saving a build or a setting does not.
-  refresh(mark) {
-    const items = this.host.items(), builds = this.host.builds();
-    if (!builds.length || this.lotKey(items) === this.routedKey) return;
-    const key = this.stateKey(items, builds);
-    const token = ++this.lotToken;
-    this.working(true);
-    runDrawJob('refreshBuilds', [items, builds, this.host.bounds()]).then((routed) => {
-      this.working(false);
-      if (this.disposed || token !== this.lotToken || !routed) return;
-      if (this.stateKey(this.host.items(), this.host.builds()) !== key) {
-        // The builds changed meanwhile and took the moved lot as routed: work
-        // it out again from what stands now.
-        this.routedKey = null;
-        this.refresh(mark);
-        return;
-      }
-      this.host.amend(routed, mark);
-    }, (err) => {
-      this.working(false);
-      if (!this.disposed && err?.message !== 'stopped') console.error('[sim] re-routing failed', err);
-    });
-  }
-
-  lotKey(items) { return JSON.stringify([items.map((t) => [t.uid, t.x, t.z, t.rot, t.hw, t.hd]), this.host.bounds()]); }
+  // joins the undo step that moved things (mark: the history's mark before it).
+  refresh(mark) { this.rerouter.refresh(mark); }
 
   // ---- fences ----
 
@@ -396,7 +373,7 @@ export class DrawTools {
   // Everything after the builds changed (a save, undo or load).
   changed() {
     const items = this.host.items();
-    this.routedKey = this.lotKey(items);
+    this.rerouter.changed();
     this.door = homeDoor(items);
     // closed fences keep the herds in
     const fences = this.host.builds().filter((b) => b.kind === 'fence' && b.pts.length >= 3).map((b) => b.pts);
@@ -454,7 +431,7 @@ export class DrawTools {
         h('p', { class: 'sim-draw-note' }, fenceOf(this.fenceType).note));
       if (this.drawing) {
         const open = this.posts.slice(1).reduce((s, p, k) => s + Math.hypot(p[0] - this.posts[k][0], p[1] - this.posts[k][1]), 0);
-        body.append(h('p', { class: 'sim-draw-status' }, `${this.posts.length} ${this.posts.length === 1 ? 'post' : 'posts'} · ${Math.round(open / FT)} ft${this.editing ? ' · editing' : ''}`),
+        body.append(h('p', { class: 'sim-draw-status' }, `${this.posts.length} ${this.posts.length === 1 ? 'post' : 'posts'} · ${Math.round(open / M_PER_FT)} ft${this.editing ? ' · editing' : ''}`),
           h('p', { class: 'sim-draw-note' }, `Click the lot to drop posts. Runs go straight on or turn square; hold ${shortcutText('Alt')} or Shift to free the angle. Click the first post or press Enter to close; Esc cancels; Backspace takes back a post.`),
           h('div', { class: 'sim-draw-row' },
             btn('Close fence', () => this.closeFence()), btn('Undo post', () => this.undoPost()), btn('Cancel', () => this.cancelFence())));
@@ -511,6 +488,7 @@ export class DrawTools {
 
   dispose() {
     this.disposed = true;
+    this.rerouter.dispose();
     stopDrawWorker();
     this.layer.dispose();
     this.el.remove();

@@ -2,6 +2,7 @@
 // bounce, shoved with a hop. Each motion eases an object's position and scale
 // on the core's frame loop; the design itself is already where it ends.
 import { showOpen, shutIfClosed } from '../models/movable.js';
+import { easeInOut } from '../core/clock.js';
 
 // The standard bounce ease-out: four arcs.
 export function bounce(t) {
@@ -18,7 +19,6 @@ export const dropDuration = (height) => 0.55 + Math.min(0.25, 0.15 * Math.max(0,
 export const shoveDuration = (distance) => 0.42 + Math.min(0.3, 0.05 * distance);
 export const hopHeight = (distance, t) => (0.18 + Math.min(0.5, 0.08 * distance)) * 4 * t * (1 - t);
 const SWING_S = 0.45;
-const easeInOut = (t) => (t < 0.5 ? 2 * t * t : 1 - (-2 * t + 2) ** 2 / 2);
 
 export class Motions {
   constructor({ onDust } = {}) {

@@ -155,7 +155,6 @@ export class Placer {
     this.ghost.visible = true;
     this.showPad(this.spot, this.app.shapeOfId(id), y);
     this.showLabel(cx, cy, this.app.dockLabel({ id, ...this.spot }, dock));
-    this.previewing = true;
     this.app.joining.previewMoving([GHOST_UID], { uid: GHOST_UID, id, x, z, rot, ...(this.spot.mount ? { mount: this.spot.mount } : {}) });
     this.app.world.liveChanged = true;
   }
@@ -199,9 +198,10 @@ export class Placer {
     for (let i = under.length; i < this.glows.length; i++) this.glows[i].visible = false;
   }
 
+  // Only a shown preview is cleared: an open join question would be drawn
+  // again on every pointer move off the lot.
   clearPreview() {
-    if (!this.previewing) return;
-    this.previewing = false;
+    if (!this.app.joining.previewKey) return;
     this.app.joining.previewMoving([]);
   }
 

@@ -8,6 +8,7 @@ import { byId, flowIcon } from '../catalog/catalog.js';
 import { shapeOf, doorOnLot } from '../models/shape.js';
 import { shortName, upperFirst } from '../rules/words.js';
 import { fmtRange } from '../needs/ondrel.js';
+import { easeInOut } from '../core/clock.js';
 import { autoJoins, joinsTouching } from './rules.js';
 import { rolesOf } from './roles.js';
 import { JoinLayer, setJoinLook } from './layer.js';
@@ -28,7 +29,6 @@ const GREEN = new THREE.Color(0x3fbf5a);
 const TONE = { power: '#f2c230', water: '#3d8fd6', drain: '#e07a2e' };
 
 const nameOf = (p) => shortName(byId.get(p?.id)?.name ?? p?.id ?? 'thing');
-const easeInOut = (u) => (u < 0.5 ? 2 * u * u : 1 - (-2 * u + 2) ** 2 / 2);
 const reducedMotion = () => typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
 // Whether a thing can take part in any join drawn by hand.

@@ -3,7 +3,7 @@
 // the estimates on the shopping list and the offer the not-flat warning
 // makes. Pure.
 import { ALIASES } from '../models/builders.js';
-import { FT, footprintStats, footprintCorners, notFlat } from './ground.js';
+import { FT_PER_M, footprintStats, footprintCorners, notFlat } from './ground.js';
 
 export const KINDS = Object.freeze(['piers', 'platform', 'stem', 'skids', 'blocks', 'grade']);
 
@@ -79,16 +79,16 @@ export function foundationLayout(job, heightFn = null) {
   return { along, across: rows.length, spacing, inset, L, W, longU, rows, points };
 }
 
-const ft1 = (m) => (m * FT).toFixed(1);
+const ft1 = (m) => (m * FT_PER_M).toFixed(1);
 
 // The estimate of a kind: {name, price} or null (grade).
 export function foundationEstimate(kind, e, t, p) {
   switch (kind) {
     case 'blocks': return { name: `Leveling: ${e} block stacks on pads, 4 stabilizer jacks`, price: Math.round(e * (12 + 3.2 * Math.max(1, t / 0.2)) + 160) };
     case 'skids': return { name: `Skids on ${e} block stacks`, price: Math.round(22 * e + 120) };
-    case 'stem': return { name: `Stepped stem wall, ${Math.round(FT * p)} ft around, to ${ft1(t)} ft tall`, price: Math.round(FT * p * (28 + 22 * FT * t)) };
+    case 'stem': return { name: `Stepped stem wall, ${Math.round(FT_PER_M * p)} ft around, to ${ft1(t)} ft tall`, price: Math.round(FT_PER_M * p * (28 + 22 * FT_PER_M * t)) };
     case 'platform': case 'piers':
-      return { name: `${kind === 'platform' ? 'Post platform' : 'Pier and beam'}: ${e} footings, 6x6 posts to ${ft1(t)} ft, beams`, price: Math.round(e * (55 + 6 * FT * t) + 9 * p) };
+      return { name: `${kind === 'platform' ? 'Post platform' : 'Pier and beam'}: ${e} footings, 6x6 posts to ${ft1(t)} ft, beams`, price: Math.round(e * (55 + 6 * FT_PER_M * t) + 9 * p) };
     default: return null;
   }
 }
@@ -123,7 +123,7 @@ export const BUTTONS = Object.freeze({
 });
 
 // Feet with one decimal below 10 ft, whole above.
-export const feetText = (m) => { const f = m * FT; return f < 10 ? f.toFixed(1) : String(Math.round(f)); };
+export const feetText = (m) => { const f = m * FT_PER_M; return f < 10 ? f.toFixed(1) : String(Math.round(f)); };
 
 export function kindText(kind, tallest, slope) {
   const T = feetText(tallest);

@@ -7,7 +7,7 @@ import { fromLocal } from './geo.js';
 import { compass } from '../sun/model.js';
 
 const RAD = Math.PI / 180;
-export const FT = 3.28084;
+export const FT_PER_M = 3.28084;
 
 // ------------------------------------------------------------------ grids
 
@@ -296,7 +296,6 @@ export function outOfRect(u, v, cx, cz, yaw) {
   return { x: cx + u * c + v * s, z: cz - u * s + v * c };
 }
 
-
 export class Terrain {
   // near, mid, far: grids; elev0 subtracted from every height.
   constructor({ lat, lon, near, mid, far, elev0, source, lotHalf = null }) {
@@ -558,7 +557,7 @@ export function creditFor(address, defaultAddress, credit, what) {
   return `${what}: ${host}`;
 }
 
-const ft1 = (m) => (m * FT).toFixed(1);
+const ft1 = (m) => (m * FT_PER_M).toFixed(1);
 
 // The information the Ground section shows.
 export function groundInfo(terrain, { lotHalf, exact, county = '', cover = null }) {
@@ -576,7 +575,7 @@ export const fallWords = (pct) => (pct < 0.5 ? 'nearly flat' : `${pct.toFixed(1)
 // The Ground section: {word, text, sources}. credits: {tiles, national,
 // imagery} lines already matched to their addresses.
 export function groundText(info, credits = {}) {
-  let text = `Real elevation ${info.where}, about ${Math.round(info.elev * FT).toLocaleString('en-US')} ft above sea level. `
+  let text = `Real elevation ${info.where}, about ${Math.round(info.elev * FT_PER_M).toLocaleString('en-US')} ft above sea level. `
     + `The lot falls ${info.pct.toFixed(1)} % toward the ${info.toward}, ${ft1(info.drop)} ft corner to corner. `
     + 'Each system sits on its own leveled pad.';
   const withCover = Number.isFinite(info.trees) && Number.isFinite(info.green);

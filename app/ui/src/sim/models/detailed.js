@@ -96,25 +96,26 @@ export async function loadModelFile(builder, level = 'far', textures = true) {
 }
 
 // For thumbnails: a copy of the near model once loaded, 'wait' while it
-// loads, null when there is none (the procedural model is drawn).
-const thumbState = new Map();
-const thumbLoads = new Map();
+// loads, null when there is none (the procedural model is drawn). One entry
+// a builder: {file: 'wait', the loaded file or null, load: its promise}.
+const thumbs = new Map();
 export function detailedThumbSource(builder) {
   const id = builderOf(builder) ?? builder;
   const spec = DETAILED[id];
   if (!spec || spec.animated) return null;
-  if (!thumbState.has(id)) {
-    thumbState.set(id, 'wait');
-    thumbLoads.set(id, loadFile(spec.near).then((f) => { thumbState.set(id, f ?? null); return !!f; }));
+  if (!thumbs.has(id)) {
+    const t = { file: 'wait' };
+    t.load = loadFile(spec.near).then((f) => { t.file = f ?? null; return !!f; });
+    thumbs.set(id, t);
   }
-  const s = thumbState.get(id);
-  return s === 'wait' ? 'wait' : s ? s.scene.clone(true) : null;
+  const { file } = thumbs.get(id);
+  return file === 'wait' ? 'wait' : file ? file.scene.clone(true) : null;
 }
 
 // A promise of whether the near model detailedThumbSource started loading
 // arrived (false when it failed or was never asked for).
 export function detailedThumbLoaded(builder) {
-  return thumbLoads.get(builderOf(builder) ?? builder) ?? Promise.resolve(false);
+  return thumbs.get(builderOf(builder) ?? builder)?.load ?? Promise.resolve(false);
 }
 
 // ---- per object ----

@@ -110,7 +110,7 @@ export class ReelPlayer {
       // Nothing to draw or keep in step once the picture is gone.
       if (this.disposed || this.startAt === null || !this.pictureOn) return;
       const t = this.reelTime();
-      if (this.pictureOn) this.picture.draw(t ?? 0);
+      this.picture.draw(t ?? 0);
       if (this.sfx && this.sfxOn) {
         if (t === null) this.sfx.pause();
         else {

@@ -78,9 +78,9 @@ export class LotSunTools {
 
   sceneChanged() {
     if (this.app.disposed) return;
-    this.markCleared();
     this.sceneKey = null;
     this.stale();
+    this.markCleared();
     this.panel?.stale();
     this.scheduleCover();
     this.redrawMapSoon();
@@ -105,10 +105,11 @@ export class LotSunTools {
   // ---- scene and caches ----
 
   // A change of the design, the plants, the buildings or the brush: every
-  // kept answer goes.
+  // kept answer goes, the ground the placed things keep clear with them.
   stale() {
     this.sig++;
     this.scene = null;
+    this.blocks = null;
     for (const c of Object.values(this.caches)) c.clear();
   }
 
@@ -581,14 +582,10 @@ export class LotSunTools {
 
   // ---- ground cover and cleared ground ----
 
-  // The placed things moved, came or went: the ground they keep clear is
-  // worked out again when next asked.
-  designChanged() { this.blocks = null; }
-
   // The ground each placed thing keeps clear: its footprint's box and 0.6 m
   // round it (not people, not Landscape things), and a furnished home's
-  // ground rack. [{x0, x1, z0, z1, uid}]. Kept until the design changes: the
-  // cleared plants, the crowns and the ground cover all ask for it.
+  // ground rack. [{x0, x1, z0, z1, uid}]. Kept until stale(): the cleared
+  // plants, the crowns and the ground cover all ask for it.
   clearBlocks() {
     this.blocks ??= this.measureBlocks();
     return this.blocks;
@@ -628,7 +625,6 @@ export class LotSunTools {
     const at = new Set(gone.map((i) => `${list[i].x},${list[i].z}`));
     w.setClearedBy?.(at.size ? (x, z) => at.has(`${x},${z}`) : null);
   }
-
 
   coverSite() {
     const app = this.app;
@@ -684,8 +680,8 @@ export class LotSunTools {
     const clear = app.state.clear === true;
     if (this.world.brushClear !== clear) this.world.setClearBrush(clear);
     this.applyKinds();
-    this.markCleared();
     this.stale();
+    this.markCleared();
     this.panel?.stale();
     if (app.clearBtn) {
       app.clearBtn.title = this.clearTitle();

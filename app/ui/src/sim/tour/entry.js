@@ -3,9 +3,10 @@
 // size. Developer use only.
 import * as THREE from 'three';
 import { newUid } from '../core/design.js';
-import { splitScaledId } from './scenes.js';
 
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+// A scene item's size over the catalogue's: a positive number, else 1.
+const sizeOf = (it) => (Number.isFinite(it.scale) && it.scale > 0 ? it.scale : 1);
 
 export function renderEntry(app) {
   const world = app.world;
@@ -63,11 +64,10 @@ export function renderEntry(app) {
       return d ? (Math.atan2(d[0], d[2]) * 180) / Math.PI : null;
     },
     layout(scene) {
-      const sized = scene.items.map((it) => splitScaledId(it.id));
-      const items = scene.items.map((it, i) => ({ uid: newUid(), id: sized[i].id, x: it.x, z: it.z, rot: it.rot ?? 0 }));
+      const items = scene.items.map((it) => ({ uid: newUid(), id: it.id, x: it.x, z: it.z, rot: it.rot ?? 0 }));
       app.applyLayout({ v: 1, acres: 10, people: 0, items, extras: [], biome: scene.biome, biomeFor: app.key }, false);
       // A recorded size scales the model on top of its catalogue scale.
-      items.forEach((it, i) => { if (sized[i].scale !== 1) app.objects.get(it.uid)?.scale.multiplyScalar(sized[i].scale); });
+      items.forEach((it, i) => { const k = sizeOf(scene.items[i]); if (k !== 1) app.objects.get(it.uid)?.scale.multiplyScalar(k); });
       const have = new Set(app.state.items.map((p) => p.uid));
       // Ids the catalogue does not know were kept back: no uid for them.
       return items.map((it) => (have.has(it.uid) ? it.uid : null));

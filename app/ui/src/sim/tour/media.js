@@ -1,7 +1,7 @@
 // Rendering the tour-media scenes frame by frame through the core's render
 // entry and sending each frame to the frame service (a development server).
 // Developer use: nothing in the program calls these at run time.
-import { TOUR_SCENES, rotateScene, sceneTurn, sceneLayout, popShares, sceneCamera, frameAddress, matchedAddress, scaledId } from './scenes.js';
+import { TOUR_SCENES, rotateScene, sceneTurn, sceneLayout, popShares, sceneCamera, frameAddress, matchedAddress } from './scenes.js';
 
 const SETTLE_MS = 6000;
 
@@ -107,7 +107,7 @@ export async function renderMatchedScenes(entry, names = [], frames = 136, width
     if (!onGrid && Number.isFinite(rec.lat) && Number.isFinite(rec.lon)) await entry.setSpot(rec.lat, rec.lon);
     await entry.look(rec.doy, rec.snow ?? 0, rec.time);
     await entry.sunVec(Array.isArray(rec.sun) ? rec.sun : null);
-    const items = (rec.items ?? []).map((it) => ({ ...it, id: scaledId(it.id, it.scale) }));
+    const items = rec.items ?? [];
     const uids = await entry.layout({ ...rec, id: name, items, scatter: rec.scatter ?? [], clear: rec.clear });
     await entry.lakes(rec.lakes ?? []);
     await entry.flora(false);

@@ -289,15 +289,3 @@ export function frameAddress(base, prefix, id, i) {
 export function matchedAddress(base, name, now = Date.now()) {
   return `${base}/survey/media/_mm/${encodeURIComponent(name)}.json?${now}`;
 }
-
-// A recorded item at a size other than the catalogue's travels as
-// "<id>@<scale>" (a positive number) through the render entry's layout.
-export const scaledId = (id, scale) => (Number.isFinite(scale) && scale > 0 && scale !== 1 ? `${id}@${scale}` : id);
-
-// {id, scale} of a possibly scaled id; a plain id has scale 1.
-export function splitScaledId(raw) {
-  const text = String(raw);
-  const at = text.lastIndexOf('@');
-  const scale = at > 0 ? Number(text.slice(at + 1)) : NaN;
-  return Number.isFinite(scale) && scale > 0 && /^[\d.]+$/.test(text.slice(at + 1)) ? { id: text.slice(0, at), scale } : { id: text, scale: 1 };
-}

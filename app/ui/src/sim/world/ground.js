@@ -12,8 +12,8 @@ import { changedPads } from '../lot/pads.js';
 import { coverVegetation } from './vegetation.js';
 
 // Two triangles per lattice cell of the range, in the ground's own winding.
-export function patchIndex(n, { i0, i1, j0, j1 }) {
-  const out = new Uint32Array(Math.max(0, (i1 - i0) * (j1 - j0) * 6));
+export function patchIndex(n, { i0, i1, j0, j1 }, Type = Uint32Array) {
+  const out = new Type(Math.max(0, (i1 - i0) * (j1 - j0) * 6));
   let k = 0;
   for (let j = j0; j < j1; j++) {
     for (let i = i0; i < i1; i++) {
@@ -25,8 +25,10 @@ export function patchIndex(n, { i0, i1, j0, j1 }) {
   return out;
 }
 
-// Two triangles per cell of an (n + 1) × (n + 1) vertex grid laid out row by row.
-export const gridIndex = (n) => [...patchIndex(n, { i0: 0, i1: n, j0: 0, j1: n })];
+// Two triangles per cell of an (n + 1) × (n + 1) vertex grid laid out row by
+// row, as an index attribute: 16-bit while every index stays under 65535,
+// which WebGL 2 keeps for restarting strips.
+export const gridIndex = (n) => new THREE.BufferAttribute(patchIndex(n, { i0: 0, i1: n, j0: 0, j1: n }, (n + 1) ** 2 - 1 >= 65535 ? Uint32Array : Uint16Array), 1);
 
 const FAR_EDGE = 29000;
 const RING_POINTS_FULL = 256;

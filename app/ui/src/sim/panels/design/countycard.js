@@ -5,7 +5,7 @@ import { fmtUsd, fmtInt } from '../../needs/ondrel.js';
 import { zoningStatusLabel, isVerifiedStatus } from '../../../county/layers.js';
 import { propertyTaxRate } from '../../road/savings.js';
 import { hazardList } from '../../homes/hazards.js';
-import { FT } from '../../lot/ground.js';
+import { FT_PER_M } from '../../lot/ground.js';
 
 export const NOT_ON_FILE = 'not on file';
 
@@ -87,7 +87,7 @@ export function countyTiles(county, { sunAnnual = null } = {}) {
         { label: 'Summer highs', value: fin(c.temp_max_f) ? `${Math.round(c.temp_max_f)} °F` : null },
         frostTile(c),
         { label: 'Hardiness zone', value: text(c.hardiness_zone) ?? (fin(c.hardiness_zone) ? String(c.hardiness_zone) : null) },
-        { label: 'Elevation', value: fin(c.elevation) ? `${fmtInt(c.elevation * FT)} ft` : null },
+        { label: 'Elevation', value: fin(c.elevation) ? `${fmtInt(c.elevation * FT_PER_M)} ft` : null },
         { label: 'Soil', value: text(c.soil_type) },
       ],
     },

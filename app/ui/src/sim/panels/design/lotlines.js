@@ -6,7 +6,7 @@ import { isFireProne } from '../../homes/hazards.js';
 import { waterSizing, roofAreaOf } from '../../homes/water.js';
 import { feedBill, FEED } from '../../rules/feed.js';
 import { fmtInt } from '../../needs/ondrel.js';
-import { FT } from '../../lot/ground.js';
+import { FT_PER_M } from '../../lot/ground.js';
 
 const fin = (v) => typeof v === 'number' && Number.isFinite(v);
 
@@ -96,11 +96,11 @@ export function slopeWord(pct) {
 // {elev, pct, toward, drop} in metres and percent.
 export function slopeTiles(ground) {
   if (!ground || !fin(ground.elev)) return [];
-  const out = [{ label: 'Elevation', value: `${Math.round(ground.elev * FT).toLocaleString('en-US')} ft` }];
+  const out = [{ label: 'Elevation', value: `${Math.round(ground.elev * FT_PER_M).toLocaleString('en-US')} ft` }];
   if (fin(ground.pct)) {
     out.push({ label: 'Fall', value: `${ground.pct.toFixed(1)} % · ${slopeWord(ground.pct)}${ground.toward ? `, toward the ${ground.toward}` : ''}` });
   }
-  if (fin(ground.drop)) out.push({ label: 'Drop', value: `${(ground.drop * FT).toFixed(1)} ft corner to corner` });
+  if (fin(ground.drop)) out.push({ label: 'Drop', value: `${(ground.drop * FT_PER_M).toFixed(1)} ft corner to corner` });
   return out;
 }
 
