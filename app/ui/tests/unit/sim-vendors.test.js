@@ -138,9 +138,11 @@ test('the real records pass every check, register once and draw at their size wi
   const vendors = CATALOG.filter((i) => i.source === 'vendor');
   assert.equal(vendors.length, VENDOR_RECORDS.length);
   assert.deepEqual(brandItems().map((i) => i.id), libraryTiles(CATALOG, BRANDS).items.map((i) => i.id));
-  // a panel record of our own, since no panel is listed
-  const panel = { ...rec('solar-panel', 1), dims: [1.7, 1.0, 0.035] };
-  const drawn = [...VENDOR_RECORDS.map((r) => [r, buildParts(r.id)]), [panel, vendorBuilder(panel, 'panel').build(() => 0.5)]];
+  // groups with no listed product yet are drawn from a record of our own, so every group's builder is checked
+  const { GROUPS } = await import('../../src/sim/models/vendors/groups.js');
+  const missing = GROUPS.filter((g) => !VENDOR_RECORDS.some((r) => r.cat === g.id))
+    .map((g) => rec(g.id, 1, g.id === 'water-filter' ? { dims: [0.3, 0.3, 0.5] } : {})); // a gravity filter is round
+  const drawn = [...VENDOR_RECORDS.map((r) => [r, buildParts(r.id)]), ...missing.map((r) => [r, vendorBuilder(r, r.id).build(() => 0.5)])];
   for (const r of VENDOR_RECORDS) {
     assert.equal(byId.get(r.id).builder, r.id);
     assert.equal(builderOf(r.id), r.id);

@@ -156,7 +156,8 @@ function compostToilet(k, r) {
   const { w, d, h } = size(r);
   const c = paint(r);
   const f = r.f ?? {};
-  const seat = h * 0.82;
+  // the closed lid is the top of the record's height: seat ring (0.03) and lid (0.025) above the bowl
+  const seat = Math.max(h * 0.6, h - 0.055);
   k.rbox('base', c.body, w, seat * 0.62, d, 0, 0, 0, Math.min(0.05, w * 0.1));
   k.rbox('bowl', c.body, w * 0.92, seat * 0.38, d * 0.9, 0, seat * 0.62, 0, Math.min(0.05, w * 0.1));
   k.cyl('seat', c.trim, w * 0.36, w * 0.36, 0.03, 0, seat, d * 0.06, 20);

@@ -23,6 +23,11 @@ const SRC = {
   tsurumiCatalogue: 'https://cdn.shopify.com/s/files/1/0074/2355/7747/files/Tsurumi_Pumps_UK_Full_Catalogue_2024_1_Page109.pdf',
   alpicoolSpecs: 'https://dekirucha.com/outdoor/car/27332',
   alpicoolSizes: 'https://dekirucha.com/?p=27254',
+  // The maker's datasheet, its figures quoted with this address in a public repository's source list.
+  renogy100: 'https://store-fhnch.mybigcommerce.com/content/RNG-100D-SS/RNG-100D-SS-G3%20Datasheet.pdf',
+  // The makers' datasheets as transcribed (full text) in a public repository of project annexes.
+  cs6w: 'https://github.com/alejandroacevedo2305/enviro-deep-agent/blob/65bc54fa6a79e28a4c9c86f21f9c889ed193887a/localPDFparse/markdown/2156506733-complementary-addendum-physics-files-1-annexes-file_id_307184.md',
+  tigerNeo78: 'https://github.com/alejandroacevedo2305/enviro-deep-agent/blob/65bc54fa6a79e28a4c9c86f21f9c889ed193887a/localPDFparse/markdown/2160821638-ei-document-anexes-file_id_567465.md',
 };
 
 const CHOSEN = 'In our list because its size and main specifications are published (see its sources); makers\' revenue ranks are not public.';
@@ -44,6 +49,35 @@ export const VENDOR_RECORDS = Object.freeze([
     dims: [0.755, 0.155, 1.15], kg: 125, colors: { body: '#EDEDEA', trim: '#BFC3C6' },
     f: { wallMount: true }, s: { wh: 13500, w: 5000, surge_w: 7000 }, rev: CHOSEN,
     src: { dims: SRC.powerwallManual, kg: SRC.powerwallManual, wh: SRC.powerwallSpecs, w: SRC.powerwallSpecs, surge_w: SRC.powerwallSpecs },
+    verify: false,
+  },
+  {
+    id: 'v-renogy-rng-100d-ss', cat: 'solar-panel', rank: 1, brand: 'Renogy', model: 'RNG-100D-SS',
+    product: '100 W 12 V monocrystalline rigid solar panel', url: '', price: 0,
+    // Datasheet (G3): 100 W at STC, module efficiency 17.8 %, 1062 x 530 x 35 mm, 6.4 kg (14.1 lbs).
+    // A panel's dims are [length, width, thickness]: the length runs along the roof's ridge.
+    dims: [1.062, 0.53, 0.035], kg: 6.4, colors: {},
+    f: {}, s: { w: 100, efficiency: 17.8 }, rev: CHOSEN,
+    src: { dims: SRC.renogy100, kg: SRC.renogy100, w: SRC.renogy100, efficiency: SRC.renogy100 },
+    verify: false,
+  },
+  {
+    id: 'v-canadian-solar-cs6w-545ms', cat: 'solar-panel', rank: 2, brand: 'Canadian Solar', model: 'CS6W-545MS',
+    product: 'HiKu6 Mono 545 W solar module (144 half cells)', url: '', price: 0,
+    // Datasheet V1.1 (July 2020): 545 W, module efficiency 21.3 %, 2254 x 1135 x 35 mm, 29.0 kg.
+    dims: [2.254, 1.135, 0.035], kg: 29, colors: {},
+    f: {}, s: { w: 545, efficiency: 21.3 }, rev: CHOSEN,
+    src: { dims: SRC.cs6w, kg: SRC.cs6w, w: SRC.cs6w, efficiency: SRC.cs6w },
+    verify: false,
+  },
+  {
+    id: 'v-jinkosolar-jkm615n-78hl4-bdv', cat: 'solar-panel', rank: 3, brand: 'JinkoSolar', model: 'JKM615N-78HL4-BDV',
+    product: 'Tiger Neo N-type 615 W bifacial dual-glass module', url: '', price: 0,
+    // Datasheet JKM605-625N-78HL4-BDV-F3-EN: 2465×1134×30 mm, 34.6 kg; the 615 W model's STC efficiency is
+    // 22.00 % (the transcription scrambles the table's columns; 615 W over 2.465 × 1.134 m² gives the same).
+    dims: [2.465, 1.134, 0.03], kg: 34.6, colors: {},
+    f: {}, s: { w: 615, efficiency: 22 }, rev: CHOSEN,
+    src: { dims: SRC.tigerNeo78, kg: SRC.tigerNeo78, w: SRC.tigerNeo78, efficiency: SRC.tigerNeo78 },
     verify: false,
   },
   {
@@ -103,6 +137,9 @@ export const DISPLAY_NAMES = Object.freeze({
   'v-jotul-f-602': 'Jøtul F 602 wood stove',
   'v-alpicool-nls45': 'Alpicool NLS45 31 L two-zone fridge',
   'v-tsurumi-gp90s': 'Tsurumi GP90(S) booster pump',
+  'v-renogy-rng-100d-ss': 'Renogy 100 W 12 V panel (RNG-100D-SS)',
+  'v-canadian-solar-cs6w-545ms': 'Canadian Solar HiKu6 545 W panel',
+  'v-jinkosolar-jkm615n-78hl4-bdv': 'JinkoSolar Tiger Neo 615 W panel',
 });
 
 // Price ranges for products without a published price: {lo, hi, basis, url?, verified?}.
