@@ -115,6 +115,9 @@ test('the showroom: rows in the showroom order, items by rank and centred, rows 
     { id: 'v-acme-solar-panel-3', x: 1.8, z: 1.15, rot: 270 },
   ]);
   assert.ok(vendorShowroom(records, 90).every((p) => p.rot === 90));
+  // panels wider than the 1.8 m step stand their width and 0.1 m apart rather than overlap
+  const wide = vendorShowroom([rec('solar-panel', 1, { dims: [2.4, 1.1, 0.03] }), rec('solar-panel', 2, { dims: [2.4, 1.1, 0.03] })]);
+  assert.deepEqual(wide.map((p) => p.x), [-1.25, 1.25]);
   assert.deepEqual(vendorShowroom([]), []);
 });
 
@@ -138,9 +141,11 @@ test('the real records pass every check, register once and draw at their size wi
   const vendors = CATALOG.filter((i) => i.source === 'vendor');
   assert.equal(vendors.length, VENDOR_RECORDS.length);
   assert.deepEqual(brandItems().map((i) => i.id), libraryTiles(CATALOG, BRANDS).items.map((i) => i.id));
-  // a panel record of our own, since no panel is listed
-  const panel = { ...rec('solar-panel', 1), dims: [1.7, 1.0, 0.035] };
-  const drawn = [...VENDOR_RECORDS.map((r) => [r, buildParts(r.id)]), [panel, vendorBuilder(panel, 'panel').build(() => 0.5)]];
+  // groups with no listed product yet are drawn from a record of our own, so every group's builder is checked
+  const { GROUPS } = await import('../../src/sim/models/vendors/groups.js');
+  const missing = GROUPS.filter((g) => !VENDOR_RECORDS.some((r) => r.cat === g.id))
+    .map((g) => rec(g.id, 1, g.id === 'water-filter' ? { dims: [0.3, 0.3, 0.5] } : {})); // a gravity filter is round
+  const drawn = [...VENDOR_RECORDS.map((r) => [r, buildParts(r.id)]), ...missing.map((r) => [r, vendorBuilder(r, r.id).build(() => 0.5)])];
   for (const r of VENDOR_RECORDS) {
     assert.equal(byId.get(r.id).builder, r.id);
     assert.equal(builderOf(r.id), r.id);
@@ -188,6 +193,18 @@ test('a panel product lies on a roof at 30° with its own width and depth; known
   assert.deepEqual(panelFaces[r.id], { tilt: 30, face: '+x', roof: { w: 1.72, d: 1.13 } });
   assert.deepEqual(panelSpot({ rot: 0 }, r.id), { tilt: 30, az: 270 });
   assert.deepEqual(panelSpot({ rot: 0, mount: { on: 'h', y: 3, tilt: 22 } }, r.id).tilt, 22);
+  // the drawn module faces +x as its face says: its low edge is toward +x and the cells lie on top of the frame
+  const parts = vendorBuilder(r, 'panel').build(() => 0.5);
+  const [frame, cells] = ['frame', 'cells'].map((n) => parts.find((p) => p.name === n));
+  const pos = frame.geometry.attributes.position;
+  let low = 0;
+  for (let i = 1; i < pos.count; i++) if (pos.getY(i) < pos.getY(low)) low = i;
+  assert.ok(pos.getX(low) > 0, 'the low edge is toward +x');
+  // the cell layer's centre sits on the frame's top face: half the frame's thickness along the face's normal
+  const centre = (g) => { const b = partsBounds([{ geometry: g }]); return [0, 1].map((i) => (b.min[i] + b.max[i]) / 2); };
+  const [[fx, fy], [cx, cy]] = [centre(frame.geometry), centre(cells.geometry)];
+  const up = (cx - fx) * Math.sin(Math.PI / 6) + (cy - fy) * Math.cos(Math.PI / 6);
+  assert.ok(up >= r.dims[2] / 2, 'the cells are not buried in the frame');
   assert.equal(registerPanelFace('solar400', { tilt: 30, face: '+x' }), false);
   assert.equal(panelFaces.solar400.tilt, 36);
   assert.equal(registerBuilder('cabin', { label: 'x', build: () => [] }), false);

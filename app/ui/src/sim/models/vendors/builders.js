@@ -69,8 +69,8 @@ function homeBattery(k, r) {
   plate(k, w, h * 0.08, d / 2);
 }
 
-// A framed module tilted 30° on a low stand, its low edge toward +x; the
-// record's width runs along z (the roof's ridge), its depth down the slope.
+// A framed module tilted 30° on a low stand, its low edge and face toward +x;
+// the record's width runs along z (the roof's ridge), its depth down the slope.
 function solarPanel(k, r) {
   const { w, d } = size(r);
   const c = paint(r);
@@ -80,15 +80,19 @@ function solarPanel(k, r) {
   const rise = Math.sin(tilt) * d;
   const run = Math.cos(tilt) * d;
   const mid = low + rise / 2;
-  // the module keeps its own length d; turned by the tilt it spans run along x and rise in height
-  k.box('frame', c.frame, d, t, w, 0, mid, 0, { rz: tilt });
-  k.box('cells', c.panel, d * 0.96, 0.008, w * 0.97, 0, mid + t * 0.52 * Math.cos(tilt), 0, { rz: tilt });
+  // the module keeps its own length d; turned down toward +x by the tilt it spans run along x and
+  // rise in height, its face (normal) pointing up and toward +x
+  const turn = { rz: -tilt };
+  const [nx, ny] = [Math.sin(tilt), Math.cos(tilt)];
+  k.box('frame', c.frame, d, t, w, 0, mid, 0, turn);
+  // the cell layer on top of the frame, inside its rim
+  k.box('cells', c.panel, d * 0.96, 0.008, w * 0.97, t * nx, mid + t * ny, 0, turn);
   for (const z of [-w * 0.4, w * 0.4]) {
     k.bar('leg', c.trim, [run / 2 - 0.05, 0, z], [run / 2 - 0.05, low, z], 0.04);
     k.bar('leg', c.trim, [-run / 2 + 0.05, 0, z], [-run / 2 + 0.05, low + rise, z], 0.04);
   }
-  k.box('junction', c.trim, 0.12, 0.1, 0.06, 0, 0.02, w * 0.4);
-  plate(k, 0.3, 0.05, w * 0.4 + 0.03);
+  k.box('junction', c.trim, 0.12, 0.06, 0.1, -0.07 * nx, mid - 0.07 * ny, w * 0.3, turn);
+  plate(k, 0.3, mid - 0.03, w / 2);
 }
 
 function inverter(k, r) {
@@ -156,7 +160,8 @@ function compostToilet(k, r) {
   const { w, d, h } = size(r);
   const c = paint(r);
   const f = r.f ?? {};
-  const seat = h * 0.82;
+  // the closed lid is the top of the record's height: seat ring (0.03) and lid (0.025) above the bowl
+  const seat = Math.max(h * 0.6, h - 0.055);
   k.rbox('base', c.body, w, seat * 0.62, d, 0, 0, 0, Math.min(0.05, w * 0.1));
   k.rbox('bowl', c.body, w * 0.92, seat * 0.38, d * 0.9, 0, seat * 0.62, 0, Math.min(0.05, w * 0.1));
   k.cyl('seat', c.trim, w * 0.36, w * 0.36, 0.03, 0, seat, d * 0.06, 20);

@@ -23,6 +23,12 @@ const SRC = {
   tsurumiCatalogue: 'https://cdn.shopify.com/s/files/1/0074/2355/7747/files/Tsurumi_Pumps_UK_Full_Catalogue_2024_1_Page109.pdf',
   alpicoolSpecs: 'https://dekirucha.com/outdoor/car/27332',
   alpicoolSizes: 'https://dekirucha.com/?p=27254',
+  // The maker's datasheet, its figures quoted with this address in a public repository's source list.
+  renogy100: 'https://store-fhnch.mybigcommerce.com/content/RNG-100D-SS/RNG-100D-SS-G3%20Datasheet.pdf',
+  // The makers' datasheets as transcribed (full text) in a public repository of project annexes.
+  cs6w: 'https://github.com/alejandroacevedo2305/enviro-deep-agent/blob/65bc54fa6a79e28a4c9c86f21f9c889ed193887a/localPDFparse/markdown/2156506733-complementary-addendum-physics-files-1-annexes-file_id_307184.md',
+  cumminsC45: 'https://github.com/alejandroacevedo2305/enviro-deep-agent/blob/65bc54fa6a79e28a4c9c86f21f9c889ed193887a/localPDFparse/markdown/2132099632-ei-document-anexes-file_id_735325.md',
+  tigerNeo78: 'https://github.com/alejandroacevedo2305/enviro-deep-agent/blob/65bc54fa6a79e28a4c9c86f21f9c889ed193887a/localPDFparse/markdown/2160821638-ei-document-anexes-file_id_567465.md',
 };
 
 const CHOSEN = 'In our list because its size and main specifications are published (see its sources); makers\' revenue ranks are not public.';
@@ -47,6 +53,35 @@ export const VENDOR_RECORDS = Object.freeze([
     verify: false,
   },
   {
+    id: 'v-renogy-rng-100d-ss', cat: 'solar-panel', rank: 1, brand: 'Renogy', model: 'RNG-100D-SS',
+    product: '100 W 12 V monocrystalline rigid solar panel', url: '', price: 0,
+    // Datasheet (G3): 100 W at STC, module efficiency 17.8 %, 1062 x 530 x 35 mm, 6.4 kg (14.1 lbs).
+    // A panel's dims are [length, width, thickness]: the length runs along the roof's ridge.
+    dims: [1.062, 0.53, 0.035], kg: 6.4, colors: {},
+    f: {}, s: { w: 100, efficiency: 17.8 }, rev: CHOSEN,
+    src: { dims: SRC.renogy100, kg: SRC.renogy100, w: SRC.renogy100, efficiency: SRC.renogy100 },
+    verify: false,
+  },
+  {
+    id: 'v-canadian-solar-cs6w-545ms', cat: 'solar-panel', rank: 2, brand: 'Canadian Solar', model: 'CS6W-545MS',
+    product: 'HiKu6 Mono 545 W solar module (144 half cells)', url: '', price: 0,
+    // Datasheet V1.1 (July 2020): 545 W, module efficiency 21.3 %, 2254 x 1135 x 35 mm, 29.0 kg.
+    dims: [2.254, 1.135, 0.035], kg: 29, colors: {},
+    f: {}, s: { w: 545, efficiency: 21.3 }, rev: CHOSEN,
+    src: { dims: SRC.cs6w, kg: SRC.cs6w, w: SRC.cs6w, efficiency: SRC.cs6w },
+    verify: false,
+  },
+  {
+    id: 'v-jinkosolar-jkm615n-78hl4-bdv', cat: 'solar-panel', rank: 3, brand: 'JinkoSolar', model: 'JKM615N-78HL4-BDV',
+    product: 'Tiger Neo N-type 615 W bifacial dual-glass module', url: '', price: 0,
+    // Datasheet JKM605-625N-78HL4-BDV-F3-EN: 2465×1134×30 mm, 34.6 kg; the 615 W model's STC efficiency is
+    // 22.00 % (the transcription scrambles the table's columns; 615 W over 2.465 × 1.134 m² gives the same).
+    dims: [2.465, 1.134, 0.03], kg: 34.6, colors: {},
+    f: {}, s: { w: 615, efficiency: 22 }, rev: CHOSEN,
+    src: { dims: SRC.tigerNeo78, kg: SRC.tigerNeo78, w: SRC.tigerNeo78, efficiency: SRC.tigerNeo78 },
+    verify: false,
+  },
+  {
     id: 'v-victron-multiplus-12-1200-50', cat: 'inverter', rank: 1, brand: 'Victron Energy', model: 'MultiPlus 12/1200/50-120V',
     product: 'MultiPlus 12/1200/50 inverter/charger, 120 V', url: SRC.multiplus, price: 0,
     // Dimensions (h × w × d) 406 × 250 × 100 mm, 8.2 kg; 1000 W continuous at 25 °C, 2400 W peak; blue RAL 5012 case.
@@ -63,6 +98,16 @@ export const VENDOR_RECORDS = Object.freeze([
     f: {}, s: { w: 3500, surge_w: 4500 }, rev: CHOSEN,
     src: { dims: SRC.champion, w: SRC.champion, surge_w: SRC.champion },
     verify: true,
+  },
+  {
+    id: 'v-cummins-c45-d5-4', cat: 'generator', rank: 2, brand: 'Cummins', model: 'C45-D5-4',
+    product: 'C45-D5-4 diesel generating set, 380-440 V 50 Hz (open set)', url: '', price: 0,
+    // Cummins Brasil datasheet (07/03): prime 30 kWe / 38 kVA, standby 34 kWe / 42 kVA at 40 °C; 9.4 l/hr at prime;
+    // open set 1950 x 1046 x 1284 (the table heads them cm, plainly mm), 976 kg dry. Drawn with its length across.
+    dims: [1.95, 1.046, 1.284], kg: 976, colors: {},
+    f: {}, s: { w: 30000, standby_w: 34000, fuel: 'diesel' }, rev: CHOSEN,
+    src: { dims: SRC.cumminsC45, kg: SRC.cumminsC45, w: SRC.cumminsC45, standby_w: SRC.cumminsC45, fuel: SRC.cumminsC45 },
+    verify: false,
   },
   {
     id: 'v-alpicool-nls45', cat: 'fridge', rank: 1, brand: 'Alpicool', model: 'NLS45',
@@ -103,6 +148,10 @@ export const DISPLAY_NAMES = Object.freeze({
   'v-jotul-f-602': 'Jøtul F 602 wood stove',
   'v-alpicool-nls45': 'Alpicool NLS45 31 L two-zone fridge',
   'v-tsurumi-gp90s': 'Tsurumi GP90(S) booster pump',
+  'v-renogy-rng-100d-ss': 'Renogy 100 W 12 V panel (RNG-100D-SS)',
+  'v-canadian-solar-cs6w-545ms': 'Canadian Solar HiKu6 545 W panel',
+  'v-jinkosolar-jkm615n-78hl4-bdv': 'JinkoSolar Tiger Neo 615 W panel',
+  'v-cummins-c45-d5-4': 'Cummins C45-D5-4 diesel generating set',
 });
 
 // Price ranges for products without a published price: {lo, hi, basis, url?, verified?}.

@@ -170,7 +170,8 @@ export function brandOrder(items) {
 
 // Spacing of a group's row: the step from one item to the next and the row's depth.
 function rowSpacing(cat, deepest) {
-  if (cat === 'solar-panel') return { step: () => 1.8, depth: 3 };
+  // a panel's width lies along the row: 1.8 m apart, and never closer than its width and a hand's gap
+  if (cat === 'solar-panel') return { step: (x) => Math.max(1.8, x + 0.1), depth: 3 };
   if (cat === 'water-pump') return { step: () => 1.9, depth: 2.4 };
   if (cat === 'home-battery' || cat === 'inverter') return { step: (x) => Math.max(x, 0.5) + 1.1, depth: deepest + 1.8 };
   return { step: (x) => x + 1, depth: deepest + 1.8 };
