@@ -27,7 +27,6 @@ const SRC = {
   renogy100: 'https://store-fhnch.mybigcommerce.com/content/RNG-100D-SS/RNG-100D-SS-G3%20Datasheet.pdf',
   // The makers' datasheets as transcribed (full text) in a public repository of project annexes.
   cs6w: 'https://github.com/alejandroacevedo2305/enviro-deep-agent/blob/65bc54fa6a79e28a4c9c86f21f9c889ed193887a/localPDFparse/markdown/2156506733-complementary-addendum-physics-files-1-annexes-file_id_307184.md',
-  cumminsC45: 'https://github.com/alejandroacevedo2305/enviro-deep-agent/blob/65bc54fa6a79e28a4c9c86f21f9c889ed193887a/localPDFparse/markdown/2132099632-ei-document-anexes-file_id_735325.md',
   tigerNeo78: 'https://github.com/alejandroacevedo2305/enviro-deep-agent/blob/65bc54fa6a79e28a4c9c86f21f9c889ed193887a/localPDFparse/markdown/2160821638-ei-document-anexes-file_id_567465.md',
 };
 
@@ -100,16 +99,6 @@ export const VENDOR_RECORDS = Object.freeze([
     verify: true,
   },
   {
-    id: 'v-cummins-c45-d5-4', cat: 'generator', rank: 2, brand: 'Cummins', model: 'C45-D5-4',
-    product: 'C45-D5-4 diesel generating set, 380-440 V 50 Hz (open set)', url: '', price: 0,
-    // Cummins Brasil datasheet (07/03): prime 30 kWe / 38 kVA, standby 34 kWe / 42 kVA at 40 °C; 9.4 l/hr at prime;
-    // open set 1950 x 1046 x 1284 (the table heads them cm, plainly mm), 976 kg dry. Drawn with its length across.
-    dims: [1.95, 1.046, 1.284], kg: 976, colors: {},
-    f: {}, s: { w: 30000, standby_w: 34000, fuel: 'diesel' }, rev: CHOSEN,
-    src: { dims: SRC.cumminsC45, kg: SRC.cumminsC45, w: SRC.cumminsC45, standby_w: SRC.cumminsC45, fuel: SRC.cumminsC45 },
-    verify: false,
-  },
-  {
     id: 'v-alpicool-nls45', cat: 'fridge', rank: 1, brand: 'Alpicool', model: 'NLS45',
     product: '31 L two-compartment car fridge (8 L + 23 L), 12/24 V DC and 100–240 V AC', url: '', price: 0,
     // Outside 61.8 × 37.6 × 44.2 cm, 13 kg, 8 L + 23 L, rated 60 W; the 31 L size of the series is the NLS45.
@@ -151,7 +140,6 @@ export const DISPLAY_NAMES = Object.freeze({
   'v-renogy-rng-100d-ss': 'Renogy 100 W 12 V panel (RNG-100D-SS)',
   'v-canadian-solar-cs6w-545ms': 'Canadian Solar HiKu6 545 W panel',
   'v-jinkosolar-jkm615n-78hl4-bdv': 'JinkoSolar Tiger Neo 615 W panel',
-  'v-cummins-c45-d5-4': 'Cummins C45-D5-4 diesel generating set',
 });
 
 // Price ranges for products without a published price: {lo, hi, basis, url?, verified?}.
