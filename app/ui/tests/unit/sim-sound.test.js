@@ -198,3 +198,25 @@ test('the headline reads the move-in countdown with or without a name', () => {
   assert.ok(near(beats[1] - beats[0], BEAT, 1e-3));
   assert.ok(beats.at(-1) <= 5);
 });
+
+test('the music keeps time by the clock when its player stands still while playing, and follows the player again when it moves', async (t) => {
+  const { MusicLoop } = await import('../../src/sim/sound/loop.js');
+  let now = 1000;
+  t.mock.method(performance, 'now', () => now * 1000);
+  const loop = new MusicLoop(new Promise(() => {}));
+  const player = { time: 2, ready: true, playing: true, seek() {}, play() {}, pause() {}, dispose() {}, set volume(v) {} };
+  loop.players = [player, player];
+  loop.paused = false;
+  loop.clock = { base: 2, at: now };
+  assert.equal(loop.time, 2);
+  now += 0.5;
+  assert.equal(loop.time, 2, 'a short pause in the player is its own time');
+  now += 1.5;
+  assert.ok(near(loop.time, 4), 'stalled for 2 s: the clock carries on from the last time heard');
+  player.time = 2.1;
+  assert.ok(near(loop.time, 2.1), 'moving again: the player leads');
+  now += 0.2;
+  player.time = 2.3;
+  assert.ok(near(loop.time, 2.3));
+  clearInterval(loop.check);
+});

@@ -10,6 +10,8 @@ import {
 import { TrackPlayer } from './players.js';
 
 const nowSeconds = () => performance.now() / 1000;
+// Longer than a media element's time ever stands still while it plays.
+const STALL_SECONDS = 0.75;
 
 export class MusicLoop {
   // src: a track {url, sound} or a promise of one.
@@ -19,6 +21,7 @@ export class MusicLoop {
     this.paused = true;
     this.loops = 0;
     this.clock = { base: 0, at: nowSeconds() };
+    this.heard = null;
     this.players = null;
     this.cur = 0;
     this.gains = [1, 0];
@@ -32,15 +35,21 @@ export class MusicLoop {
   get muted() { return this.silent; }
   set muted(flag) { this.silent = Boolean(flag); this.applyVolumes(); }
 
-  // Seconds since the loop started, loops included.
+  // Seconds since the loop started, loops included. A player whose time
+  // stands still while it plays (no sound device, a stalled output) hands
+  // the time to the clock, so what waits on the beat still comes.
   get time() {
     const p = this.players?.[this.cur];
+    const now = nowSeconds();
     if (p && !this.paused && p.playing && p.ready) {
       const t = p.time + this.loops * LOOP_LENGTH;
-      this.clock = { base: t, at: nowSeconds() };
-      return t;
+      if (t !== this.heard) {
+        this.heard = t;
+        this.clock = { base: t, at: now };
+      }
+      if (now - this.clock.at < STALL_SECONDS) return t;
     }
-    return this.paused ? this.clock.base : this.clock.base + (nowSeconds() - this.clock.at);
+    return this.paused ? this.clock.base : this.clock.base + (now - this.clock.at);
   }
 
   attach(track) {
