@@ -136,10 +136,17 @@ test('the table as it stands: no faults, the full size known, what is missing li
   assert.equal(BUILD_TYPES.reduce((s, t) => s + t.slots.reduce((a, x) => a + x.expect, 0), 0), FULL_TABLE.options);
   assert.equal(BUILD_TYPES.reduce((s, t) => s + t.expectSupplies, 0), FULL_TABLE.supplies);
   assert.equal(r.complete, r.missing.length === 0 && r.counts.options === FULL_TABLE.options);
-  const bad = validateBuildTable([kitType, { ...kitType, builder: 'nothing', slots: [{ ...kitType.slots[0], when: 'gone' }] }]);
-  assert.ok(bad.errors.some((e) => e.includes('duplicate type')));
-  assert.ok(bad.errors.some((e) => e.includes('unknown builder')));
-  assert.ok(bad.errors.some((e) => e.includes('unknown toggle')));
+  const withNotes = (s) => ({ ...s, options: s.options.map((o) => ({ ...o, note: 'n' })) });
+  const k = withNotes(kitType.slots[0]);
+  const off = (over, partOver = {}) => ({ ...k, options: [{ ...k.options[0], ...over, parts: [{ ...k.options[0].parts[0], store: 'S', ...partOver }] }] });
+  const bad = validateBuildTable([kitType, { ...kitType, builder: 'nothing', slots: [
+    { ...k, when: 'gone' }, { ...off({}, { url: 'javascript:alert(1)' }), id: 'a' }, { ...off({ hours: -2 }), id: 'b' },
+    { ...off({}, { unit: '' }), id: 'c' }, { ...k, id: 'd', expect: 1 },
+  ] }], ['tinyhome.nothing']);
+  for (const fault of ['duplicate type', 'unknown builder', 'unknown toggle', 'bad address', 'bad hours', 'no unit', 'more than 1', 'tinyhome.nothing: names no slot']) {
+    assert.ok(bad.errors.some((e) => e.includes(fault)), fault);
+  }
+  assert.ok(!validateBuildTable([{ ...kitType, slots: kitType.slots.map(withNotes).map((s) => ({ ...s, options: s.options.map((o) => ({ ...o, parts: o.parts.map((p) => ({ ...p, store: 'S' })) })) })) }]).errors.length, 'a sound table has no faults');
 });
 
 test('card money and the from price in each mode', async () => {
@@ -150,12 +157,21 @@ test('card money and the from price in each mode', async () => {
   assert.deepEqual(buildGroups('yurt').groups.map((g) => g.types.map((t) => t.id)), [['yurt']]);
 });
 
-test('from prices: none without a priced part, direct above diy', async () => {
+test('from prices only for a whole bill; direct above diy; the bill tells when it is short', async () => {
   const { fromPrice } = await import('../../src/sim/catalog/build/register.js');
-  assert.equal(fromPrice(buildType('cabin'), null, 'diy'), null);
-  const diy = fromPrice(tiny, null, 'diy'), direct = fromPrice(tiny, null, 'direct');
-  assert.equal(diy, Math.round(20 * 12.28 + 6 * 22.53));
-  assert.ok(direct > diy);
+  const { pricedInFull } = await import('../../src/sim/catalog/build/rules.js');
+  assert.equal(fromPrice(buildType('cabin'), null, 'diy'), null, 'no options yet');
+  assert.equal(fromPrice(tiny, null, 'diy'), null, 'an unpriced trailer and empty slots: no from price');
+  assert.equal(pricedInFull(tiny, cfg()), false);
+  const bed = buildType('raisedbed');
+  const cheap = { ...defaultConfig(bed), pick: presetPicks(bed, defaultConfig(bed), 'cheap') };
+  assert.equal(pricedInFull(bed, cheap), true);
+  const diy = fromPrice(bed, null, 'diy');
+  assert.equal(diy, customBuildCost(customBuild(bed, cheap), null).diy);
+  assert.ok(fromPrice(bed, null, 'direct') > diy);
+  const unpriced = { ...kitType, slots: [{ ...kitType.slots[0], options: [{ ...kitType.slots[0].options[1], parts: [{ name: 'Kit', each: null, unit: 'kit', covers: 1, ship: 'freight' }] }] }] };
+  assert.equal(pricedInFull(unpriced, { b: 'kitfix', dims: { l: 20, w: 10, h: 8 }, on: { kit: true }, pick: {} }), false);
+  assert.equal(pricedInFull(unpriced, { b: 'kitfix', dims: { l: 20, w: 10, h: 8 }, on: { kit: false }, pick: {} }), true, 'an inactive slot does not count');
 });
 
 test('configurations register as catalogue items; bad records are dropped', async () => {

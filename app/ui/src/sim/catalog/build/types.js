@@ -4,10 +4,11 @@
 //
 // `expect` on a slot and `expectSupplies` on a type are the sizes of the full
 // table; `validateBuildTable` reports what is still missing against them.
-// Options and supplies are filled in as their parts are sourced: a part whose
-// price has not been seen has `each: null` and is listed unpriced, never
-// guessed. Stores are kinds of supplier, not shops; `checked` stays null until
-// someone has seen the prices.
+// Prices are planning estimates for a typical generic product (parts.js);
+// `each: null` marks a part with no estimate yet, listed unpriced. Stores are
+// kinds of supplier, not shops, with no product address; `checked` stays null
+// until someone has seen the prices.
+import { GARDEN_OPTIONS, GARDEN_SUPPLIES } from './opts-garden.js';
 
 const TRAILERS = [
   ['lonestar16', 'Tiny-house trailer, 16 ft deck', [12, 16], 1, 16, 5],
@@ -733,7 +734,7 @@ const RAW_TYPES = [
     name: "Fire pit patio",
     category: "Heat & Cooking",
     builder: "firepit",
-    size: {"shape": "area", "l": [8, 20, 12, 1], "w": [8, 20, 12, 1], "nLabel": "no h"},
+    size: {"shape": "area", "l": [8, 20, 12, 1], "w": [8, 20, 12, 1]},
     hours: {"measure": "floor", "base": 6, "per": 12},
     rate: 38,
     outputs: ["heat", "cooking"],
@@ -809,8 +810,9 @@ const OPTIONS = {
   'tinyhome.trailer': trailerOptions,
   'tinyhome.foundation': foundationOptions,
   'tinyhome.insulation': insulationOptions,
+  ...GARDEN_OPTIONS,
 };
-const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES };
+const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES };
 
 // One line on each kind, shown under its name.
 const ABOUT = {
@@ -865,11 +867,17 @@ export const BUILD_TYPES = Object.freeze(RAW_TYPES.map((t) => Object.freeze({
   toggles: t.toggles ?? [],
   outputs: t.outputs ?? [],
   about: t.about ?? ABOUT[t.id] ?? null,
-  basis: 'Quantities follow the size and what each part covers. Prices are planning estimates where a part has one; parts without a seen price are listed unpriced. Hours and the labour rate are planning estimates.',
+  basis: 'Quantities follow the size and what each part covers, worked from the product sizes in the parts list. Prices are planning estimates for a typical generic product of that size, not checked at a store; parts without an estimate yet are listed unpriced. Hours and the labour rate are planning estimates.',
   checked: null,
   always: (SUPPLIES[t.id] ?? []).map((p) => ({ ...p })),
   slots: t.slots.map((s) => ({ ...s, label: s.label ?? labelOf(s.id), options: (OPTIONS[`${t.id}.${s.id}`] ?? []).map((o) => ({ ...o })) })),
 })));
+
+// Option lists and supplies whose key names no slot or type: typos the table would drop.
+export const UNPLACED = Object.freeze([
+  ...Object.keys(OPTIONS).filter((k) => !RAW_TYPES.some((t) => t.slots.some((s) => `${t.id}.${s.id}` === k))),
+  ...Object.keys(SUPPLIES).filter((k) => !RAW_TYPES.some((t) => t.id === k)),
+]);
 
 export const BUILD_BY_ID = new Map(BUILD_TYPES.map((t) => [t.id, t]));
 export const buildType = (id) => BUILD_BY_ID.get(id) ?? null;

@@ -1,6 +1,6 @@
 // Checks the Build table: unique ids, known builders, measures and toggles,
 // sound ranges and parts; counts what is there against the full table.
-import { BUILD_TYPES } from './types.js';
+import { BUILD_TYPES, UNPLACED } from './types.js';
 import { builderOf } from '../../models/builders.js';
 import { CATEGORIES } from '../catalog.js';
 
@@ -17,6 +17,9 @@ const knownBuilder = (b) => Boolean(builderOf(b));
 
 function checkPart(p, where, errors, priced) {
   if (!p.name) errors.push(`${where}: a part has no name`);
+  if (!p.unit) errors.push(`${where}: ${p.name} has no unit`);
+  if (!p.store) errors.push(`${where}: ${p.name} has no store`);
+  if (p.url !== null && p.url !== undefined && !/^https:\/\/\S+$/.test(p.url)) errors.push(`${where}: ${p.name} has a bad address`);
   if (!(p.covers > 0)) errors.push(`${where}: ${p.name} covers nothing`);
   if (!SHIPS.has(p.ship)) errors.push(`${where}: ${p.name} ships "${p.ship}"`);
   if (p.each === null) priced.unpriced++;
@@ -26,8 +29,8 @@ function checkPart(p, where, errors, priced) {
 // → {counts, errors, missing, complete}. errors are faults in what is there;
 // missing lists slots with fewer options than the full table and types with
 // fewer fixed supplies.
-export function validateBuildTable(types = BUILD_TYPES) {
-  const errors = [];
+export function validateBuildTable(types = BUILD_TYPES, unplaced = types === BUILD_TYPES ? UNPLACED : []) {
+  const errors = unplaced.map((k) => `${k}: names no slot or type`);
   const missing = [];
   const counts = {
     types: types.length, slots: 0, options: 0, withFits: 0, withHours: 0, natural: 0,
@@ -64,7 +67,9 @@ export function validateBuildTable(types = BUILD_TYPES) {
         if (![1, 2, 3].includes(o.tier)) errors.push(`${t.id}.${s.id}.${o.id}: tier ${o.tier}`);
         else counts.tiers[o.tier - 1]++;
         if (o.fits) { counts.withFits++; if (!(o.fits[0] <= o.fits[1])) errors.push(`${t.id}.${s.id}.${o.id}: fits backwards`); }
+        if (o.hours !== undefined && !(o.hours > 0)) errors.push(`${t.id}.${s.id}.${o.id}: bad hours`);
         if (o.hours) counts.withHours++;
+        if (!o.note) errors.push(`${t.id}.${s.id}.${o.id}: no note`);
         if (o.natural) counts.natural++;
         for (const p of o.parts) {
           counts.parts++;
@@ -73,6 +78,7 @@ export function validateBuildTable(types = BUILD_TYPES) {
         }
       }
       if (Number.isFinite(s.expect) && s.options.length < s.expect) missing.push(`${t.id}.${s.id}: ${s.options.length} of ${s.expect} options`);
+      if (Number.isFinite(s.expect) && s.options.length > s.expect) errors.push(`${t.id}.${s.id}: ${s.options.length} options, more than ${s.expect}`);
     }
     for (const p of t.always ?? []) {
       counts.supplies++;
