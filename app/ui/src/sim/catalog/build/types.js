@@ -9,6 +9,7 @@
 // kinds of supplier, not shops, with no product address; `checked` stays null
 // until someone has seen the prices.
 import { GARDEN_OPTIONS, GARDEN_SUPPLIES } from './opts-garden.js';
+import { WATER_OPTIONS, WATER_SUPPLIES } from './opts-water.js';
 
 const TRAILERS = [
   ['lonestar16', 'Tiny-house trailer, 16 ft deck', [12, 16], 1, 16, 5],
@@ -811,8 +812,9 @@ const OPTIONS = {
   'tinyhome.foundation': foundationOptions,
   'tinyhome.insulation': insulationOptions,
   ...GARDEN_OPTIONS,
+  ...WATER_OPTIONS,
 };
-const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES };
+const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES };
 
 // One line on each kind, shown under its name.
 const ABOUT = {
