@@ -180,8 +180,11 @@ test('configurations register as catalogue items; bad records are dropped', asyn
   const config = cfg();
   const id = configId(config);
   const item = configItem(config, null);
-  assert.deepEqual([item.id, item.vendor, item.name, item.price], [id, 'Custom build (Build tab)', 'Tiny home, 20 × 8.5 ft · on wheels', 381]);
-  assert.equal(item.priceHigh, 381 + buildHours(tiny, config) * tiny.rate);
+  // the priced lines only: 20 boards and 6 sheets under the trailer, and the supplies
+  const priced = billOfMaterials(tiny, config).reduce((s, l) => s + (l.cost ?? 0), 0);
+  assert.ok(priced > 20 * 12.28 + 6 * 22.53);
+  assert.deepEqual([item.id, item.vendor, item.name, item.price], [id, 'Custom build (Build tab)', 'Tiny home, 20 × 8.5 ft · on wheels', Math.round(priced)]);
+  assert.equal(item.priceHigh, Math.round(priced) + buildHours(tiny, config) * tiny.rate);
   const warn = console.warn;
   const warned = [];
   console.warn = (...a) => warned.push(a.join(' '));
@@ -219,4 +222,54 @@ test('a configuration scales its model by its size against the reference size', 
   const { configItem } = await import('../../src/sim/catalog/build/register.js');
   assert.deepEqual(configItem({ ...cfg(), dims: { l: 32, w: 7, h: 9 } }, null).sizeScale, { long: 1.33, short: 0.82, y: 1 });
   assert.equal(configItem(defaultConfig(buildType('vanbuild')), null).sizeScale, undefined);
+});
+
+test('filled types: every preset at the smallest, default and largest size is a whole, sane bill', () => {
+  const full = BUILD_TYPES.filter((t) => t.slots.every((s) => s.options.length === s.expect) && (t.always ?? []).length === t.expectSupplies);
+  assert.ok(full.length >= 10, `${full.length} types filled`);
+  for (const t of full) {
+    const dimsAt = (i) => Object.fromEntries(Object.keys(defaultConfig(t).dims).map((k) => [k, t.size[k] ? t.size[k][i] : defaultConfig(t).dims[k]]));
+    for (const [i, toggles] of [[0, false], [2, false], [1, true]]) {
+      const on = Object.fromEntries(t.toggles.map((x) => [x.id, toggles]));
+      for (const preset of ['cheap', 'balanced', 'premium', 'natural']) {
+        const base = { b: t.id, dims: dimsAt(i), on, pick: {} };
+        const c = { ...base, pick: presetPicks(t, base, preset) };
+        const where = `${t.id} ${preset} at ${JSON.stringify(c.dims)} ${JSON.stringify(on)}`;
+        const lines = billOfMaterials(t, c);
+        assert.ok(lines.length > 0, where);
+        for (const l of lines) assert.ok(l.qty >= 1 && Number.isFinite(l.cost) && l.cost >= 0, `${where}: ${l.name}`);
+        for (const slot of activeSlots(t, c)) if (!slot.optional) assert.ok(chosenOption(t, slot, c), `${where}: ${slot.id} is empty`);
+        const cost = customBuildCost(customBuild(t, c), null);
+        assert.ok(cost.diy > 0 && cost.direct > cost.diy, where);
+      }
+    }
+  }
+});
+
+test('quantities follow the product sizes', () => {
+  const qty = (id, dims, slotId, optionId) => {
+    const t = buildType(id);
+    const s = slot(t, slotId);
+    return slotLines(t, s, s.options.find((o) => o.id === optionId), { ...defaultConfig(t).dims, ...dims }).map((l) => l.qty);
+  };
+  const cases = [
+    // 8 x 4 ft bed, 1 ft high: 24 ft² of side at 2.75 ft² a picket
+    ['raisedbed', { l: 8, w: 4, h: 1 }, 'sides', 'pickets', [9]],
+    // 1.19 yd³ of fill in 1.5 ft³ bags
+    ['raisedbed', { l: 8, w: 4, h: 1 }, 'fill', 'bagged', [22]],
+    ['rainwater', { gal: 1100 }, 'storage', 'ibc', [4]],
+    ['rainwater', { gal: 5000 }, 'storage', 'poly', [5000]],
+    // 40 ft of gutter: four 10 ft lengths, a hanger every 2 ft
+    ['rainwater', {}, 'gutters', 'aluminium', [4, 20]],
+    // three bins: 2n + 1 = 7 pallets, rounded up from 2.5 a bin
+    ['compostbins', { n: 3 }, 'walls', 'pallets', [8, 1]],
+    // 12 x 12 ft deck: 144 ft² at 5.6 ft² a board
+    ['deck', { l: 12, w: 12 }, 'decking', 'cedar', [26]],
+    // two filter elements, one upper and one lower bucket
+    ['waterfilter', { n: 2 }, 'containers', 'buckets', [2]],
+    ['coop', { n: 6 }, 'framing', 'pt', [16, 1]],
+  ];
+  for (const [id, dims, s, o, want] of cases) assert.deepEqual(qty(id, dims, s, o), want, `${id}.${s}.${o}`);
+  const kit = (l) => ids(eligibleOptions(buildType('pergola'), slot(buildType('pergola'), 'kit'), { l, w: 10, h: 8 }));
+  assert.deepEqual([kit(8), kit(12), kit(18)], [['steel10'], ['steel12', 'louvred'], ['steel20']]);
 });

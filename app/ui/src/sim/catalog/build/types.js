@@ -10,6 +10,7 @@
 // until someone has seen the prices.
 import { GARDEN_OPTIONS, GARDEN_SUPPLIES } from './opts-garden.js';
 import { WATER_OPTIONS, WATER_SUPPLIES } from './opts-water.js';
+import { OUTDOOR_OPTIONS, OUTDOOR_SUPPLIES } from './opts-outdoor.js';
 
 const TRAILERS = [
   ['lonestar16', 'Tiny-house trailer, 16 ft deck', [12, 16], 1, 16, 5],
@@ -55,14 +56,15 @@ const insulationOptions = [
   { id: 'sprayfoam', label: 'Spray-foam kit', tier: 3, hours: 2, note: 'Two-part foam sprayed in place', parts: [] },
 ];
 
-// Fixed supplies of framed buildings (tiny home, cabin, shed).
+// Fixed supplies of framed buildings (tiny home, cabin, shed); prices are planning estimates.
 const FRAMED_SUPPLIES = [
-  { name: 'Rafter board', each: null, unit: 'board', covers: 18, measure: 'roof', store: LUMBER, url: null, ship: 'local' },
-  { name: 'Roof-deck sheet', each: null, unit: 'sheet', covers: 30, measure: 'roof', store: LUMBER, url: null, ship: 'local' },
-  { name: 'Roof underlayment roll', each: null, unit: 'roll', covers: 900, measure: 'roof', store: 'Local building supply', url: null, ship: 'local' },
-  { name: 'Hurricane tie', each: null, unit: 'tie', covers: 9, measure: 'roof', store: 'Local building supply', url: null, ship: 'local' },
-  { name: 'Box of construction screws', each: null, unit: 'box', covers: 50, measure: 'floor', store: 'Local building supply', url: null, ship: 'local' },
-  { name: 'Tube of sealant', each: null, unit: 'tube', covers: 1, measure: 'openings', store: 'Local building supply', url: null, ship: 'local' },
+  { name: 'Rafter board, 2 x 6 in x 12 ft', each: 15, unit: 'board', covers: 18, measure: 'roof', store: LUMBER, url: null, ship: 'local' },
+  { name: 'Roof-deck sheet, OSB 7/16 in, 4 x 8 ft', each: 18, unit: 'sheet', covers: 30, measure: 'roof', store: LUMBER, url: null, ship: 'local' },
+  // 1,000 ft² a roll, 900 after the laps
+  { name: 'Synthetic roof underlayment, 1,000 ft² roll', each: 110, unit: 'roll', covers: 900, measure: 'roof', store: 'Local building supply', url: null, ship: 'local' },
+  { name: 'Hurricane tie, galvanised', each: 1.5, unit: 'tie', covers: 9, measure: 'roof', store: 'Local building supply', url: null, ship: 'local' },
+  { name: 'Construction screws, 5 lb box', each: 35, unit: 'box', covers: 50, measure: 'floor', store: 'Local building supply', url: null, ship: 'local' },
+  { name: 'Exterior sealant, 10 oz tube', each: 8, unit: 'tube', covers: 1, measure: 'openings', store: 'Local building supply', url: null, ship: 'local' },
 ];
 
 const RAW_TYPES = [
@@ -813,8 +815,9 @@ const OPTIONS = {
   'tinyhome.insulation': insulationOptions,
   ...GARDEN_OPTIONS,
   ...WATER_OPTIONS,
+  ...OUTDOOR_OPTIONS,
 };
-const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES };
+const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES, ...OUTDOOR_SUPPLIES };
 
 // One line on each kind, shown under its name.
 const ABOUT = {
