@@ -36,7 +36,7 @@ test('trailers by deck length, the wheels toggle, and part quantities', () => {
   assert.equal(activeSlots(tiny, cfg()).map((s) => s.id)[0], 'trailer');
   const lines = slotLines(tiny, slot(tiny, 'trailer'), slot(tiny, 'trailer').options.find((o) => o.id === 'lonestar20'), { l: 20, w: 8.5, h: 9 });
   assert.deepEqual(lines.map((l) => [l.unit, l.qty]), [['trailer', 1], ['board', 20], ['sheet', 6]]);
-  assert.equal(lines[0].cost, null, 'a trailer without a seen price stays unpriced');
+  assert.deepEqual(lines.map((l) => l.each), [7499, 12.28, 22.53], 'the 20 ft trailer within the table\'s span; boards and sheets at the table\'s prices');
 });
 
 test('closest sizes when nothing fits exactly', () => {
@@ -116,7 +116,8 @@ test('opened configurations are normalised', () => {
 
 test('specs and the custom build record', () => {
   const s = buildSpecs(tiny, cfg());
-  assert.deepEqual([s.floorFt2, s.sleeps, s.roofM2, s.loadWhDay], [170, 2, 15.8, undefined], 'no wiring chosen: no load');
+  assert.deepEqual([s.floorFt2, s.sleeps, s.roofM2, s.loadWhDay], [170, 2, 15.8, 1500]);
+  assert.equal(buildSpecs(tiny, cfg({ pick: { ...cfg().pick, wiring: null } })).loadWhDay, undefined, 'no wiring chosen: no load');
   assert.equal(buildSpecs(buildType('composttoilet'), { b: 'composttoilet', dims: { n: 3 }, on: {}, pick: {} }).serves, 3);
   assert.equal(buildSpecs(buildType('coop'), { b: 'coop', dims: { n: 6 }, on: {}, pick: {} }).kcalDay, 300);
   assert.equal(buildSpecs(buildType('rmh'), { b: 'rmh', dims: { l: 10, w: 2.5, h: 1.5 }, on: {}, pick: {} }).btu, 15000);
@@ -160,9 +161,9 @@ test('card money and the from price in each mode', async () => {
 test('from prices only for a whole bill; direct above diy; the bill tells when it is short', async () => {
   const { fromPrice } = await import('../../src/sim/catalog/build/register.js');
   const { pricedInFull } = await import('../../src/sim/catalog/build/rules.js');
-  assert.equal(fromPrice(buildType('cabin'), null, 'diy'), null, 'no options yet');
-  assert.equal(fromPrice(tiny, null, 'diy'), null, 'an unpriced trailer and empty slots: no from price');
-  assert.equal(pricedInFull(tiny, cfg()), false);
+  const yurt = buildType('yurt');
+  assert.equal(fromPrice(yurt, null, 'diy'), null, 'empty slots: no from price');
+  assert.equal(pricedInFull(yurt, defaultConfig(yurt)), false);
   const bed = buildType('raisedbed');
   const cheap = { ...defaultConfig(bed), pick: presetPicks(bed, defaultConfig(bed), 'cheap') };
   assert.equal(pricedInFull(bed, cheap), true);
@@ -180,9 +181,8 @@ test('configurations register as catalogue items; bad records are dropped', asyn
   const config = cfg();
   const id = configId(config);
   const item = configItem(config, null);
-  // the priced lines only: 20 boards and 6 sheets under the trailer, and the supplies
-  const priced = billOfMaterials(tiny, config).reduce((s, l) => s + (l.cost ?? 0), 0);
-  assert.ok(priced > 20 * 12.28 + 6 * 22.53);
+  const priced = billOfMaterials(tiny, config).reduce((s, l) => s + l.cost, 0);
+  assert.ok(priced > 7499 + 20 * 12.28 + 6 * 22.53);
   assert.deepEqual([item.id, item.vendor, item.name, item.price], [id, 'Custom build (Build tab)', 'Tiny home, 20 × 8.5 ft · on wheels', Math.round(priced)]);
   assert.equal(item.priceHigh, Math.round(priced) + buildHours(tiny, config) * tiny.rate);
   const warn = console.warn;

@@ -11,50 +11,31 @@
 import { GARDEN_OPTIONS, GARDEN_SUPPLIES } from './opts-garden.js';
 import { WATER_OPTIONS, WATER_SUPPLIES } from './opts-water.js';
 import { OUTDOOR_OPTIONS, OUTDOOR_SUPPLIES } from './opts-outdoor.js';
+import { FRAMED_OPTIONS } from './opts-framed.js';
 
+// Trailer prices span 6,999 to 9,999 in the table; each model's figure is a
+// planning estimate placed in that span by deck length and build.
 const TRAILERS = [
-  ['lonestar16', 'Tiny-house trailer, 16 ft deck', [12, 16], 1, 16, 5],
-  ['lonestar20', 'Tiny-house trailer, 20 ft deck', [17, 20], 1, 20, 6],
-  ['lonestar24', 'Tiny-house trailer, 24 ft deck', [21, 24], 1, 24, 7],
-  ['arc20', 'Heavy-duty tiny-house trailer, 20 ft deck', [17, 20], 2, 20, 6],
-  ['pjf824', 'Heavy-duty tiny-house trailer, 24 ft deck', [21, 24], 2, 24, 7],
-  ['trailmaxx32', 'Gooseneck tiny-house trailer, 32 ft deck', [25, 32], 2, 32, 9],
+  ['lonestar16', 'Tiny-house trailer, 16 ft deck', [12, 16], 1, 16, 5, 6999],
+  ['lonestar20', 'Tiny-house trailer, 20 ft deck', [17, 20], 1, 20, 6, 7499],
+  ['lonestar24', 'Tiny-house trailer, 24 ft deck', [21, 24], 1, 24, 7, 7999],
+  ['arc20', 'Heavy-duty tiny-house trailer, 20 ft deck', [17, 20], 2, 20, 6, 8499],
+  ['pjf824', 'Heavy-duty tiny-house trailer, 24 ft deck', [21, 24], 2, 24, 7, 8999],
+  ['trailmaxx32', 'Gooseneck tiny-house trailer, 32 ft deck', [25, 32], 2, 32, 9, 9999],
 ];
 // Covers of one board or sheet for the whole trailer deck, as the table gives them.
 const BOARD_COVERS = { 16: 0.0625, 20: 0.05, 24: 0.0417, 32: 0.0313 };
 const SHEET_COVERS = { 5: 0.2, 6: 0.1667, 7: 0.1429, 9: 0.1112 };
 const LUMBER = 'Local lumber yard';
 
-const trailerOptions = TRAILERS.map(([id, label, fits, tier, boards, sheets]) => ({
+const trailerOptions = TRAILERS.map(([id, label, fits, tier, boards, sheets, price]) => ({
   id, label, tier, fits, note: `${boards} ft deck, floor framed and sheathed on the trailer`,
   parts: [
-    // The table gives trailers only as a range (6,999 to 9,999); each model's price is to be seen.
-    { name: label, each: null, unit: 'trailer', covers: 1, store: 'Trailer dealer', url: null, ship: 'local' },
+    { name: label, each: price, unit: 'trailer', covers: 1, store: 'Trailer dealer', url: null, ship: 'local' },
     { name: 'Pressure-treated 2x6 board', each: 12.28, unit: 'board', covers: BOARD_COVERS[boards], store: LUMBER, url: null, ship: 'local' },
     { name: 'OSB subfloor sheet, 4x8', each: 22.53, unit: 'sheet', covers: SHEET_COVERS[sheets], store: LUMBER, url: null, ship: 'local' },
   ],
 }));
-
-const foundationOptions = [
-  { id: 'deckblocks', label: 'Concrete deck blocks', tier: 1, hours: 2, note: 'Blocks on levelled gravel, beams and a subfloor on top', parts: [
-    { name: 'Concrete deck block', each: null, unit: 'block', covers: 20, store: 'Local building supply', url: null, ship: 'local' },
-    { name: 'Beam board', each: null, unit: 'board', covers: 10, store: LUMBER, url: null, ship: 'local' },
-    { name: 'Subfloor sheet', each: null, unit: 'sheet', covers: 30, store: LUMBER, url: null, ship: 'local' },
-  ] },
-  { id: 'slab', label: 'Concrete slab', tier: 3, hours: 10, note: 'Poured slab on a gravel base', parts: [
-    { name: 'Ready-mix concrete', each: 145, unit: 'yd³', covers: 65, store: 'Local ready-mix supplier', url: null, ship: 'local' },
-  ] },
-  { id: 'skids', label: 'Timber skids', tier: 1, hours: 3, note: 'Treated skids on gravel, movable later', parts: [] },
-  { id: 'piers', label: 'Concrete piers', tier: 2, hours: 8, note: 'Poured piers in form tubes', parts: [
-    { name: 'Concrete form tube', each: null, unit: 'tube', covers: 24, store: 'Local building supply', url: null, ship: 'local' },
-  ] },
-];
-
-const insulationOptions = [
-  { id: 'fiberglass', label: 'Fiberglass batts', tier: 1, note: 'Batts between the studs and rafters', parts: [] },
-  { id: 'sheepwool', label: 'Sheep wool batts', tier: 3, natural: true, note: 'Natural wool batts', parts: [] },
-  { id: 'sprayfoam', label: 'Spray-foam kit', tier: 3, hours: 2, note: 'Two-part foam sprayed in place', parts: [] },
-];
 
 // Fixed supplies of framed buildings (tiny home, cabin, shed); prices are planning estimates.
 const FRAMED_SUPPLIES = [
@@ -811,8 +792,7 @@ const RAW_TYPES = [
 
 const OPTIONS = {
   'tinyhome.trailer': trailerOptions,
-  'tinyhome.foundation': foundationOptions,
-  'tinyhome.insulation': insulationOptions,
+  ...FRAMED_OPTIONS,
   ...GARDEN_OPTIONS,
   ...WATER_OPTIONS,
   ...OUTDOOR_OPTIONS,
