@@ -12,6 +12,7 @@ import { GARDEN_OPTIONS, GARDEN_SUPPLIES } from './opts-garden.js';
 import { WATER_OPTIONS, WATER_SUPPLIES } from './opts-water.js';
 import { OUTDOOR_OPTIONS, OUTDOOR_SUPPLIES } from './opts-outdoor.js';
 import { FRAMED_OPTIONS } from './opts-framed.js';
+import { FARM_OPTIONS, FARM_SUPPLIES } from './opts-farm.js';
 
 // Trailer prices span 6,999 to 9,999 in the table; each model's figure is a
 // planning estimate placed in that span by deck length and build.
@@ -796,8 +797,9 @@ const OPTIONS = {
   ...GARDEN_OPTIONS,
   ...WATER_OPTIONS,
   ...OUTDOOR_OPTIONS,
+  ...FARM_OPTIONS,
 };
-const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES, ...OUTDOOR_SUPPLIES };
+const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES, ...OUTDOOR_SUPPLIES, ...FARM_SUPPLIES };
 
 // One line on each kind, shown under its name.
 const ABOUT = {
