@@ -13,6 +13,7 @@ import { WATER_OPTIONS, WATER_SUPPLIES } from './opts-water.js';
 import { OUTDOOR_OPTIONS, OUTDOOR_SUPPLIES } from './opts-outdoor.js';
 import { FRAMED_OPTIONS } from './opts-framed.js';
 import { FARM_OPTIONS, FARM_SUPPLIES } from './opts-farm.js';
+import { WASTE_OPTIONS, WASTE_SUPPLIES } from './opts-waste.js';
 
 // Trailer prices span 6,999 to 9,999 in the table; each model's figure is a
 // planning estimate placed in that span by deck length and build.
@@ -798,8 +799,9 @@ const OPTIONS = {
   ...WATER_OPTIONS,
   ...OUTDOOR_OPTIONS,
   ...FARM_OPTIONS,
+  ...WASTE_OPTIONS,
 };
-const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES, ...OUTDOOR_SUPPLIES, ...FARM_SUPPLIES };
+const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES, ...OUTDOOR_SUPPLIES, ...FARM_SUPPLIES, ...WASTE_SUPPLIES };
 
 // One line on each kind, shown under its name.
 const ABOUT = {
