@@ -14,6 +14,7 @@ import { OUTDOOR_OPTIONS, OUTDOOR_SUPPLIES } from './opts-outdoor.js';
 import { FRAMED_OPTIONS } from './opts-framed.js';
 import { FARM_OPTIONS, FARM_SUPPLIES } from './opts-farm.js';
 import { WASTE_OPTIONS, WASTE_SUPPLIES } from './opts-waste.js';
+import { HEAT_OPTIONS, HEAT_SUPPLIES } from './opts-heat.js';
 
 // Trailer prices span 6,999 to 9,999 in the table; each model's figure is a
 // planning estimate placed in that span by deck length and build.
@@ -800,8 +801,9 @@ const OPTIONS = {
   ...OUTDOOR_OPTIONS,
   ...FARM_OPTIONS,
   ...WASTE_OPTIONS,
+  ...HEAT_OPTIONS,
 };
-const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES, ...OUTDOOR_SUPPLIES, ...FARM_SUPPLIES, ...WASTE_SUPPLIES };
+const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES, ...OUTDOOR_SUPPLIES, ...FARM_SUPPLIES, ...WASTE_SUPPLIES, ...HEAT_SUPPLIES };
 
 // One line on each kind, shown under its name.
 const ABOUT = {
