@@ -161,9 +161,9 @@ test('card money and the from price in each mode', async () => {
 test('from prices only for a whole bill; direct above diy; the bill tells when it is short', async () => {
   const { fromPrice } = await import('../../src/sim/catalog/build/register.js');
   const { pricedInFull } = await import('../../src/sim/catalog/build/rules.js');
-  const yurt = buildType('yurt');
-  assert.equal(fromPrice(yurt, null, 'diy'), null, 'empty slots: no from price');
-  assert.equal(pricedInFull(yurt, defaultConfig(yurt)), false);
+  const empty = { ...kitType, slots: [{ ...kitType.slots[0], options: [] }, kitType.slots[1]] };
+  assert.equal(fromPrice(empty, null, 'diy'), null, 'a slot with no options yet: no from price');
+  assert.equal(pricedInFull(empty, defaultConfig(empty)), false);
   const bed = buildType('raisedbed');
   const cheap = { ...defaultConfig(bed), pick: presetPicks(bed, defaultConfig(bed), 'cheap') };
   assert.equal(pricedInFull(bed, cheap), true);
