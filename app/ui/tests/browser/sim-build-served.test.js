@@ -32,7 +32,7 @@ test('sim build: Direct raises the from prices; a tiny home is placed and kept',
   await page.waitForSelector('.sim-build-card[data-type="raisedbed"]');
   const diy = money(await bedPrice());
   assert.ok(diy > 0, 'the raised bed has a whole priced parts list');
-  assert.equal(await page.textContent('.sim-build-card[data-type="yurt"] .sim-tile-price'), 'parts list to come');
+  assert.equal(await page.locator('.sim-build-card[data-type] .sim-tile-price', { hasText: 'parts list to come' }).count(), 0, 'every kind has a whole parts list');
 
   await page.click('button[data-tab="systems"]');
   await page.click('.sim-mode-btn[data-mode="direct"]');

@@ -136,7 +136,12 @@ test('the table as it stands: no faults, the full size known, what is missing li
   assert.equal(r.counts.slots, FULL_TABLE.slots);
   assert.equal(BUILD_TYPES.reduce((s, t) => s + t.slots.reduce((a, x) => a + x.expect, 0), 0), FULL_TABLE.options);
   assert.equal(BUILD_TYPES.reduce((s, t) => s + t.expectSupplies, 0), FULL_TABLE.supplies);
-  assert.equal(r.complete, r.missing.length === 0 && r.counts.options === FULL_TABLE.options);
+  assert.deepEqual(r.missing, []);
+  assert.equal(r.complete, true);
+  assert.deepEqual([r.counts.options, r.counts.supplies, r.counts.unpriced], [FULL_TABLE.options, FULL_TABLE.supplies, 0]);
+  const short = validateBuildTable(BUILD_TYPES.map((t) => (t.id === 'yurt' ? { ...t, always: [], slots: t.slots.map((x) => (x.id === 'crown' ? { ...x, options: x.options.slice(1) } : x)) } : t)));
+  assert.deepEqual([short.complete, short.missing], [false, ['yurt.crown: 2 of 3 options', 'yurt: 0 of 2 fixed supplies']]);
+  assert.ok(short.differs.includes(`supplies: ${FULL_TABLE.supplies - 2} of ${FULL_TABLE.supplies}`));
   const withNotes = (s) => ({ ...s, options: s.options.map((o) => ({ ...o, note: 'n' })) });
   const k = withNotes(kitType.slots[0]);
   const off = (over, partOver = {}) => ({ ...k, options: [{ ...k.options[0], ...over, parts: [{ ...k.options[0].parts[0], store: 'S', ...partOver }] }] });

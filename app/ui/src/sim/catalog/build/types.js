@@ -16,6 +16,7 @@ import { FARM_OPTIONS, FARM_SUPPLIES } from './opts-farm.js';
 import { WASTE_OPTIONS, WASTE_SUPPLIES } from './opts-waste.js';
 import { HEAT_OPTIONS, HEAT_SUPPLIES } from './opts-heat.js';
 import { NATURAL_OPTIONS, NATURAL_SUPPLIES } from './opts-natural.js';
+import { VEHICLE_OPTIONS, VEHICLE_SUPPLIES } from './opts-vehicle.js';
 
 // Trailer prices span 6,999 to 9,999 in the table; each model's figure is a
 // planning estimate placed in that span by deck length and build.
@@ -804,8 +805,9 @@ const OPTIONS = {
   ...WASTE_OPTIONS,
   ...HEAT_OPTIONS,
   ...NATURAL_OPTIONS,
+  ...VEHICLE_OPTIONS,
 };
-const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES, ...OUTDOOR_SUPPLIES, ...FARM_SUPPLIES, ...WASTE_SUPPLIES, ...HEAT_SUPPLIES, ...NATURAL_SUPPLIES };
+const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES, ...OUTDOOR_SUPPLIES, ...FARM_SUPPLIES, ...WASTE_SUPPLIES, ...HEAT_SUPPLIES, ...NATURAL_SUPPLIES, ...VEHICLE_SUPPLIES };
 
 // One line on each kind, shown under its name.
 const ABOUT = {

@@ -26,9 +26,9 @@ function checkPart(p, where, errors, priced) {
   else if (!(Number.isFinite(p.each) && p.each >= 0)) errors.push(`${where}: ${p.name} has a bad price`);
 }
 
-// → {counts, errors, missing, complete}. errors are faults in what is there;
-// missing lists slots with fewer options than the full table and types with
-// fewer fixed supplies.
+// → {counts, errors, missing, complete, differs}. errors are faults in what
+// is there; missing lists slots with fewer options than the full table and
+// types with fewer fixed supplies; complete when nothing is missing.
 export function validateBuildTable(types = BUILD_TYPES, unplaced = types === BUILD_TYPES ? UNPLACED : []) {
   const errors = unplaced.map((k) => `${k}: names no slot or type`);
   const missing = [];
@@ -92,6 +92,19 @@ export function validateBuildTable(types = BUILD_TYPES, unplaced = types === BUI
   counts.unpriced = priced.unpriced;
   const F = FULL_TABLE;
   const complete = !missing.length && counts.types === F.types && counts.slots === F.slots && counts.options === F.options
-    && counts.parts === F.parts && counts.supplies === F.supplies;
-  return { counts, errors, missing, complete };
+    && counts.supplies === F.supplies;
+  return { counts, errors, missing, complete, differs: profileDiffers(counts) };
+}
+
+// How the table's make-up (fits, extra hours, natural choices, tiers, parts
+// and shipping) differs from the reference sizes: not faults, since options
+// are this table's own, but worth seeing when the data changes.
+function profileDiffers(counts) {
+  const F = FULL_TABLE;
+  const out = [];
+  for (const k of ['withFits', 'withHours', 'natural', 'parts', 'supplies']) if (counts[k] !== F[k]) out.push(`${k}: ${counts[k]} of ${F[k]}`);
+  if (counts.tiers.join('/') !== F.tiers.join('/')) out.push(`tiers: ${counts.tiers.join('/')} of ${F.tiers.join('/')}`);
+  const ship = (x) => `${x.local}/${x.parcel}/${x.freight}`;
+  if (ship(counts.ship) !== ship(F.ship)) out.push(`ship: ${ship(counts.ship)} of ${ship(F.ship)}`);
+  return out;
 }
