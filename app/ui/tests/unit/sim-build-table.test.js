@@ -147,9 +147,9 @@ test('the table as it stands: no faults, the full size known, what is missing li
   const off = (over, partOver = {}) => ({ ...k, options: [{ ...k.options[0], ...over, parts: [{ ...k.options[0].parts[0], store: 'S', ...partOver }] }] });
   const bad = validateBuildTable([kitType, { ...kitType, builder: 'nothing', slots: [
     { ...k, when: 'gone' }, { ...off({}, { url: 'javascript:alert(1)' }), id: 'a' }, { ...off({ hours: -2 }), id: 'b' },
-    { ...off({}, { unit: '' }), id: 'c' }, { ...k, id: 'd', expect: 1 },
+    { ...off({}, { unit: '' }), id: 'c' }, { ...k, id: 'd', expect: 1 }, { ...off({}, { each: 101 }), id: 'e' },
   ] }], ['tinyhome.nothing']);
-  for (const fault of ['duplicate type', 'unknown builder', 'unknown toggle', 'bad address', 'bad hours', 'no unit', 'more than 1', 'tinyhome.nothing: names no slot']) {
+  for (const fault of ['duplicate type', 'unknown builder', 'unknown toggle', 'bad address', 'bad hours', 'no unit', 'more than 1', 'tinyhome.nothing: names no slot', 'Kit S costs 101, but 100']) {
     assert.ok(bad.errors.some((e) => e.includes(fault)), fault);
   }
   assert.ok(!validateBuildTable([{ ...kitType, slots: kitType.slots.map(withNotes).map((s) => ({ ...s, options: s.options.map((o) => ({ ...o, parts: o.parts.map((p) => ({ ...p, store: 'S' })) })) })) }]).errors.length, 'a sound table has no faults');

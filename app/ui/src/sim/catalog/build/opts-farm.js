@@ -113,13 +113,13 @@ export const FARM_OPTIONS = {
     // block face 0.89 ft²; a #4 bar for each 20 ft² and a bag of core fill for each 4 ft²
     o('block', 'Reinforced concrete block', 2, 'Block with rebar and filled cores', [use('block', 0.89), part('Rebar, #4 x 20 ft', 14, 'bar', 20, S.home), use('concreteBag', 4)], { hours: 20 }),
     // 8 in walls: a yard of concrete for 40 ft²; rented forms
-    o('poured', 'Poured concrete walls', 3, 'Formed and poured in a day', [part('Ready-mix concrete', 160, 'yd³', 40, 'Local ready-mix supplier'), part('Wall form rental, per 100 ft² of wall', 150, 'set', 100, S.rental), part('Rebar, #4 x 20 ft', 14, 'bar', 10, S.home)], { hours: 10 }),
+    o('poured', 'Poured concrete walls', 3, 'Formed and poured in a day', [part('Ready-mix concrete', 145, 'yd³', 40, 'Local ready-mix supplier'), part('Wall form rental, per 100 ft² of wall', 150, 'set', 100, S.rental), part('Rebar, #4 x 20 ft', 14, 'bar', 10, S.home)], { hours: 10 }),
   ],
   'rootcellar.roof': [
     // beams 16 in apart: a 12 ft beam for each 13 ft² of roof, plywood over
     o('timber', 'Timber roof under earth', 1, 'Treated beams and plywood under a membrane', [part('Pressure-treated beam, 4 x 8 in x 12 ft', 70, 'beam', 13, S.lumber), use('ply34', 32)], { hours: 10 }),
     // a 6 in slab: 54 ft² a yard; a bar for each 6 ft²; plywood forms on shores
-    o('slab', 'Reinforced concrete slab', 2, 'A poured slab that carries the earth above', [part('Ready-mix concrete', 160, 'yd³', 54, 'Local ready-mix supplier'), part('Rebar, #4 x 20 ft', 14, 'bar', 6, S.home), use('ply34', 32), use('pt4x4', 16)], { hours: 15 }),
+    o('slab', 'Reinforced concrete slab', 2, 'A poured slab that carries the earth above', [part('Ready-mix concrete', 145, 'yd³', 54, 'Local ready-mix supplier'), part('Rebar, #4 x 20 ft', 14, 'bar', 6, S.home), use('ply34', 32), use('pt4x4', 16)], { hours: 15 }),
   ],
   'rootcellar.waterproof': [
     o('poly', 'Heavy polyethylene sheet', 1, 'Two layers of thick plastic against the walls', [part('Polyethylene sheet, 10 mil, 20 x 50 ft', 150, 'roll', 900, S.home)]),

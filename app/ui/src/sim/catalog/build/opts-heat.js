@@ -73,7 +73,7 @@ export const HEAT_OPTIONS = {
     o('pipe', 'Guyed steel pipe, about 40 ft', 1, 'Pipe sections on four guy wires', [part('Galvanised steel pipe, 2.5 in x 21 ft', 90, 'pipe', 1 / 2, S.building), part('Guy wire kit, 4-way, for a 40 ft tower', 150, 'kit', 1, S.online, 'parcel'), part('Earth anchor, 4 ft', 25, 'anchor', 1 / 4, S.farm)], { hours: 800 }),
     o('tilt', 'Tilt-up guyed tower, 45 ft', 2, 'Lowers on a hinge to service the turbine', [part('Tilt-up tower kit, 45 ft', 1500, 'kit', 1, S.online, 'freight')], { hours: 1200 }),
     // three yards of concrete in the base
-    o('lattice', 'Free-standing lattice tower, 60 ft', 3, 'No guy wires; needs a crane or gin pole', [part('Lattice tower kit, 60 ft', 5000, 'kit', 1, S.online, 'freight'), part('Ready-mix concrete', 160, 'yd³', 1 / 3, 'Local ready-mix supplier')], { hours: 2400 }),
+    o('lattice', 'Free-standing lattice tower, 60 ft', 3, 'No guy wires; needs a crane or gin pole', [part('Lattice tower kit, 60 ft', 5000, 'kit', 1, S.online, 'freight'), part('Ready-mix concrete', 145, 'yd³', 1 / 3, 'Local ready-mix supplier')], { hours: 2400 }),
   ],
   'windturbine.controller': [
     o('basic', 'Charge controller with dump load', 1, 'Brakes the turbine and dumps surplus into a heater', [part('Wind charge controller with dump load', 150, 'controller', 1, S.online, 'parcel')]),

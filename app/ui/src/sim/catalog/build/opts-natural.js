@@ -10,7 +10,7 @@ const STRAW = (covers) => part('Straw bale, about 14 x 18 x 36 in', 8, 'bale', c
 const LIME = (covers) => part('Hydrated lime, 50 lb bag', 18, 'bag', covers, S.building);
 const EARTHBAG = (covers) => part('Polypropylene earthbag, 18 x 30 in', 0.5, 'bag', covers, S.online, 'parcel');
 const REBAR = (covers) => part('Rebar, #4 x 20 ft', 14, 'bar', covers, S.home);
-const READY = (covers) => part('Ready-mix concrete', 160, 'yd³', covers, 'Local ready-mix supplier');
+const READY = (covers) => part('Ready-mix concrete', 145, 'yd³', covers, 'Local ready-mix supplier');
 const LINSEED = part('Boiled linseed oil, 1 gal', 60, 'can', 100, S.home);
 const EPDM = part('EPDM rubber membrane, 45 mil, 10 x 25 ft', 250, 'sheet', 230, S.online, 'freight');
 // fabric by the yard, 60 in wide: 15 ft², about 12 after seams

@@ -161,7 +161,7 @@ export const OUTDOOR_OPTIONS = {
     // a yard of concrete pours about 65 ft² at 5 in; a 5 x 10 ft mesh sheet for each
     // 50 ft²; 4 in of gravel under it; 2x6 forms round the edge, about a 12 ft board for each 30 ft²
     o('slab', 'Concrete slab', 3, 'A poured slab on gravel; the floor for a workshop', [
-      part('Ready-mix concrete', 160, 'yd³', 65, 'Local ready-mix supplier'), part('Welded wire reinforcing mesh, 5 x 10 ft sheet', 12, 'sheet', 50, S.home),
+      part('Ready-mix concrete', 145, 'yd³', 65, 'Local ready-mix supplier'), part('Welded wire reinforcing mesh, 5 x 10 ft sheet', 12, 'sheet', 50, S.home),
       use('crushed', YARD_4IN), use('pt2x6x12', 30),
     ], { hours: 10 }),
   ],

@@ -1,7 +1,7 @@
 // Store products the Build table's options share, so one product carries one
 // price everywhere. Prices are planning estimates for a typical generic
-// product of that size (round figures, not read off a shelf): no product page,
-// and each type's `checked` stays null. `covers` is per use, given where the
+// product of that size, not read off a shelf (the few figures the table itself
+// gives are kept): no product page, and each type's `checked` stays null. `covers` is per use, given where the
 // product is used: how many units of the slot's measure one unit covers.
 
 export const STORES = Object.freeze({
@@ -37,7 +37,8 @@ const P = {
   spf2x4: ['SPF stud, 2 in x 4 in x 8 ft', 4.5, 'stud', STORES.lumber],
   spf2x6: ['SPF board, 2 in x 6 in x 8 ft', 8, 'board', STORES.lumber],
   pt2x4: ['Pressure-treated board, 2 in x 4 in x 8 ft', 6.5, 'board', STORES.lumber],
-  pt2x6: ['Pressure-treated board, 2 in x 6 in x 8 ft', 10, 'board', STORES.lumber],
+  // the trailer deck's 2x6 price, as the table gives it
+  pt2x6: ['Pressure-treated board, 2 in x 6 in x 8 ft', 12.28, 'board', STORES.lumber],
   pt2x6x12: ['Pressure-treated board, 2 in x 6 in x 12 ft', 15, 'board', STORES.lumber],
   pt2x8x12: ['Pressure-treated board, 2 in x 8 in x 12 ft', 20, 'board', STORES.lumber],
   pt4x4: ['Pressure-treated post, 4 in x 4 in x 8 ft', 15, 'post', STORES.lumber],

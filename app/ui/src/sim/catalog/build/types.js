@@ -37,7 +37,7 @@ const trailerOptions = TRAILERS.map(([id, label, fits, tier, boards, sheets, pri
   id, label, tier, fits, note: `${boards} ft deck, floor framed and sheathed on the trailer`,
   parts: [
     { name: label, each: price, unit: 'trailer', covers: 1, store: 'Trailer dealer', url: null, ship: 'local' },
-    { name: 'Pressure-treated 2x6 board', each: 12.28, unit: 'board', covers: BOARD_COVERS[boards], store: LUMBER, url: null, ship: 'local' },
+    { name: 'Pressure-treated board, 2 in x 6 in x 8 ft', each: 12.28, unit: 'board', covers: BOARD_COVERS[boards], store: LUMBER, url: null, ship: 'local' },
     { name: 'OSB subfloor sheet, 4x8', each: 22.53, unit: 'sheet', covers: SHEET_COVERS[sheets], store: LUMBER, url: null, ship: 'local' },
   ],
 }));

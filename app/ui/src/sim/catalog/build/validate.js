@@ -89,6 +89,19 @@ export function validateBuildTable(types = BUILD_TYPES, unplaced = types === BUI
       missing.push(`${t.id}: ${(t.always ?? []).length} of ${t.expectSupplies} fixed supplies`);
     }
   }
+  // one product, one price: the same name and unit priced twice is a slip
+  const seen = new Map();
+  const prices = (p, where) => {
+    if (!p.name || p.each === null) return;
+    const key = `${p.name}|${p.unit}`;
+    const had = seen.get(key);
+    if (!had) seen.set(key, { each: p.each, where });
+    else if (had.each !== p.each) errors.push(`${where}: ${p.name} costs ${p.each}, but ${had.each} at ${had.where}`);
+  };
+  for (const t of types) {
+    for (const s of t.slots) for (const o of s.options) for (const p of o.parts) prices(p, `${t.id}.${s.id}.${o.id}`);
+    for (const p of t.always ?? []) prices(p, `${t.id} supplies`);
+  }
   counts.unpriced = priced.unpriced;
   const F = FULL_TABLE;
   const complete = !missing.length && counts.types === F.types && counts.slots === F.slots && counts.options === F.options
