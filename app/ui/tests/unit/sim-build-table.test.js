@@ -231,7 +231,7 @@ test('a configuration scales its model by its size against the reference size', 
 
 test('filled types: every preset at the smallest, default and largest size is a whole, sane bill', () => {
   const full = BUILD_TYPES.filter((t) => t.slots.every((s) => s.options.length === s.expect) && (t.always ?? []).length === t.expectSupplies);
-  assert.ok(full.length >= 10, `${full.length} types filled`);
+  assert.equal(full.length, BUILD_TYPES.length, 'every type is filled');
   for (const t of full) {
     const dimsAt = (i) => Object.fromEntries(Object.keys(defaultConfig(t).dims).map((k) => [k, t.size[k] ? t.size[k][i] : defaultConfig(t).dims[k]]));
     for (const [i, toggles] of [[0, false], [2, false], [1, true]]) {

@@ -39,8 +39,8 @@ export const GARDEN_OPTIONS = {
     o('soil', 'Bulk garden soil', 1, 'Screened soil blend, delivered by the yard', [use('gardenSoil', 1)]),
     // two parts soil to one part compost
     o('mix', 'Soil and compost mix', 2, 'Two parts soil to one of compost, mixed on site', [use('gardenSoil', 1.5), use('compostBulk', 3)], { natural: true }),
-    // a 1.5 ft³ bag is 0.0556 yd³
-    o('bagged', 'Bagged raised-bed mix', 3, 'Ready mix in bags; easy to carry in', [use('bagMix', 0.0556)]),
+    // a 1.5 ft³ bag is 1.5 / 27 yd³
+    o('bagged', 'Bagged raised-bed mix', 3, 'Ready mix in bags; easy to carry in', [use('bagMix', 1.5 / 27)]),
   ],
   'raisedbed.bottom': [
     // a 3 x 25 ft roll is 75 ft²; 70 ft² after the laps
@@ -76,9 +76,9 @@ export const GARDEN_OPTIONS = {
     o('prop', 'Notched prop stick', 1, 'Propped open by hand on warm days', [part('Cedar strip, 1 x 2 in x 4 ft', 4, 'strip', 1, S.home)], { natural: true }),
   ],
   'coldframe.topup': [
-    // a 1 ft³ bag is 0.037 yd³
-    o('compost', 'Bagged compost', 1, 'Compost worked into the top few inches', [use('bagCompost', 0.037)], { natural: true }),
-    o('mix', 'Bagged raised-bed mix', 2, 'Ready mix to raise the bed inside the frame', [use('bagMix', 0.0556)]),
+    // a 1 ft³ bag is 1 / 27 yd³
+    o('compost', 'Bagged compost', 1, 'Compost worked into the top few inches', [use('bagCompost', 1 / 27)], { natural: true }),
+    o('mix', 'Bagged raised-bed mix', 2, 'Ready mix to raise the bed inside the frame', [use('bagMix', 1.5 / 27)]),
   ],
 
   // Compost bins (count of bins, each about 3 x 3 x 3 ft).

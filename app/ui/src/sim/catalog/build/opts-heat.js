@@ -96,8 +96,8 @@ export const HEAT_OPTIONS = {
   ],
   'biogas.gasstore': [
     o('bag', 'PVC gas bag', 1, 'A bag that fills and is weighted to push the gas', [part('PVC biogas storage bag, about 1 m³', 60, 'bag', 275, S.online, 'parcel')]),
-    // a drum floating in a drum for each 137 gal of digester
-    o('drum', 'Floating drum holder', 2, 'One drum rises in another filled with water', [use('drum55', 137)]),
+    // a drum floating in a drum: two drums for each 275 gal of digester
+    o('drum', 'Floating drum holder', 2, 'One drum rises in another filled with water', [use('drum55', 137.5)]),
   ],
   'biogas.piping': [
     o('pvc', 'PVC line with a water trap', 1, 'Rigid pipe with a trap to drain condensate', [part('PVC pipe, 3/4 in x 10 ft', 5, 'pipe', 1 / 3, S.home), part('Water trap and pressure relief kit', 40, 'kit', 1, S.online, 'parcel')]),
@@ -201,7 +201,7 @@ export const HEAT_OPTIONS = {
     // a shelter about 6 x 6 ft: a pole for each 3 ft of oven perimeter, three panels
     o('metal', 'Metal roof on poles', 1, 'Keeps rain off the oven', [use('cedarRound', 3), use('galvPanel', 3)]),
     o('shingles', 'Timber frame and shingles', 2, 'A little house over the oven', [use('pt4x4', 2.4), use('ply12', 9), use('shingles', 9)]),
-    o('shakes', 'Timber frame and cedar shakes', 3, 'Cedar posts under shakes', [use('cedar4x4', 2.4), part('Cedar shakes, bundle (about 20 ft²)', 90, 'bundle', 4.7, S.lumber)], { natural: true }),
+    o('shakes', 'Timber frame and cedar shakes', 3, 'Cedar posts under shakes', [use('cedar4x4', 2.4), part('Cedar shakes, bundle (about 20 ft²)', 90, 'bundle', 4.75, S.lumber)], { natural: true }),
   ],
 
   // Outdoor kitchen (area, a counter 8 x 2.5 x 3 ft by default): wall in ft², floor in ft².
@@ -248,7 +248,7 @@ export const HEAT_OPTIONS = {
     o('cedar6', 'Cedar tub kit, 6 ft round', 3, 'About 600 gal', [part('Cedar hot tub kit, 6 ft round, about 600 gal', 4000, 'kit', 1, S.online, 'freight')], { fits: [500, 700], natural: true }),
   ],
   'hottub.heater': [
-    o('coil', 'Copper coil in a wood stove', 1, 'Water loops through a coil in a small stove', [part('Copper tubing, 1/2 in x 50 ft', 120, 'coil', 1, S.home), part('Small steel wood stove, 2 ft³ firebox', 300, 'stove', 1, S.home, 'freight'), part('High-temperature hose, 3/4 in x 25 ft', 40, 'hose', 1, S.home)]),
+    o('coil', 'Copper coil in a wood stove', 1, 'Water loops through a coil in a small stove; never fire it without water flowing', [part('Copper tubing, 1/2 in x 50 ft', 120, 'coil', 1, S.home), part('Small steel wood stove, 2 ft³ firebox', 300, 'stove', 1, S.home, 'freight'), part('High-temperature hose, 3/4 in x 25 ft', 40, 'hose', 1, S.home)]),
     o('snorkel', 'Submerged snorkel stove', 2, 'A stove inside the tub: heats fastest', [part('Submerged wood-fired hot tub heater', 1000, 'heater', 1, S.online, 'freight')]),
     o('external', 'External wood-fired heater', 3, 'A boiler beside the tub; no fire in the water', [part('External wood-fired hot tub heater', 1800, 'heater', 1, S.online, 'freight')]),
   ],
