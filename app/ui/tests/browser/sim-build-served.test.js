@@ -27,19 +27,19 @@ test('sim build: Direct raises the from prices; a tiny home is placed and kept',
   await page.goto(`${served.url}#/sim?county=41005`);
   await simReady(page, { timeout: 30000 });
 
-  const tinyPrice = () => page.textContent('.sim-build-card[data-type="tinyhome"] .sim-tile-price');
+  const bedPrice = () => page.textContent('.sim-build-card[data-type="raisedbed"] .sim-tile-price');
   await page.click('button[data-tab="build"]');
-  await page.waitForSelector('.sim-build-card[data-type="tinyhome"]');
-  const diy = money(await tinyPrice());
-  assert.ok(diy > 0, 'the tiny home has priced parts');
-  assert.equal(await page.textContent('.sim-build-card[data-type="cabin"] .sim-tile-price'), 'parts list to come');
+  await page.waitForSelector('.sim-build-card[data-type="raisedbed"]');
+  const diy = money(await bedPrice());
+  assert.ok(diy > 0, 'the raised bed has a whole priced parts list');
+  assert.equal(await page.locator('.sim-build-card[data-type] .sim-tile-price', { hasText: 'parts list to come' }).count(), 0, 'every kind has a whole parts list');
 
   await page.click('button[data-tab="systems"]');
   await page.click('.sim-mode-btn[data-mode="direct"]');
   assert.equal(await page.textContent('.sim-toast'), 'Buy Direct prices: bought finished or installed for you');
   assert.equal(await page.evaluate(() => localStorage.getItem('quorvel.sim.priceMode')), 'direct');
   await page.click('button[data-tab="build"]');
-  assert.ok(money(await tinyPrice()) > diy, 'direct adds the paid labour');
+  assert.ok(money(await bedPrice()) > diy, 'direct adds the paid labour');
 
   await page.click('.sim-build-card[data-type="tinyhome"]');
   await page.click('[data-action="place"]');

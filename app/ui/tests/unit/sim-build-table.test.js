@@ -36,7 +36,7 @@ test('trailers by deck length, the wheels toggle, and part quantities', () => {
   assert.equal(activeSlots(tiny, cfg()).map((s) => s.id)[0], 'trailer');
   const lines = slotLines(tiny, slot(tiny, 'trailer'), slot(tiny, 'trailer').options.find((o) => o.id === 'lonestar20'), { l: 20, w: 8.5, h: 9 });
   assert.deepEqual(lines.map((l) => [l.unit, l.qty]), [['trailer', 1], ['board', 20], ['sheet', 6]]);
-  assert.equal(lines[0].cost, null, 'a trailer without a seen price stays unpriced');
+  assert.deepEqual(lines.map((l) => l.each), [7499, 12.28, 22.53], 'the 20 ft trailer within the table\'s span; boards and sheets at the table\'s prices');
 });
 
 test('closest sizes when nothing fits exactly', () => {
@@ -116,7 +116,8 @@ test('opened configurations are normalised', () => {
 
 test('specs and the custom build record', () => {
   const s = buildSpecs(tiny, cfg());
-  assert.deepEqual([s.floorFt2, s.sleeps, s.roofM2, s.loadWhDay], [170, 2, 15.8, undefined], 'no wiring chosen: no load');
+  assert.deepEqual([s.floorFt2, s.sleeps, s.roofM2, s.loadWhDay], [170, 2, 15.8, 1500]);
+  assert.equal(buildSpecs(tiny, cfg({ pick: { ...cfg().pick, wiring: null } })).loadWhDay, undefined, 'no wiring chosen: no load');
   assert.equal(buildSpecs(buildType('composttoilet'), { b: 'composttoilet', dims: { n: 3 }, on: {}, pick: {} }).serves, 3);
   assert.equal(buildSpecs(buildType('coop'), { b: 'coop', dims: { n: 6 }, on: {}, pick: {} }).kcalDay, 300);
   assert.equal(buildSpecs(buildType('rmh'), { b: 'rmh', dims: { l: 10, w: 2.5, h: 1.5 }, on: {}, pick: {} }).btu, 15000);
@@ -135,11 +136,23 @@ test('the table as it stands: no faults, the full size known, what is missing li
   assert.equal(r.counts.slots, FULL_TABLE.slots);
   assert.equal(BUILD_TYPES.reduce((s, t) => s + t.slots.reduce((a, x) => a + x.expect, 0), 0), FULL_TABLE.options);
   assert.equal(BUILD_TYPES.reduce((s, t) => s + t.expectSupplies, 0), FULL_TABLE.supplies);
-  assert.equal(r.complete, r.missing.length === 0 && r.counts.options === FULL_TABLE.options);
-  const bad = validateBuildTable([kitType, { ...kitType, builder: 'nothing', slots: [{ ...kitType.slots[0], when: 'gone' }] }]);
-  assert.ok(bad.errors.some((e) => e.includes('duplicate type')));
-  assert.ok(bad.errors.some((e) => e.includes('unknown builder')));
-  assert.ok(bad.errors.some((e) => e.includes('unknown toggle')));
+  assert.deepEqual(r.missing, []);
+  assert.equal(r.complete, true);
+  assert.deepEqual([r.counts.options, r.counts.supplies, r.counts.unpriced], [FULL_TABLE.options, FULL_TABLE.supplies, 0]);
+  const short = validateBuildTable(BUILD_TYPES.map((t) => (t.id === 'yurt' ? { ...t, always: [], slots: t.slots.map((x) => (x.id === 'crown' ? { ...x, options: x.options.slice(1) } : x)) } : t)));
+  assert.deepEqual([short.complete, short.missing], [false, ['yurt.crown: 2 of 3 options', 'yurt: 0 of 2 fixed supplies']]);
+  assert.ok(short.differs.includes(`supplies: ${FULL_TABLE.supplies - 2} of ${FULL_TABLE.supplies}`));
+  const withNotes = (s) => ({ ...s, options: s.options.map((o) => ({ ...o, note: 'n' })) });
+  const k = withNotes(kitType.slots[0]);
+  const off = (over, partOver = {}) => ({ ...k, options: [{ ...k.options[0], ...over, parts: [{ ...k.options[0].parts[0], store: 'S', ...partOver }] }] });
+  const bad = validateBuildTable([kitType, { ...kitType, builder: 'nothing', slots: [
+    { ...k, when: 'gone' }, { ...off({}, { url: 'javascript:alert(1)' }), id: 'a' }, { ...off({ hours: -2 }), id: 'b' },
+    { ...off({}, { unit: '' }), id: 'c' }, { ...k, id: 'd', expect: 1 }, { ...off({}, { each: 101 }), id: 'e' },
+  ] }], ['tinyhome.nothing']);
+  for (const fault of ['duplicate type', 'unknown builder', 'unknown toggle', 'bad address', 'bad hours', 'no unit', 'more than 1', 'tinyhome.nothing: names no slot', 'Kit S costs 101, but 100']) {
+    assert.ok(bad.errors.some((e) => e.includes(fault)), fault);
+  }
+  assert.ok(!validateBuildTable([{ ...kitType, slots: kitType.slots.map(withNotes).map((s) => ({ ...s, options: s.options.map((o) => ({ ...o, parts: o.parts.map((p) => ({ ...p, store: 'S' })) })) })) }]).errors.length, 'a sound table has no faults');
 });
 
 test('card money and the from price in each mode', async () => {
@@ -150,12 +163,21 @@ test('card money and the from price in each mode', async () => {
   assert.deepEqual(buildGroups('yurt').groups.map((g) => g.types.map((t) => t.id)), [['yurt']]);
 });
 
-test('from prices: none without a priced part, direct above diy', async () => {
+test('from prices only for a whole bill; direct above diy; the bill tells when it is short', async () => {
   const { fromPrice } = await import('../../src/sim/catalog/build/register.js');
-  assert.equal(fromPrice(buildType('cabin'), null, 'diy'), null);
-  const diy = fromPrice(tiny, null, 'diy'), direct = fromPrice(tiny, null, 'direct');
-  assert.equal(diy, Math.round(20 * 12.28 + 6 * 22.53));
-  assert.ok(direct > diy);
+  const { pricedInFull } = await import('../../src/sim/catalog/build/rules.js');
+  const empty = { ...kitType, slots: [{ ...kitType.slots[0], options: [] }, kitType.slots[1]] };
+  assert.equal(fromPrice(empty, null, 'diy'), null, 'a slot with no options yet: no from price');
+  assert.equal(pricedInFull(empty, defaultConfig(empty)), false);
+  const bed = buildType('raisedbed');
+  const cheap = { ...defaultConfig(bed), pick: presetPicks(bed, defaultConfig(bed), 'cheap') };
+  assert.equal(pricedInFull(bed, cheap), true);
+  const diy = fromPrice(bed, null, 'diy');
+  assert.equal(diy, customBuildCost(customBuild(bed, cheap), null).diy);
+  assert.ok(fromPrice(bed, null, 'direct') > diy);
+  const unpriced = { ...kitType, slots: [{ ...kitType.slots[0], options: [{ ...kitType.slots[0].options[1], parts: [{ name: 'Kit', each: null, unit: 'kit', covers: 1, ship: 'freight' }] }] }] };
+  assert.equal(pricedInFull(unpriced, { b: 'kitfix', dims: { l: 20, w: 10, h: 8 }, on: { kit: true }, pick: {} }), false);
+  assert.equal(pricedInFull(unpriced, { b: 'kitfix', dims: { l: 20, w: 10, h: 8 }, on: { kit: false }, pick: {} }), true, 'an inactive slot does not count');
 });
 
 test('configurations register as catalogue items; bad records are dropped', async () => {
@@ -164,8 +186,10 @@ test('configurations register as catalogue items; bad records are dropped', asyn
   const config = cfg();
   const id = configId(config);
   const item = configItem(config, null);
-  assert.deepEqual([item.id, item.vendor, item.name, item.price], [id, 'Custom build (Build tab)', 'Tiny home, 20 × 8.5 ft · on wheels', 381]);
-  assert.equal(item.priceHigh, 381 + buildHours(tiny, config) * tiny.rate);
+  const priced = billOfMaterials(tiny, config).reduce((s, l) => s + l.cost, 0);
+  assert.ok(priced > 7499 + 20 * 12.28 + 6 * 22.53);
+  assert.deepEqual([item.id, item.vendor, item.name, item.price], [id, 'Custom build (Build tab)', 'Tiny home, 20 × 8.5 ft · on wheels', Math.round(priced)]);
+  assert.equal(item.priceHigh, Math.round(priced) + buildHours(tiny, config) * tiny.rate);
   const warn = console.warn;
   const warned = [];
   console.warn = (...a) => warned.push(a.join(' '));
@@ -203,4 +227,54 @@ test('a configuration scales its model by its size against the reference size', 
   const { configItem } = await import('../../src/sim/catalog/build/register.js');
   assert.deepEqual(configItem({ ...cfg(), dims: { l: 32, w: 7, h: 9 } }, null).sizeScale, { long: 1.33, short: 0.82, y: 1 });
   assert.equal(configItem(defaultConfig(buildType('vanbuild')), null).sizeScale, undefined);
+});
+
+test('filled types: every preset at the smallest, default and largest size is a whole, sane bill', () => {
+  const full = BUILD_TYPES.filter((t) => t.slots.every((s) => s.options.length === s.expect) && (t.always ?? []).length === t.expectSupplies);
+  assert.equal(full.length, BUILD_TYPES.length, 'every type is filled');
+  for (const t of full) {
+    const dimsAt = (i) => Object.fromEntries(Object.keys(defaultConfig(t).dims).map((k) => [k, t.size[k] ? t.size[k][i] : defaultConfig(t).dims[k]]));
+    for (const [i, toggles] of [[0, false], [2, false], [1, true]]) {
+      const on = Object.fromEntries(t.toggles.map((x) => [x.id, toggles]));
+      for (const preset of ['cheap', 'balanced', 'premium', 'natural']) {
+        const base = { b: t.id, dims: dimsAt(i), on, pick: {} };
+        const c = { ...base, pick: presetPicks(t, base, preset) };
+        const where = `${t.id} ${preset} at ${JSON.stringify(c.dims)} ${JSON.stringify(on)}`;
+        const lines = billOfMaterials(t, c);
+        assert.ok(lines.length > 0, where);
+        for (const l of lines) assert.ok(l.qty >= 1 && Number.isFinite(l.cost) && l.cost >= 0, `${where}: ${l.name}`);
+        for (const slot of activeSlots(t, c)) if (!slot.optional) assert.ok(chosenOption(t, slot, c), `${where}: ${slot.id} is empty`);
+        const cost = customBuildCost(customBuild(t, c), null);
+        assert.ok(cost.diy > 0 && cost.direct > cost.diy, where);
+      }
+    }
+  }
+});
+
+test('quantities follow the product sizes', () => {
+  const qty = (id, dims, slotId, optionId) => {
+    const t = buildType(id);
+    const s = slot(t, slotId);
+    return slotLines(t, s, s.options.find((o) => o.id === optionId), { ...defaultConfig(t).dims, ...dims }).map((l) => l.qty);
+  };
+  const cases = [
+    // 8 x 4 ft bed, 1 ft high: 24 ft² of side at 2.75 ft² a picket
+    ['raisedbed', { l: 8, w: 4, h: 1 }, 'sides', 'pickets', [9]],
+    // 1.19 yd³ of fill in 1.5 ft³ bags
+    ['raisedbed', { l: 8, w: 4, h: 1 }, 'fill', 'bagged', [22]],
+    ['rainwater', { gal: 1100 }, 'storage', 'ibc', [4]],
+    ['rainwater', { gal: 5000 }, 'storage', 'poly', [5000]],
+    // 40 ft of gutter: four 10 ft lengths, a hanger every 2 ft
+    ['rainwater', {}, 'gutters', 'aluminium', [4, 20]],
+    // three bins: 2n + 1 = 7 pallets, rounded up from 2.5 a bin
+    ['compostbins', { n: 3 }, 'walls', 'pallets', [8, 1]],
+    // 12 x 12 ft deck: 144 ft² at 5.6 ft² a board
+    ['deck', { l: 12, w: 12 }, 'decking', 'cedar', [26]],
+    // two filter elements, one upper and one lower bucket
+    ['waterfilter', { n: 2 }, 'containers', 'buckets', [2]],
+    ['coop', { n: 6 }, 'framing', 'pt', [16, 1]],
+  ];
+  for (const [id, dims, s, o, want] of cases) assert.deepEqual(qty(id, dims, s, o), want, `${id}.${s}.${o}`);
+  const kit = (l) => ids(eligibleOptions(buildType('pergola'), slot(buildType('pergola'), 'kit'), { l, w: 10, h: 8 }));
+  assert.deepEqual([kit(8), kit(12), kit(18)], [['steel10'], ['steel12', 'louvred'], ['steel20']]);
 });

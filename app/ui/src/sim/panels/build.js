@@ -4,7 +4,7 @@ import { h, clearChildren } from '../../kit/dom.js';
 import { CATEGORIES, customBuildCost } from '../catalog/catalog.js';
 import {
   BUILD_TYPES, buildType, defaultConfig, normalConfig, activeSlots, eligibleOptions, fitsExactly, chosenOption, slotCost,
-  supplyLines, sumCost, billOfMaterials, presetPicks, matchingPreset, sizeText, customBuild, dimKeys, PRESETS, PRESET_LABELS,
+  supplyLines, sumCost, billOfMaterials, presetPicks, matchingPreset, sizeText, customBuild, dimKeys, pricedInFull, PRESETS, PRESET_LABELS,
 } from '../catalog/build/rules.js';
 import { fromPrice } from '../catalog/build/register.js';
 import { money } from '../rules/rules.js';
@@ -260,7 +260,8 @@ export class BuildPanel {
     const direct = this.host.mode() === 'direct';
     return h('div', { class: 'sim-build-foot' },
       h('div', { class: 'sim-build-price' }, h('span', null, 'DIY ', h('strong', null, dollars(cost.diy))), h('span', null, ` · Pro built ${dollars(cost.direct)}`),
-        h('span', { class: 'sim-build-fine' }, ` · ${cost.hours} h of work${direct ? ' (paid)' : ''}`)),
+        h('span', { class: 'sim-build-fine' }, ` · ${cost.hours} h of work${direct ? ' (paid)' : ''}`),
+        pricedInFull(type, this.current) ? null : h('span', { class: 'sim-build-fine', dataset: { partial: '' } }, ' · not every part is priced yet, so the total is short')),
       h('div', { class: 'sim-build-actions' },
         h('button', { type: 'button', class: 'sim-btn', 'aria-pressed': String(this.showParts), onClick: () => { this.showParts = !this.showParts; this.fillRest(); } }, 'Parts'),
         h('button', { type: 'button', class: 'sim-btn sim-btn-primary', dataset: { action: 'place' }, onClick: () => this.host.place(type, JSON.parse(JSON.stringify(this.current))) },

@@ -2,7 +2,7 @@
 // id, priced with the place's delivered costs.
 import { CATALOG, byId, registerItem, customItem, customBuildCost } from '../catalog.js';
 import { configScale } from './scale.js';
-import { buildType, normalConfig, customBuild, configId, defaultConfig, presetPicks, BUILD_VENDOR, BUILD_TYPES } from './rules.js';
+import { buildType, normalConfig, customBuild, configId, defaultConfig, presetPicks, pricedInFull, BUILD_VENDOR, BUILD_TYPES } from './rules.js';
 
 const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
@@ -43,13 +43,12 @@ export function registerConfigs(cfgs, ctx) {
 }
 
 // The "from" price of a type: its cheap preset at the default size, in the
-// mode; null while none of its parts has a price.
+// mode; null while that bill is not whole (a sum of some parts is no price).
 export function fromPrice(type, ctx, mode) {
   const base = defaultConfig(type);
   const config = { ...base, pick: presetPicks(type, base, 'cheap') };
-  const record = customBuild(type, config);
-  if (!record.parts.some((p) => Number.isFinite(p.each))) return null;
-  const cost = customBuildCost(record, ctx);
+  if (!pricedInFull(type, config)) return null;
+  const cost = customBuildCost(customBuild(type, config), ctx);
   return mode === 'direct' ? cost.direct : cost.diy;
 }
 

@@ -136,6 +136,13 @@ export function billOfMaterials(type, config) {
   return lines;
 }
 
+// Whether the bill is whole: every active slot that must be filled has an
+// option, and every line has a price.
+export function pricedInFull(type, config) {
+  const empty = activeSlots(type, config).some((slot) => !slot.optional && !slot.options.length);
+  return !empty && billOfMaterials(type, config).every((l) => l.each !== null);
+}
+
 export function buildHours(type, config) {
   const m = measuresOf(type, config?.dims);
   let total = type.hours.base + (type.hours.per * m[type.hours.measure]) / 100;

@@ -4,63 +4,53 @@
 //
 // `expect` on a slot and `expectSupplies` on a type are the sizes of the full
 // table; `validateBuildTable` reports what is still missing against them.
-// Options and supplies are filled in as their parts are sourced: a part whose
-// price has not been seen has `each: null` and is listed unpriced, never
-// guessed. Stores are kinds of supplier, not shops; `checked` stays null until
-// someone has seen the prices.
+// Prices are planning estimates for a typical generic product (parts.js);
+// `each: null` marks a part with no estimate yet, listed unpriced. Stores are
+// kinds of supplier, not shops, with no product address; `checked` stays null
+// until someone has seen the prices.
+import { GARDEN_OPTIONS, GARDEN_SUPPLIES } from './opts-garden.js';
+import { WATER_OPTIONS, WATER_SUPPLIES } from './opts-water.js';
+import { OUTDOOR_OPTIONS, OUTDOOR_SUPPLIES } from './opts-outdoor.js';
+import { FRAMED_OPTIONS } from './opts-framed.js';
+import { FARM_OPTIONS, FARM_SUPPLIES } from './opts-farm.js';
+import { WASTE_OPTIONS, WASTE_SUPPLIES } from './opts-waste.js';
+import { HEAT_OPTIONS, HEAT_SUPPLIES } from './opts-heat.js';
+import { NATURAL_OPTIONS, NATURAL_SUPPLIES } from './opts-natural.js';
+import { VEHICLE_OPTIONS, VEHICLE_SUPPLIES } from './opts-vehicle.js';
 
+// Trailer prices span 6,999 to 9,999 in the table; each model's figure is a
+// planning estimate placed in that span by deck length and build.
 const TRAILERS = [
-  ['lonestar16', 'Tiny-house trailer, 16 ft deck', [12, 16], 1, 16, 5],
-  ['lonestar20', 'Tiny-house trailer, 20 ft deck', [17, 20], 1, 20, 6],
-  ['lonestar24', 'Tiny-house trailer, 24 ft deck', [21, 24], 1, 24, 7],
-  ['arc20', 'Heavy-duty tiny-house trailer, 20 ft deck', [17, 20], 2, 20, 6],
-  ['pjf824', 'Heavy-duty tiny-house trailer, 24 ft deck', [21, 24], 2, 24, 7],
-  ['trailmaxx32', 'Gooseneck tiny-house trailer, 32 ft deck', [25, 32], 2, 32, 9],
+  ['lonestar16', 'Tiny-house trailer, 16 ft deck', [12, 16], 1, 16, 5, 6999],
+  ['lonestar20', 'Tiny-house trailer, 20 ft deck', [17, 20], 1, 20, 6, 7499],
+  ['lonestar24', 'Tiny-house trailer, 24 ft deck', [21, 24], 1, 24, 7, 7999],
+  ['arc20', 'Heavy-duty tiny-house trailer, 20 ft deck', [17, 20], 2, 20, 6, 8499],
+  ['pjf824', 'Heavy-duty tiny-house trailer, 24 ft deck', [21, 24], 2, 24, 7, 8999],
+  ['trailmaxx32', 'Gooseneck tiny-house trailer, 32 ft deck', [25, 32], 2, 32, 9, 9999],
 ];
 // Covers of one board or sheet for the whole trailer deck, as the table gives them.
 const BOARD_COVERS = { 16: 0.0625, 20: 0.05, 24: 0.0417, 32: 0.0313 };
 const SHEET_COVERS = { 5: 0.2, 6: 0.1667, 7: 0.1429, 9: 0.1112 };
 const LUMBER = 'Local lumber yard';
 
-const trailerOptions = TRAILERS.map(([id, label, fits, tier, boards, sheets]) => ({
+const trailerOptions = TRAILERS.map(([id, label, fits, tier, boards, sheets, price]) => ({
   id, label, tier, fits, note: `${boards} ft deck, floor framed and sheathed on the trailer`,
   parts: [
-    // The table gives trailers only as a range (6,999 to 9,999); each model's price is to be seen.
-    { name: label, each: null, unit: 'trailer', covers: 1, store: 'Trailer dealer', url: null, ship: 'local' },
-    { name: 'Pressure-treated 2x6 board', each: 12.28, unit: 'board', covers: BOARD_COVERS[boards], store: LUMBER, url: null, ship: 'local' },
+    { name: label, each: price, unit: 'trailer', covers: 1, store: 'Trailer dealer', url: null, ship: 'local' },
+    { name: 'Pressure-treated board, 2 in x 6 in x 8 ft', each: 12.28, unit: 'board', covers: BOARD_COVERS[boards], store: LUMBER, url: null, ship: 'local' },
     { name: 'OSB subfloor sheet, 4x8', each: 22.53, unit: 'sheet', covers: SHEET_COVERS[sheets], store: LUMBER, url: null, ship: 'local' },
   ],
 }));
 
-const foundationOptions = [
-  { id: 'deckblocks', label: 'Concrete deck blocks', tier: 1, hours: 2, note: 'Blocks on levelled gravel, beams and a subfloor on top', parts: [
-    { name: 'Concrete deck block', each: null, unit: 'block', covers: 20, store: 'Local building supply', url: null, ship: 'local' },
-    { name: 'Beam board', each: null, unit: 'board', covers: 10, store: LUMBER, url: null, ship: 'local' },
-    { name: 'Subfloor sheet', each: null, unit: 'sheet', covers: 30, store: LUMBER, url: null, ship: 'local' },
-  ] },
-  { id: 'slab', label: 'Concrete slab', tier: 3, hours: 10, note: 'Poured slab on a gravel base', parts: [
-    { name: 'Ready-mix concrete', each: 145, unit: 'yd³', covers: 65, store: 'Local ready-mix supplier', url: null, ship: 'local' },
-  ] },
-  { id: 'skids', label: 'Timber skids', tier: 1, hours: 3, note: 'Treated skids on gravel, movable later', parts: [] },
-  { id: 'piers', label: 'Concrete piers', tier: 2, hours: 8, note: 'Poured piers in form tubes', parts: [
-    { name: 'Concrete form tube', each: null, unit: 'tube', covers: 24, store: 'Local building supply', url: null, ship: 'local' },
-  ] },
-];
-
-const insulationOptions = [
-  { id: 'fiberglass', label: 'Fiberglass batts', tier: 1, note: 'Batts between the studs and rafters', parts: [] },
-  { id: 'sheepwool', label: 'Sheep wool batts', tier: 3, natural: true, note: 'Natural wool batts', parts: [] },
-  { id: 'sprayfoam', label: 'Spray-foam kit', tier: 3, hours: 2, note: 'Two-part foam sprayed in place', parts: [] },
-];
-
-// Fixed supplies of framed buildings (tiny home, cabin, shed).
+// Fixed supplies of framed buildings (tiny home, cabin, shed); prices are planning estimates.
 const FRAMED_SUPPLIES = [
-  { name: 'Rafter board', each: null, unit: 'board', covers: 18, measure: 'roof', store: LUMBER, url: null, ship: 'local' },
-  { name: 'Roof-deck sheet', each: null, unit: 'sheet', covers: 30, measure: 'roof', store: LUMBER, url: null, ship: 'local' },
-  { name: 'Roof underlayment roll', each: null, unit: 'roll', covers: 900, measure: 'roof', store: 'Local building supply', url: null, ship: 'local' },
-  { name: 'Hurricane tie', each: null, unit: 'tie', covers: 9, measure: 'roof', store: 'Local building supply', url: null, ship: 'local' },
-  { name: 'Box of construction screws', each: null, unit: 'box', covers: 50, measure: 'floor', store: 'Local building supply', url: null, ship: 'local' },
-  { name: 'Tube of sealant', each: null, unit: 'tube', covers: 1, measure: 'openings', store: 'Local building supply', url: null, ship: 'local' },
+  { name: 'Rafter board, 2 x 6 in x 12 ft', each: 15, unit: 'board', covers: 18, measure: 'roof', store: LUMBER, url: null, ship: 'local' },
+  { name: 'Roof-deck sheet, OSB 7/16 in, 4 x 8 ft', each: 18, unit: 'sheet', covers: 30, measure: 'roof', store: LUMBER, url: null, ship: 'local' },
+  // 1,000 ft² a roll, 900 after the laps
+  { name: 'Synthetic roof underlayment, 1,000 ft² roll', each: 110, unit: 'roll', covers: 900, measure: 'roof', store: 'Local building supply', url: null, ship: 'local' },
+  { name: 'Hurricane tie, galvanised', each: 1.5, unit: 'tie', covers: 9, measure: 'roof', store: 'Local building supply', url: null, ship: 'local' },
+  { name: 'Construction screws, 5 lb box', each: 35, unit: 'box', covers: 50, measure: 'floor', store: 'Local building supply', url: null, ship: 'local' },
+  { name: 'Exterior sealant, 10 oz tube', each: 8, unit: 'tube', covers: 1, measure: 'openings', store: 'Local building supply', url: null, ship: 'local' },
 ];
 
 const RAW_TYPES = [
@@ -733,7 +723,7 @@ const RAW_TYPES = [
     name: "Fire pit patio",
     category: "Heat & Cooking",
     builder: "firepit",
-    size: {"shape": "area", "l": [8, 20, 12, 1], "w": [8, 20, 12, 1], "nLabel": "no h"},
+    size: {"shape": "area", "l": [8, 20, 12, 1], "w": [8, 20, 12, 1]},
     hours: {"measure": "floor", "base": 6, "per": 12},
     rate: 38,
     outputs: ["heat", "cooking"],
@@ -807,10 +797,17 @@ const RAW_TYPES = [
 
 const OPTIONS = {
   'tinyhome.trailer': trailerOptions,
-  'tinyhome.foundation': foundationOptions,
-  'tinyhome.insulation': insulationOptions,
+  ...FRAMED_OPTIONS,
+  ...GARDEN_OPTIONS,
+  ...WATER_OPTIONS,
+  ...OUTDOOR_OPTIONS,
+  ...FARM_OPTIONS,
+  ...WASTE_OPTIONS,
+  ...HEAT_OPTIONS,
+  ...NATURAL_OPTIONS,
+  ...VEHICLE_OPTIONS,
 };
-const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES };
+const SUPPLIES = { tinyhome: FRAMED_SUPPLIES, cabin: FRAMED_SUPPLIES, shed: FRAMED_SUPPLIES, ...GARDEN_SUPPLIES, ...WATER_SUPPLIES, ...OUTDOOR_SUPPLIES, ...FARM_SUPPLIES, ...WASTE_SUPPLIES, ...HEAT_SUPPLIES, ...NATURAL_SUPPLIES, ...VEHICLE_SUPPLIES };
 
 // One line on each kind, shown under its name.
 const ABOUT = {
@@ -865,11 +862,17 @@ export const BUILD_TYPES = Object.freeze(RAW_TYPES.map((t) => Object.freeze({
   toggles: t.toggles ?? [],
   outputs: t.outputs ?? [],
   about: t.about ?? ABOUT[t.id] ?? null,
-  basis: 'Quantities follow the size and what each part covers. Prices are planning estimates where a part has one; parts without a seen price are listed unpriced. Hours and the labour rate are planning estimates.',
+  basis: 'Quantities follow the size and what each part covers, worked from the product sizes in the parts list. Prices are planning estimates for a typical generic product of that size, not checked at a store; parts without an estimate yet are listed unpriced. Hours and the labour rate are planning estimates.',
   checked: null,
   always: (SUPPLIES[t.id] ?? []).map((p) => ({ ...p })),
   slots: t.slots.map((s) => ({ ...s, label: s.label ?? labelOf(s.id), options: (OPTIONS[`${t.id}.${s.id}`] ?? []).map((o) => ({ ...o })) })),
 })));
+
+// Option lists and supplies whose key names no slot or type: typos the table would drop.
+export const UNPLACED = Object.freeze([
+  ...Object.keys(OPTIONS).filter((k) => !RAW_TYPES.some((t) => t.slots.some((s) => `${t.id}.${s.id}` === k))),
+  ...Object.keys(SUPPLIES).filter((k) => !RAW_TYPES.some((t) => t.id === k)),
+]);
 
 export const BUILD_BY_ID = new Map(BUILD_TYPES.map((t) => [t.id, t]));
 export const buildType = (id) => BUILD_BY_ID.get(id) ?? null;

@@ -1,6 +1,6 @@
 // Checks the Build table: unique ids, known builders, measures and toggles,
 // sound ranges and parts; counts what is there against the full table.
-import { BUILD_TYPES } from './types.js';
+import { BUILD_TYPES, UNPLACED } from './types.js';
 import { builderOf } from '../../models/builders.js';
 import { CATEGORIES } from '../catalog.js';
 
@@ -17,17 +17,20 @@ const knownBuilder = (b) => Boolean(builderOf(b));
 
 function checkPart(p, where, errors, priced) {
   if (!p.name) errors.push(`${where}: a part has no name`);
+  if (!p.unit) errors.push(`${where}: ${p.name} has no unit`);
+  if (!p.store) errors.push(`${where}: ${p.name} has no store`);
+  if (p.url !== null && p.url !== undefined && !/^https:\/\/\S+$/.test(p.url)) errors.push(`${where}: ${p.name} has a bad address`);
   if (!(p.covers > 0)) errors.push(`${where}: ${p.name} covers nothing`);
   if (!SHIPS.has(p.ship)) errors.push(`${where}: ${p.name} ships "${p.ship}"`);
   if (p.each === null) priced.unpriced++;
   else if (!(Number.isFinite(p.each) && p.each >= 0)) errors.push(`${where}: ${p.name} has a bad price`);
 }
 
-// → {counts, errors, missing, complete}. errors are faults in what is there;
-// missing lists slots with fewer options than the full table and types with
-// fewer fixed supplies.
-export function validateBuildTable(types = BUILD_TYPES) {
-  const errors = [];
+// → {counts, errors, missing, complete, differs}. errors are faults in what
+// is there; missing lists slots with fewer options than the full table and
+// types with fewer fixed supplies; complete when nothing is missing.
+export function validateBuildTable(types = BUILD_TYPES, unplaced = types === BUILD_TYPES ? UNPLACED : []) {
+  const errors = unplaced.map((k) => `${k}: names no slot or type`);
   const missing = [];
   const counts = {
     types: types.length, slots: 0, options: 0, withFits: 0, withHours: 0, natural: 0,
@@ -64,7 +67,9 @@ export function validateBuildTable(types = BUILD_TYPES) {
         if (![1, 2, 3].includes(o.tier)) errors.push(`${t.id}.${s.id}.${o.id}: tier ${o.tier}`);
         else counts.tiers[o.tier - 1]++;
         if (o.fits) { counts.withFits++; if (!(o.fits[0] <= o.fits[1])) errors.push(`${t.id}.${s.id}.${o.id}: fits backwards`); }
+        if (o.hours !== undefined && !(o.hours > 0)) errors.push(`${t.id}.${s.id}.${o.id}: bad hours`);
         if (o.hours) counts.withHours++;
+        if (!o.note) errors.push(`${t.id}.${s.id}.${o.id}: no note`);
         if (o.natural) counts.natural++;
         for (const p of o.parts) {
           counts.parts++;
@@ -73,6 +78,7 @@ export function validateBuildTable(types = BUILD_TYPES) {
         }
       }
       if (Number.isFinite(s.expect) && s.options.length < s.expect) missing.push(`${t.id}.${s.id}: ${s.options.length} of ${s.expect} options`);
+      if (Number.isFinite(s.expect) && s.options.length > s.expect) errors.push(`${t.id}.${s.id}: ${s.options.length} options, more than ${s.expect}`);
     }
     for (const p of t.always ?? []) {
       counts.supplies++;
@@ -83,9 +89,35 @@ export function validateBuildTable(types = BUILD_TYPES) {
       missing.push(`${t.id}: ${(t.always ?? []).length} of ${t.expectSupplies} fixed supplies`);
     }
   }
+  // one product, one price: the same name and unit priced twice is a slip
+  const seen = new Map();
+  const prices = (p, where) => {
+    if (!p.name || p.each === null) return;
+    const key = `${p.name}|${p.unit}`;
+    const had = seen.get(key);
+    if (!had) seen.set(key, { each: p.each, where });
+    else if (had.each !== p.each) errors.push(`${where}: ${p.name} costs ${p.each}, but ${had.each} at ${had.where}`);
+  };
+  for (const t of types) {
+    for (const s of t.slots) for (const o of s.options) for (const p of o.parts) prices(p, `${t.id}.${s.id}.${o.id}`);
+    for (const p of t.always ?? []) prices(p, `${t.id} supplies`);
+  }
   counts.unpriced = priced.unpriced;
   const F = FULL_TABLE;
   const complete = !missing.length && counts.types === F.types && counts.slots === F.slots && counts.options === F.options
-    && counts.parts === F.parts && counts.supplies === F.supplies;
-  return { counts, errors, missing, complete };
+    && counts.supplies === F.supplies;
+  return { counts, errors, missing, complete, differs: profileDiffers(counts) };
+}
+
+// How the table's make-up (fits, extra hours, natural choices, tiers, parts
+// and shipping) differs from the reference sizes: not faults, since options
+// are this table's own, but worth seeing when the data changes.
+function profileDiffers(counts) {
+  const F = FULL_TABLE;
+  const out = [];
+  for (const k of ['withFits', 'withHours', 'natural', 'parts', 'supplies']) if (counts[k] !== F[k]) out.push(`${k}: ${counts[k]} of ${F[k]}`);
+  if (counts.tiers.join('/') !== F.tiers.join('/')) out.push(`tiers: ${counts.tiers.join('/')} of ${F.tiers.join('/')}`);
+  const ship = (x) => `${x.local}/${x.parcel}/${x.freight}`;
+  if (ship(counts.ship) !== ship(F.ship)) out.push(`ship: ${ship(counts.ship)} of ${ship(F.ship)}`);
+  return out;
 }
