@@ -1,8 +1,8 @@
 // A whole guide export from the free pack with the engine already running:
 // building the data document and pictures, then typesetting the edition
 // template, for Travis County and Texas (254 counties), after the background
-// start of the `warm_guides` command (no page sends it yet) and with the engine
-// warm. The figure that counts
+// start of the `warm_guides` command (which the pages send) and with the
+// engine warm. The figure that counts
 // is each guide's first typeset; repeats of the identical document are printed
 // apart. Goals: Texas under 2 s, Travis under 0.7 s.
 //

@@ -265,10 +265,10 @@ int run_app() {
                 instance = std::move(*acquired);
             }
         }
+        // The app's end waits for the runtime's jobs that reach its state; the
+        // runtime, declared first, outlives it.
         Runtime runtime;
         shell::App app(context, dispatch_command, &runtime);
-        // The jobs still running reach the app's state: they finish first.
-        RuntimeDrain drain(runtime);
         register_plugins(app, shell::make_gtk_dialogs());
         if (instance) {
             instance->listen([&app](std::vector<std::string> second_args, std::string cwd) {
@@ -349,8 +349,6 @@ int run_serve(int argc, char** argv) {
         build_context_on_big_stack([] { return build_context(qv::generated::ui_assets()); });
     Runtime runtime;
     shell::App app(context, dispatch_command, &runtime);
-    // The jobs still running reach the app's state: they finish first.
-    RuntimeDrain drain(runtime);
     auto dialogs = std::make_shared<shell::ScriptedDialogs>();
     register_plugins(app, dialogs);
     if (auto r = app.setup_plugins(); !r) {

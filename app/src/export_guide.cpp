@@ -79,8 +79,10 @@ Result<bool> warm_guides(AppState& state) {
         if (!fips) return fail("the pack has no county");
         return guides::build_guide_files(slot->conn.get(), "guide:county:" + *fips);
     });
-    if (!built || !guides::edition_template(built->edition)) return true;  // nothing to typeset: the engine has started all the same
-    if (auto pdf = guides::render_guide(std::move(*built)); !pdf) return std::unexpected(pdf.error());
+    if (!built) return true;  // nothing to typeset: the engine has started all the same
+    const auto main = guides::edition_template(built->edition);
+    if (!main) return true;
+    if (auto pdf = guides::typeset_guide(std::move(*built), *main); !pdf) return std::unexpected(pdf.error());
     return true;
 }
 

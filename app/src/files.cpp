@@ -1,7 +1,6 @@
 #include "qv/app/files.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,9 +15,8 @@
 #include "qv/app/export.hpp"
 #include "qv/app/pack_store.hpp"
 #include "qv/file.hpp"
+#include "qv/process.hpp"
 #include "qv/utf8.hpp"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -176,25 +174,13 @@ CommandReply encode_aac(const CommandRequest& request, const std::string& conver
     const fs::path err = work->path() / "stderr.txt";
     if (auto w = write_file_atomic(wav, *body); !w) return CommandReply::error(w.error().message);
 
-    std::vector<std::string> args = {converter, "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-                                     "-i",      wav.string(), "-c:a", "aac", "-b:a", "192000",
-                                     "-f",      "adts",       aac.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // Only these three: see the typesetting helper's start.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, converter.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return CommandReply::error("ffmpeg is not available: " + std::string(std::strerror(rc)));
+    auto pid = spawn_child({converter, "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", wav.string(), "-c:a",
+                            "aac", "-b:a", "192000", "-f", "adts", aac.string()},
+                           {ChildFd::file("/dev/null", O_RDONLY), ChildFd::file("/dev/null", O_WRONLY),
+                            ChildFd::file(err.string(), O_WRONLY | O_CREAT | O_TRUNC, 0600)});
+    if (!pid) return CommandReply::error("ffmpeg is not available: " + std::string(std::strerror(pid.error())));
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         auto text = read_file(err);

@@ -82,10 +82,4 @@ void Runtime::wait_idle() {
     idle_.wait(lock, [this] { return pending_ == 0; });
 }
 
-void Runtime::shutdown() {
-    // Tasks first: one still running may hand blocking work off and wait for it.
-    workers_.shutdown();
-    blocking_.shutdown();
-}
-
 }  // namespace qv::app

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
@@ -20,8 +19,7 @@
 #include "qv/app/api.hpp"
 #include "qv/app/minisign.hpp"
 #include "qv/file.hpp"
-
-extern char** environ;
+#include "qv/process.hpp"
 
 namespace fs = std::filesystem;
 
@@ -199,18 +197,14 @@ Result<void> install_release(ByteView archive, const fs::path& install_dir) {
         cleanup(staged);
         return fail("cannot prepare the update: " + w.error().message);
     }
-    std::vector<std::string> args = {"/bin/tar", "--extract", "--gzip", "--no-same-owner", "--no-same-permissions",
-                                     "--file",   tarball.string(), "--directory", staged.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (int rc = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ); rc != 0) {
+    auto pid = spawn_child({"/bin/tar", "--extract", "--gzip", "--no-same-owner", "--no-same-permissions", "--file",
+                            tarball.string(), "--directory", staged.string()});
+    if (!pid) {
         cleanup(staged);
-        return fail(std::string("cannot unpack the update: ") + std::strerror(rc));
+        return fail(std::string("cannot unpack the update: ") + std::strerror(pid.error()));
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
     }
     std::error_code ec;
     fs::remove(tarball, ec);

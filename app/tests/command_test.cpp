@@ -152,15 +152,17 @@ TEST(Runtime, BlockingWorkIsAwaitedFromATask) {
     EXPECT_NE(worker, std::this_thread::get_id());
 }
 
-TEST(Runtime, ADrainFinishesTasksAndTheirBlockingWorkBeforeWhatTheyUseIsGone) {
-    Runtime runtime(1, 1);
+// The order the headless program relies on: its state outlives the runtime.
+TEST(Runtime, ItsEndFinishesTasksAndTheBlockingWorkTheyHandOffMeanwhile) {
     std::atomic<bool> done{false};
+    auto state = std::make_unique<int>(41);
     {
-        auto state = std::make_unique<int>(41);
-        RuntimeDrain drain(runtime);  // declared after the state, so it leaves scope first
+        Runtime runtime(1, 1);
         std::latch started(1);
         runtime.spawn([&runtime, &done, &started, s = state.get()] {
             started.count_down();
+            // Hands off only once the runtime's end has begun.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             auto r = runtime.spawn_blocking([s] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 return *s + 1;
@@ -170,8 +172,6 @@ TEST(Runtime, ADrainFinishesTasksAndTheirBlockingWorkBeforeWhatTheyUseIsGone) {
         started.wait();
     }
     EXPECT_TRUE(done.load());
-    // Work handed over after the drain runs on the caller's thread.
-    EXPECT_EQ(runtime.spawn_blocking([] { return std::this_thread::get_id(); }).get(), std::this_thread::get_id());
 }
 
 TEST(Runtime, WaitingUntilIdleCoversHandedOffWorkAndKeepsThePoolsRunning) {

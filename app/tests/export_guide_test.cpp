@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -418,4 +420,29 @@ TEST(ExportGuide, TakesTheGuideTypesetWhileTheDialogWasOpen) {
     stand_in("guide\n" + travis, PreparedPdf{});
     ASSERT_TRUE(app.call("open_pack", {{"year", 2026}}).ok);
     EXPECT_FALSE(app.state->prepared.holds("guide\n" + travis));
+}
+
+// The background start typesets the open pack's first county guide with its
+// edition's template once it has started the engine.
+TEST(ExportGuide, TheWarmUpTypesetsThePacksFirstCountyGuide) {
+    qv::guides::set_typst_sidecar_dir(QV_SIDECAR_DIR);
+    TestApp app;
+    app.install(2026, kGuidePack);
+    ASSERT_TRUE(app.call("open_pack", {{"year", 2026}}).ok);
+    const auto dump = app.dir.path() / "world";
+    ::setenv("QV_GUIDE_DUMP", dump.c_str(), 1);
+    auto warmed = warm_guides(*app.state);
+    ::unsetenv("QV_GUIDE_DUMP");
+    ASSERT_TRUE(warmed) << warmed.error().message;
+    ASSERT_TRUE(*warmed) << "the engine was running already";
+    const auto main = qv::guides::edition_template(qv::guides::Edition::US);
+    ASSERT_TRUE(main);
+    const auto typeset = qv::read_file(dump / "main.typ");
+    ASSERT_TRUE(typeset) << typeset.error().message;
+    EXPECT_EQ(std::string(typeset->begin(), typeset->end()), *main);
+    const auto data = qv::read_file(dump / "data.json");
+    ASSERT_TRUE(data) << data.error().message;
+    EXPECT_NE(std::string(data->begin(), data->end()).find("Travis County"), std::string::npos);
+    // Running already: nothing more is typeset.
+    EXPECT_EQ(warm_guides(*app.state), false);
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "qv/guides/resources.hpp"
+#include "qv/process.hpp"
 
 extern char** environ;
 
@@ -155,40 +155,26 @@ private:
         }
         ::shutdown(in_fds[0], SHUT_RD);
         ::shutdown(out_fds[0], SHUT_WR);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in_fds[1], 0);
-        posix_spawn_file_actions_adddup2(&actions, out_fds[1], 1);
-        // Nothing else goes with it: a descriptor another thread opens without
-        // close-on-exec at this moment (the server's accept sets the flag only
-        // after accepting) would keep that connection open for as long as the
-        // helper lives.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
         // The engine's clock reads the local zone: run it in UTC.
-        std::vector<std::string> env_store;
+        std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
-            if (std::string_view(*e).starts_with("TZ=")) continue;
-            env_store.emplace_back(*e);
+            if (!std::string_view(*e).starts_with("TZ=")) env.emplace_back(*e);
         }
-        env_store.emplace_back("TZ=UTC");
-        std::vector<char*> envp;
-        for (auto& e : env_store) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string node_s = node->string(), script_s = script.string();
-        std::vector<char*> argv{node_s.data(), script_s.data(), nullptr};
-
-        pid_t pid = 0;
-        int rc = ::posix_spawn(&pid, node_s.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        env.emplace_back("TZ=UTC");
+        const std::string node_s = node->string();
+        // Its standard error stays ours, for its diagnostics.
+        auto spawned = spawn_child({node_s, script.string()},
+                                   {ChildFd::descriptor(in_fds[1]), ChildFd::descriptor(out_fds[1]), ChildFd::inherit()},
+                                   &env);
         ::close(in_fds[1]);
         ::close(out_fds[1]);
-        if (rc != 0) {
+        if (!spawned) {
             ::close(in_fds[0]);
             ::close(out_fds[0]);
-            return fail("typesetting failed: cannot start the typesetting helper", node_s + ": " + os_text(rc));
+            return fail("typesetting failed: cannot start the typesetting helper",
+                        node_s + ": " + os_text(spawned.error()));
         }
-        pid_ = pid;
+        pid_ = *spawned;
         write_fd_ = in_fds[0];
         read_fd_ = out_fds[0];
 

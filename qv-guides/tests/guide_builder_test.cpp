@@ -319,7 +319,7 @@ TEST(GuideBuilder, DumpWritesEveryFile) {
     auto want = build_guide_files(db.get(), "guide:county:48453");
     ASSERT_TRUE(want);
     ::setenv("QV_GUIDE_DUMP", dir.path.c_str(), 1);
-    auto pdf = guide_pdf(db.get(), "guide:county:48453");
+    auto pdf = render_guide(*want);
     ::unsetenv("QV_GUIDE_DUMP");
     if (auto main = edition_template(Edition::US)) {
         ASSERT_TRUE(pdf) << pdf.error().message;

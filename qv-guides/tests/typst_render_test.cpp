@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -17,6 +18,23 @@ using namespace qv::guides;
 using namespace qv::guides::testing;
 
 namespace {
+
+// The running typesetting helper: our child whose command line runs
+// sidecar.mjs (one that has died and waits to be reaped has none). 0: none.
+pid_t helper_pid() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t pid = 0; children >> pid;) {
+            std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+            for (std::string arg; std::getline(cmdline, arg, '\0');) {
+                if (arg.ends_with("/sidecar.mjs")) return pid;
+            }
+        }
+    }
+    return 0;
+}
 
 class Render : public ::testing::Test {
 protected:
@@ -208,10 +226,8 @@ TEST_F(Render, DumpFailureEndsTheCallWithTheSystemsText) {
 
 TEST_F(Render, AHelperThatDiedIsReplaced) {
     ASSERT_TRUE(render_typst_pdf("first", {}).has_value());
-    // Our only child process is the helper.
-    std::string children = run("cat /proc/" + std::to_string(::getpid()) + "/task/*/children");
-    pid_t helper = static_cast<pid_t>(std::atol(children.c_str()));
-    ASSERT_GT(helper, 0) << children;
+    const pid_t helper = helper_pid();
+    ASSERT_GT(helper, 0);
     ASSERT_EQ(::kill(helper, SIGKILL), 0);
     auto pdf = render_typst_pdf("second", {});
     ASSERT_TRUE(pdf.has_value()) << pdf.error().message;
@@ -221,20 +237,22 @@ TEST_F(Render, AHelperThatDiedIsReplaced) {
 // A descriptor the program holds without close-on-exec (as a connection
 // accepted at that moment is) does not reach a new helper.
 TEST_F(Render, AHelperTakesNoDescriptorButItsPipes) {
-    auto child = [] {
-        return static_cast<pid_t>(std::atol(run("cat /proc/" + std::to_string(::getpid()) + "/task/*/children").c_str()));
-    };
-    // Each test runs in its own process: the helper starts after the probe.
     char probe[] = "/tmp/qv-inherit-probe-XXXXXX";
     const int fd = ::mkstemp(probe);
     ASSERT_GE(fd, 0);
     const int open_fd = ::dup(fd);  // dup leaves close-on-exec off
     ASSERT_GE(open_fd, 0);
+    // A helper an earlier test left running goes, so the one that typesets
+    // next starts while the probe is open.
+    if (const pid_t earlier = helper_pid(); earlier > 0) {
+        ASSERT_EQ(::kill(earlier, SIGKILL), 0);
+    }
     auto pdf = render_typst_pdf("probe", {});
     ASSERT_TRUE(pdf.has_value()) << pdf.error().message;
-    const pid_t helper = child();
+    const pid_t helper = helper_pid();
     ASSERT_GT(helper, 0);
     const std::string links = run("ls -l /proc/" + std::to_string(helper) + "/fd");
+    EXPECT_NE(links.find("socket:"), std::string::npos) << links;
     EXPECT_EQ(links.find(probe), std::string::npos) << links;
     ::close(open_fd);
     ::close(fd);
@@ -244,14 +262,11 @@ TEST_F(Render, AHelperTakesNoDescriptorButItsPipes) {
 // The background start: a helper is started (and its warm-up page typeset)
 // only when none is running, and the next document uses it.
 TEST_F(Render, WarmUpStartsAHelperOnlyWhenNoneRuns) {
-    auto child = [] {
-        return static_cast<pid_t>(std::atol(run("cat /proc/" + std::to_string(::getpid()) + "/task/*/children").c_str()));
-    };
     ASSERT_TRUE(render_typst_pdf("first", {}).has_value());
-    const pid_t first = child();
+    const pid_t first = helper_pid();
     ASSERT_GT(first, 0);
     EXPECT_EQ(warm_typst_engine(), false);
-    EXPECT_EQ(child(), first);
+    EXPECT_EQ(helper_pid(), first);
 
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     // Once the killed helper has wholly gone (its threads end after its main
@@ -263,13 +278,13 @@ TEST_F(Render, WarmUpStartsAHelperOnlyWhenNoneRuns) {
     }
     ASSERT_TRUE(warmed.has_value()) << warmed.error().message;
     EXPECT_TRUE(*warmed);
-    const pid_t second = child();
+    const pid_t second = helper_pid();
     EXPECT_GT(second, 0);
     EXPECT_NE(second, first);
     auto pdf = render_typst_pdf("after the warm-up", {});
     ASSERT_TRUE(pdf.has_value()) << pdf.error().message;
     EXPECT_NE(pdf_text(*pdf).find("after the warm-up"), std::string::npos);
-    EXPECT_EQ(child(), second);
+    EXPECT_EQ(helper_pid(), second);
 }
 
 TEST_F(Render, ThreadsRenderingAtOnceEachGetTheirOwnDocument) {

@@ -489,12 +489,6 @@ Result<RenderedPdf> render_guide(GuideFiles built) {
     return typeset_guide(std::move(built), *main);
 }
 
-Result<RenderedPdf> guide_pdf(sqlite3* db, std::string_view code) {
-    auto built = build_guide_files(db, code);
-    if (!built) return std::unexpected(built.error());
-    return render_guide(std::move(*built));
-}
-
 Result<void> add_picture_sheet(GuideFiles& guide) {
     Json index = Json::object();
     if (!guide.county_guide) {

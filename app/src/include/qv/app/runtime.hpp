@@ -40,6 +40,8 @@ private:
     bool stopping_ = false;
 };
 
+// Destroying it runs every job already queued, the blocking work that tasks
+// hand off meanwhile included, then joins both pools.
 class Runtime {
 public:
     explicit Runtime(std::size_t workers = 0, std::size_t blocking = 64);
@@ -52,10 +54,6 @@ public:
     // the jobs reach calls it before that state goes while the runtime lives
     // on. Not from a job: it would wait for itself.
     void wait_idle();
-
-    // Lets every queued task and the blocking work it hands off finish, then
-    // joins both pools. Call it before what the jobs use is destroyed.
-    void shutdown();
 
     // Runs fn on the blocking pool; the future gives its result.
     template <class F>
@@ -85,24 +83,10 @@ private:
     std::mutex idle_mutex_;
     std::condition_variable idle_;
     std::size_t pending_ = 0;
-    // Blocking pool first, so it is destroyed last: a task draining at
-    // shutdown may still hand work to it.
+    // Blocking pool first, so it is destroyed last: a task draining at the
+    // end may still hand work to it.
     ThreadPool blocking_;
     ThreadPool workers_;
-};
-
-// Shuts a runtime down when it leaves scope. Declared after the objects its
-// jobs reach (the app and its state), it lets those jobs finish before the
-// objects are destroyed.
-class RuntimeDrain {
-public:
-    explicit RuntimeDrain(Runtime& runtime) : runtime_(runtime) {}
-    ~RuntimeDrain() { runtime_.shutdown(); }
-    RuntimeDrain(const RuntimeDrain&) = delete;
-    RuntimeDrain& operator=(const RuntimeDrain&) = delete;
-
-private:
-    Runtime& runtime_;
 };
 
 }  // namespace qv::app

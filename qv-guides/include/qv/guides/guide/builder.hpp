@@ -48,7 +48,4 @@ Result<RenderedPdf> typeset_guide(GuideFiles guide, std::string_view main);
 // no pack: the caller may release the open-pack lock after building.
 Result<RenderedPdf> render_guide(GuideFiles built);
 
-// The guide as a PDF; the caller holds the open-pack lock for the whole call.
-Result<RenderedPdf> guide_pdf(sqlite3* db, std::string_view code);
-
 }  // namespace qv::guides
