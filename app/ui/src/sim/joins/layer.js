@@ -3,10 +3,10 @@
 // drains, each built up part by part when it is new, with a glowing bead
 // running along it. A join's drawing is kept while its signature holds.
 import * as THREE from 'three';
-import { footprintOf } from '../edit/geometry.js';
+import { footprintOf, boundsOf } from '../edit/geometry.js';
 import { FLOWS } from '../catalog/flows.js';
 import { JOIN_LOOK } from '../models/model.js';
-import { groundRoute, groundFootprints, densify, attachPoint } from './route.js';
+import { groundRoute, groundFootprints, densify, attachPoint, tilesOf } from './route.js';
 import { eavePoint, valveOffset } from './rules.js';
 import { toWorld } from './frame.js';
 import { withItem } from './roles.js';
@@ -14,7 +14,6 @@ import { withItem } from './roles.js';
 export const RADIUS = Object.freeze({
   gutter: 0.04, link: 0.03, pv: 0.011, cord: 0.009, gas: 0.012, gasline: 0.02, hose: 0.014, drain: 0.03, overflow: 0.05,
 });
-const ROUTED = new Set(['cord', 'gas', 'gasline', 'hose', 'overflow', 'drain', 'pv']);
 const FLOW_OF = {
   gutter: 'water', link: 'water', hose: 'water', overflow: 'water', pv: 'electricity', cord: 'electricity',
   gas: 'gas', gasline: 'gas', drain: 'greywater',
@@ -226,7 +225,10 @@ function route(ctx, a, b, lift, skip) {
     return pts;
   }
   const lot = { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints };
-  return groundRoute([a.x, a.y, a.z], [b.x, b.y, b.z], lot, lift, skip).map(([x, y, z]) => V(x, y, z));
+  const from = [a.x, a.y, a.z], to = [b.x, b.y, b.z];
+  const pts = ctx.routed ? ctx.routed(from, to, lift, skip) : groundRoute(from, to, lot, lift, skip);
+  ctx.routes?.push({ from, to, lift, skip, pts });
+  return pts.map(([x, y, z]) => V(x, y, z));
 }
 
 function drawRun(d, join, ctx) {
@@ -450,34 +452,49 @@ function bundles(joins, lot) {
   return (j) => of.get(j.id) ?? { owner: j.id, joins: [j] };
 }
 
-// What a join's drawing depends on; the drawing is kept while it holds.
+// What a join's drawing depends on, besides what its routes went round
+// (`watched`); the drawing is kept while both hold.
 export function joinSignature(join, lot, bundleOf = null) {
   const pose = (uid) => {
     const e = uid ? lot.get(uid) : null;
     if (!e?.p) return '-';
     return `${r2(e.p.x)},${r2(e.p.z)},${r2(e.p.rot ?? 0)},${r2(e.y ?? 0)},${(e.p.stretch ?? []).join('x')}`;
   };
-  const parts = [join.id, pose(join.from), pose(join.to), pose(join.via), (join.at ?? []).map(r2).join(','), join.hang ? 'h' : '',
-    join.eave ?? '', join.buried ? 'b' : ''];
+  // a thing on a roof runs down that roof's wall
+  const roof = (uid) => {
+    const e = uid ? lot.get(uid) : null;
+    const on = e?.mount?.on ?? e?.p?.mount?.on;
+    return on ? `^${pose(on)}` : '';
+  };
+  const parts = [join.id, pose(join.from) + roof(join.from), pose(join.to) + roof(join.to), pose(join.via), (join.at ?? []).map(r2).join(','),
+    join.hang ? 'h' : '', join.eave ?? '', join.buried ? 'b' : ''];
   if (join.kind === 'pv' && bundleOf) {
     const b = bundleOf(join);
-    parts.push(`${b.owner}[${b.joins.map((j) => `${j.from}@${pose(j.from)}`).join(';')}]`);
-  }
-  if (ROUTED.has(join.kind) && lot.all) {
-    // the router looks 12 m round its ends; so does the signature
-    const ends = [join.from, join.to].map((u) => lot.get(u)?.p).filter(Boolean);
-    if (ends.length === 2) {
-      const minX = Math.min(ends[0].x, ends[1].x) - 14, maxX = Math.max(ends[0].x, ends[1].x) + 14;
-      const minZ = Math.min(ends[0].z, ends[1].z) - 14, maxZ = Math.max(ends[0].z, ends[1].z) + 14;
-      const near = [];
-      for (const p of lot.all()) {
-        if (p.mount || p.x < minX || p.x > maxX || p.z < minZ || p.z > maxZ) continue;
-        near.push(`${p.uid}:${r1(p.x)},${r1(p.z)},${Math.round(p.rot ?? 0)}`);
-      }
-      parts.push(near.join(';'));
-    }
+    parts.push(`${b.owner}[${b.joins.map((j) => `${j.from}@${pose(j.from)}${roof(j.from)}`).join(';')}]`);
   }
   return parts.join('|');
+}
+
+// The footprints a routed join's drawing watches: those of the ground things
+// within the router's margin of a tile its routes tested (`seen`), with their
+// positions (1 decimal) and turns. `near` is {list: [pose], at: Map(tile →
+// [index])} for the lot's ground footprints.
+const WATCH_MARGIN = 0.3 + 0.01;
+export function nearIndex(footprints, poseOf) {
+  const at = new Map();
+  const list = footprints.map(({ uid, poly }, i) => {
+    for (const t of tilesOf(boundsOf(poly), WATCH_MARGIN)) {
+      if (!at.has(t)) at.set(t, []);
+      at.get(t).push(i);
+    }
+    return poseOf(uid);
+  });
+  return { list, at };
+}
+export function watched(seen, near) {
+  const hit = new Set();
+  for (const t of seen) for (const i of near.at.get(t) ?? []) hit.add(i);
+  return [...hit].sort((a, b) => a - b).map((i) => near.list[i]).join(';');
 }
 
 // Hides a thing's feed parts and, while it serves as a join's via, its tank.
@@ -499,6 +516,8 @@ export class JoinLayer {
     this.ghosts.name = 'joinGhosts';
     scene.add(this.root, this.ghosts);
     this.live = new Map();
+    this.routeCache = new Map();
+    this.pass = 0;
     this.playing = new Map();
     this.preview_ = new Map();
     this.materials = new Map();
@@ -531,34 +550,86 @@ export class JoinLayer {
 
   context(lot, joins, ghost = false) {
     let grounded = null;
+    let near = null;
     const shapeOf = this.shapeOf;
-    return {
+    const ctx = {
       lot, shapeOf, bundleOf: bundles(joins, lot),
       material: ghost ? () => this.ghost() : (k) => this.material(k),
       // footprints measured once for every run routed in this pass
       footprints: () => (grounded ??= lot?.all ? groundFootprints({ ...lot, shapeOf }) : []),
+      near: () => (near ??= nearIndex(ctx.footprints(), (uid) => {
+        const p = lot.get(uid)?.p ?? {};
+        return `${uid}:${r1(p.x)},${r1(p.z)},${Math.round(p.rot ?? 0)},${(p.stretch ?? []).join('x')},${p.item?.id ?? p.id ?? ''}`;
+      })),
     };
+    return ctx;
+  }
+
+  // A ground route, kept from an earlier pass while the footprints it went
+  // round hold still (the panels of a solar bundle share most of theirs);
+  // what it looked at joins `seen`.
+  routed(ctx, seen, from, to, lift, skip) {
+    const key = `${from}|${to}|${lift}|${skip}`;
+    const near = ctx.near();
+    let r = this.routeCache.get(key);
+    if (!r || r.near !== watched(r.seen, near)) {
+      const mine = new Set();
+      const pts = groundRoute(from, to, { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints }, lift, skip, undefined, mine);
+      r = { pts, seen: mine, near: watched(mine, near) };
+      this.routeCache.set(key, r);
+    }
+    r.pass = this.pass;
+    for (const t of r.seen) seen.add(t);
+    return r.pts;
+  }
+
+  // Draws one join, noting its routes and what they went round.
+  build(join, ctx, ghost) {
+    const seen = new Set();
+    const routes = [];
+    const routed = ctx.lot?.all ? (from, to, lift, skip) => this.routed(ctx, seen, from, to, lift, skip) : null;
+    const drawing = draw(join, { ...ctx, id: join.id, seen, routes, routed }, ghost);
+    const watch = seen.size ? seen : null;
+    return { sig: joinSignature(join, ctx.lot, ctx.bundleOf), watch, routes, near: watch ? watched(watch, ctx.near()) : '', drawing };
+  }
+
+  // Whether a drawing still shows the join as it now stands. When only the
+  // things its routes went round moved, the routes are run again: a drawing
+  // whose routes come out the same is kept.
+  holds(had, join, ctx) {
+    if (!had || had.sig !== joinSignature(join, ctx.lot, ctx.bundleOf)) return false;
+    if (!had.watch || had.near === watched(had.watch, ctx.near())) return true;
+    const seen = new Set();
+    for (const r of had.routes) {
+      const pts = this.routed(ctx, seen, r.from, r.to, r.lift, r.skip);
+      if (pts.length !== r.pts.length || pts.some((p, i) => p[0] !== r.pts[i][0] || p[1] !== r.pts[i][1] || p[2] !== r.pts[i][2])) return false;
+    }
+    had.watch = seen;
+    had.near = watched(seen, ctx.near());
+    return true;
   }
 
   // Draws the joins; new ones build up when animating (after `stagger`
   // seconds). Answers the joins that were not drawn before.
   sync(joins, lot, animate = false, stagger = 0) {
+    this.pass += 1;
     const ctx = this.context(lot, joins);
     const seen = new Set();
     const fresh = [];
     for (const j of joins) {
       seen.add(j.id);
-      const sig = joinSignature(j, lot, ctx.bundleOf);
       const had = this.live.get(j.id);
-      if (had && had.sig === sig) continue;
+      if (this.holds(had, j, ctx)) continue;
       if (!had) fresh.push(j);
       if (had) this.drop(j.id);
-      const drawing = draw(j, { ...ctx, id: j.id }, false);
-      this.root.add(drawing.g);
-      this.live.set(j.id, { sig, drawing, join: j });
-      if (animate && !had) this.play(j, drawing, stagger);
+      const built = this.build(j, ctx, false);
+      this.root.add(built.drawing.g);
+      this.live.set(j.id, { ...built, join: j });
+      if (animate && !had) this.play(j, built.drawing, stagger);
     }
     for (const id of [...this.live.keys()]) if (!seen.has(id)) this.drop(id);
+    // routes no drawing asked for in the last two passes are let go
+    for (const [key, r] of this.routeCache) if (r.pass < this.pass - 1) this.routeCache.delete(key);
     this.preview([], lot);
     return fresh;
   }
@@ -629,15 +700,14 @@ export class JoinLayer {
     const ctx = this.context(lot, joins, true);
     const keep = new Set();
     for (const j of joins) {
-      const sig = joinSignature(j, lot, ctx.bundleOf);
-      if (this.live.get(j.id)?.sig === sig) continue;
+      if (this.holds(this.live.get(j.id), j, ctx)) continue;
       keep.add(j.id);
-      if (this.preview_.get(j.id)?.sig === sig) continue;
+      if (this.holds(this.preview_.get(j.id), j, ctx)) continue;
       this.preview_.get(j.id)?.drawing.dispose();
-      const drawing = draw(j, { ...ctx, id: j.id }, true);
-      drawing.g.traverse((o) => { o.castShadow = false; o.receiveShadow = false; });
-      this.ghosts.add(drawing.g);
-      this.preview_.set(j.id, { sig, drawing });
+      const built = this.build(j, ctx, true);
+      built.drawing.g.traverse((o) => { o.castShadow = false; o.receiveShadow = false; });
+      this.ghosts.add(built.drawing.g);
+      this.preview_.set(j.id, built);
     }
     for (const [id, g] of this.preview_) {
       if (keep.has(id)) continue;
