@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import {
   modelShape, shapeOf, shapeFromPoints, stretchShape, doorOf, doorFromBox,
 } from '../../src/sim/models/shape.js';
-import { routeAround, densify, groundRoute, attachPoint, nearestOnOutline } from '../../src/sim/joins/route.js';
-import { footprintOf } from '../../src/sim/edit/geometry.js';
+import { routeAround, densify, groundRoute, attachPoint, nearestOnOutline, newTrace, traceTouches } from '../../src/sim/joins/route.js';
+import { footprintOf, boundsOf } from '../../src/sim/edit/geometry.js';
 import { roofModuleMesh } from '../../src/sim/models/roofmodule.js';
 import { byId } from '../../src/sim/catalog/catalog.js';
 
@@ -78,6 +78,23 @@ test('a route is straight when nothing is in the way and bends round a house 0.3
   assert.ok(nearestOnOutline(house, ...out[1]).d >= 0.42 - 1e-6);
   // a wall across the whole lot leaves no way round: the straight line
   assert.equal(routeAround([0, 0], [0, 20], [[[-40, 10], [40, 10], [40, 12], [-40, 12]]], 40).length, 2);
+});
+
+test('a route\'s trace holds what its router tested: a footprint off it cannot change the route, one on it can', () => {
+  const shed = (x, z) => footprintOf({ x, z, rot: 0 }, { minX: -1, maxX: 1, minZ: -1, maxZ: 1 });
+  for (const polys of [[house], []]) {
+    const trace = newTrace();
+    const pts = routeAround([-8, 0], [8, 0], polys, 30, undefined, undefined, trace);
+    assert.deepEqual(pts, routeAround([-8, 0], [8, 0], polys, 30), 'tracing changes nothing');
+    // far off, or (with the house) inside it, where every cell is a wall already; on the route
+    const inside = polys.length ? [[0, 0, false]] : [];
+    for (const [x, z, near] of [[0, 12, false], [-20, 0, false], ...inside, [...pts[1], true], [8, 1.2, true]]) {
+      const moved = shed(x, z);
+      assert.equal(traceTouches(trace, boundsOf(moved), 0.3), near, `shed at ${x}, ${z} with ${polys.length} houses`);
+      // wherever the trace says a shed cannot matter, routing with it agrees
+      if (!near) assert.deepEqual(routeAround([-8, 0], [8, 0], [...polys, moved], 30), pts);
+    }
+  }
 });
 
 test('densify keeps the ends and caps the step; a ground route follows the ground and keeps its ends', () => {

@@ -6,7 +6,7 @@ import * as THREE from 'three';
 import { footprintOf, boundsOf } from '../edit/geometry.js';
 import { FLOWS } from '../catalog/flows.js';
 import { JOIN_LOOK } from '../models/model.js';
-import { groundRoute, groundFootprints, densify, attachPoint, tilesOf } from './route.js';
+import { groundRoute, groundFootprints, densify, attachPoint, tilesOf, newTrace, traceTouches } from './route.js';
 import { eavePoint, valveOffset } from './rules.js';
 import { toWorld } from './frame.js';
 import { withItem } from './roles.js';
@@ -226,8 +226,9 @@ function route(ctx, a, b, lift, skip) {
   }
   const lot = { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints };
   const from = [a.x, a.y, a.z], to = [b.x, b.y, b.z];
-  const pts = ctx.routed ? ctx.routed(from, to, lift, skip) : groundRoute(from, to, lot, lift, skip);
-  ctx.routes?.push({ from, to, lift, skip, pts });
+  const cached = ctx.routed?.(from, to, lift, skip) ?? null;
+  const pts = cached ? cached.pts : groundRoute(from, to, lot, lift, skip);
+  ctx.routes?.push({ from, to, lift, skip, pts, cached });
   return pts.map(([x, y, z]) => V(x, y, z));
 }
 
@@ -476,25 +477,43 @@ export function joinSignature(join, lot, bundleOf = null) {
 }
 
 // The footprints a routed join's drawing watches: those of the ground things
-// within the router's margin of a tile its routes tested (`seen`), with their
-// positions (1 decimal) and turns. `near` is {list: [pose], at: Map(tile →
-// [index])} for the lot's ground footprints.
-const WATCH_MARGIN = 0.3 + 0.01;
+// within the router's margin of a tile its routes tested, with their
+// positions (1 decimal) and turns. `near` is {list: [{uid, pose, box}], at:
+// Map(tile → [index])} for the lot's ground footprints. The margin has room
+// for what the rounding of positions hides.
+const WATCH_MARGIN = 0.3 + 0.11;
 export function nearIndex(footprints, poseOf) {
   const at = new Map();
   const list = footprints.map(({ uid, poly }, i) => {
-    for (const t of tilesOf(boundsOf(poly), WATCH_MARGIN)) {
+    const box = boundsOf(poly);
+    for (const t of tilesOf(box, WATCH_MARGIN)) {
       if (!at.has(t)) at.set(t, []);
       at.get(t).push(i);
     }
-    return poseOf(uid);
+    return { uid, pose: poseOf(uid), box };
   });
   return { list, at };
 }
-export function watched(seen, near) {
+function watchedOf(tiles, near) {
   const hit = new Set();
-  for (const t of seen) for (const i of near.at.get(t) ?? []) hit.add(i);
-  return [...hit].sort((a, b) => a - b).map((i) => near.list[i]).join(';');
+  for (const t of tiles) for (const i of near.at.get(t) ?? []) hit.add(i);
+  return [...hit].sort((a, b) => a - b).map((i) => near.list[i]);
+}
+export const watched = (tiles, near) => watchedOf(tiles, near).map((f) => f.pose).join(';');
+
+// Whether a footprint that moved (or came or went) among those a route
+// watched came within the margin of what the router tested.
+function movedOnto(route, now) {
+  const before = new Map(route.watched.map((f) => [f.uid, f]));
+  const same = (a, b) => a.minX === b.minX && a.maxX === b.maxX && a.minZ === b.minZ && a.maxZ === b.maxZ;
+  for (const f of now) {
+    const o = before.get(f.uid);
+    before.delete(f.uid);
+    if (o && o.pose === f.pose && same(o.box, f.box)) continue;
+    if (traceTouches(route.trace, f.box, WATCH_MARGIN) || (o && traceTouches(route.trace, o.box, WATCH_MARGIN))) return true;
+  }
+  for (const o of before.values()) if (traceTouches(route.trace, o.box, WATCH_MARGIN)) return true;
+  return false;
 }
 
 // Hides a thing's feed parts and, while it serves as a join's via, its tank.
@@ -565,47 +584,61 @@ export class JoinLayer {
     return ctx;
   }
 
-  // A ground route, kept from an earlier pass while the footprints it went
-  // round hold still (the panels of a solar bundle share most of theirs);
-  // what it looked at joins `seen`.
-  routed(ctx, seen, from, to, lift, skip) {
+  // A ground route {pts, trace, watched, near}, kept from an earlier pass
+  // (or `prior`) unless a footprint moved onto what its router tested (the
+  // panels of a solar bundle share most of theirs); its tiles join `tiles`.
+  routed(ctx, tiles, from, to, lift, skip, prior = null) {
     const key = `${from}|${to}|${lift}|${skip}`;
     const near = ctx.near();
-    let r = this.routeCache.get(key);
-    if (!r || r.near !== watched(r.seen, near)) {
-      const mine = new Set();
-      const pts = groundRoute(from, to, { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints }, lift, skip, undefined, mine);
-      r = { pts, seen: mine, near: watched(mine, near) };
-      this.routeCache.set(key, r);
+    let r = this.routeCache.get(key) ?? prior;
+    if (r) {
+      const now = watchedOf(r.trace.tiles, near);
+      const poses = now.map((f) => f.pose).join(';');
+      if (poses !== r.near) {
+        if (movedOnto(r, now)) r = null;
+        else Object.assign(r, { watched: now, near: poses });
+      }
     }
+    if (!r) {
+      const trace = newTrace();
+      const pts = groundRoute(from, to, { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints }, lift, skip, undefined, trace);
+      const now = watchedOf(trace.tiles, near);
+      r = { pts, trace, watched: now, near: now.map((f) => f.pose).join(';') };
+    }
+    this.routeCache.set(key, r);
     r.pass = this.pass;
-    for (const t of r.seen) seen.add(t);
-    return r.pts;
+    for (const t of r.trace.tiles) tiles.add(t);
+    return r;
   }
 
   // Draws one join, noting its routes and what they went round.
   build(join, ctx, ghost) {
-    const seen = new Set();
+    const tiles = new Set();
     const routes = [];
-    const routed = ctx.lot?.all ? (from, to, lift, skip) => this.routed(ctx, seen, from, to, lift, skip) : null;
-    const drawing = draw(join, { ...ctx, id: join.id, seen, routes, routed }, ghost);
-    const watch = seen.size ? seen : null;
+    const routed = ctx.lot?.all ? (from, to, lift, skip) => this.routed(ctx, tiles, from, to, lift, skip) : null;
+    const drawing = draw(join, { ...ctx, id: join.id, routes, routed }, ghost);
+    const watch = tiles.size ? tiles : null;
     return { sig: joinSignature(join, ctx.lot, ctx.bundleOf), watch, routes, near: watch ? watched(watch, ctx.near()) : '', drawing };
   }
 
-  // Whether a drawing still shows the join as it now stands. When only the
-  // things its routes went round moved, the routes are run again: a drawing
-  // whose routes come out the same is kept.
+  // Whether a drawing still shows the join as it now stands. When things its
+  // routes went round moved, the routes are checked again: a drawing whose
+  // routes come out the same is kept.
   holds(had, join, ctx) {
     if (!had || had.sig !== joinSignature(join, ctx.lot, ctx.bundleOf)) return false;
-    if (!had.watch || had.near === watched(had.watch, ctx.near())) return true;
-    const seen = new Set();
-    for (const r of had.routes) {
-      const pts = this.routed(ctx, seen, r.from, r.to, r.lift, r.skip);
-      if (pts.length !== r.pts.length || pts.some((p, i) => p[0] !== r.pts[i][0] || p[1] !== r.pts[i][1] || p[2] !== r.pts[i][2])) return false;
+    if (!had.watch) return true;
+    if (had.near === watched(had.watch, ctx.near())) {
+      for (const r of had.routes) if (r.cached) r.cached.pass = this.pass;
+      return true;
     }
-    had.watch = seen;
-    had.near = watched(seen, ctx.near());
+    const tiles = new Set();
+    for (const r of had.routes) {
+      const c = this.routed(ctx, tiles, r.from, r.to, r.lift, r.skip, r.cached);
+      if (c.pts !== r.pts && (c.pts.length !== r.pts.length || c.pts.some((p, i) => p[0] !== r.pts[i][0] || p[1] !== r.pts[i][1] || p[2] !== r.pts[i][2]))) return false;
+      r.cached = c;
+    }
+    had.watch = tiles;
+    had.near = watched(tiles, ctx.near());
     return true;
   }
 

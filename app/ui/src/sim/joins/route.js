@@ -63,13 +63,19 @@ function outside(polys, [x, z], by) {
   return [p[0] + (dx / len) * by, p[1] + (dz / len) * by];
 }
 
-// What a route looked at, in 2 m tiles: `seen` is a Set of tile keys.
+// What a route looked at (a trace): `tiles`, the 2 m tiles of every point it
+// tested; `spots`, boxes [minX, minZ, maxX, maxZ, …] holding those points;
+// `cells` and `grid`, the search's expanded cells, whose walls it read one
+// cell round. A footprint more than the margin from all of these cannot have
+// changed the answer.
 export const SEEN_TILE = 2;
 export const tileKey = (i, j) => (i + 32768) * 65536 + (j + 32768);
 const tileOf = (v) => Math.floor(v / SEEN_TILE);
-function see(seen, x, z) {
-  seen.add(tileKey(tileOf(x), tileOf(z)));
+function see(trace, x, z) {
+  trace.tiles.add(tileKey(tileOf(x), tileOf(z)));
 }
+export const newTrace = () => ({ tiles: new Set(), spots: [], cells: [], grid: null });
+
 // The tiles a box grown by `pad` touches.
 export function tilesOf(box, pad) {
   const out = [];
@@ -77,6 +83,23 @@ export function tilesOf(box, pad) {
     for (let j = tileOf(box.minZ - pad); j <= tileOf(box.maxZ + pad); j++) out.push(tileKey(i, j));
   }
   return out;
+}
+
+// Whether a route's trace comes within `pad` of a box.
+export function traceTouches(trace, box, pad) {
+  const x0 = box.minX - pad, x1 = box.maxX + pad, z0 = box.minZ - pad, z1 = box.maxZ + pad;
+  const sp = trace.spots;
+  for (let k = 0; k < sp.length; k += 4) {
+    if (sp[k + 2] >= x0 && sp[k] <= x1 && sp[k + 3] >= z0 && sp[k + 1] <= z1) return true;
+  }
+  const g = trace.grid;
+  if (!g) return false;
+  for (const c of trace.cells) {
+    const i = c % g.nx, j = (c - i) / g.nx;
+    const cx = g.gx0 + (i + 0.5) * g.cell, cz = g.gz0 + (j + 0.5) * g.cell;
+    if (cx + g.cell >= x0 && cx - g.cell <= x1 && cz + g.cell >= z0 && cz - g.cell <= z1) return true;
+  }
+  return false;
 }
 
 // Footprints with their bounds in flat arrays, for the router's many tests.
@@ -113,6 +136,8 @@ function segmentClear(obs, a, b, step, margin, skipNear = [], seen = null) {
   if (!near.length && !seen) return true;
   const len = Math.hypot(b[0] - a[0], b[1] - a[1]);
   const n = Math.max(1, Math.ceil(len / step));
+  let clear = true;
+  let last = 0;
   for (let i = 0; i <= n; i++) {
     const x = a[0] + ((b[0] - a[0]) * i) / n, z = a[1] + ((b[1] - a[1]) * i) / n;
     let skipped = false;
@@ -120,22 +145,35 @@ function segmentClear(obs, a, b, step, margin, skipNear = [], seen = null) {
       if (Math.hypot(x - skipNear[s][0], z - skipNear[s][1]) < skipNear[s][2]) { skipped = true; break; }
     }
     if (skipped) continue;
+    last = i;
     if (seen) see(seen, x, z);
-    if (near.length && blockedAt(obs, near, near.length, x, z, margin)) return false;
+    if (near.length && blockedAt(obs, near, near.length, x, z, margin)) {
+      clear = false;
+      break;
+    }
   }
-  return true;
+  if (seen) {
+    // the stretch tested, from a to the last point looked at
+    const x = a[0] + ((b[0] - a[0]) * last) / n, z = a[1] + ((b[1] - a[1]) * last) / n;
+    seen.spots.push(Math.min(a[0], x), Math.min(a[1], z), Math.max(a[0], x), Math.max(a[1], z));
+  }
+  return clear;
 }
 
 // Points [x, z] from a to b round the footprints (lists of [x, z] corners),
 // at least `margin` from their outlines where a path exists on the lot.
-// `seen`, when given, gets the tiles of every point the router tested: a
-// footprint more than `margin` from all of them cannot change the answer, so
-// a caller may keep the route while the footprints near them hold still.
+// `seen`, when given, is a trace (newTrace) of what the router tested: a
+// caller may keep the route while the footprints near it hold still.
 export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, seen = null) {
   const straight = [a, b];
   const start = outside(footprints, a, margin + 0.12) ?? a;
   const end = outside(footprints, b, margin + 0.12) ?? b;
-  if (seen) for (const [x, z] of [a, b, start, end]) see(seen, x, z);
+  if (seen) {
+    for (const [x, z] of [a, b, start, end]) {
+      see(seen, x, z);
+      seen.spots.push(x, z, x, z);
+    }
+  }
   const wrap = (mid) => {
     const out = [a];
     if (start !== a) out.push(start);
@@ -239,6 +277,7 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
     }
     return top;
   };
+  if (seen) seen.grid = { gx0, gz0, cell, nx };
   const sk = idx(...s), ek = idx(...e);
   g[sk] = 0;
   pushH(est(...s), sk);
@@ -253,6 +292,7 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
       // the search reads the walls of the cells round this one
       const x0 = cx(i) - cell, x1 = cx(i) + cell, z0 = cz(j) - cell, z1 = cz(j) + cell;
       see(seen, x0, z0); see(seen, x1, z0); see(seen, x0, z1); see(seen, x1, z1);
+      seen.cells.push(k);
     }
     for (let dj = -1; dj <= 1; dj++) for (let di = -1; di <= 1; di++) {
       if (!di && !dj) continue;
@@ -318,7 +358,7 @@ export function groundFootprints(lot) {
 // the footprints of the unmounted things that are not skipped nor people.
 // lot: {all(), get(uid) → {p, y, mounted}, ground(x, z), half, shapeOf(p),
 // footprints?() (groundFootprints, kept by a caller that routes many runs)}.
-// `seen` as for routeAround.
+// `seen`: a trace, as for routeAround.
 export function groundRoute(from, to, lot, lift, skipUids = [], step = 0.5, seen = null) {
   const skip = new Set(skipUids);
   const polys = (lot.footprints?.() ?? groundFootprints(lot)).filter((f) => !skip.has(f.uid)).map((f) => f.poly);
