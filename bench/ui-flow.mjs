@@ -3,7 +3,8 @@
 // layer's first draw of 400 joins and its redraw after one thing moved; in
 // Chromium on the web edition, the flow view's update (switching to Flow draws
 // it) and the frame times while the diagram is panned and zoomed (also with
-// four wheel events a frame).
+// four wheel events a frame), and the frame that writes a zoom into the
+// drawing once the wheel rests.
 // Run: node bench/ui-flow.mjs (after npm run build:web in app/ui);
 // node bench/ui-flow.mjs --node for the Node figures alone.
 // Targets: graph and balance < 30 ms; view update < 100 ms; pan and zoom frames < 33 ms.
@@ -153,6 +154,10 @@ try {
     await page.mouse.wheel(0, i % 20 < 10 ? -60 : 60);
   }
   console.log(`zoom frames: ${stats(await collect())}`);
+  // the drawing takes the zoom once the wheel rests: that frame alone
+  await record();
+  await page.waitForTimeout(500);
+  console.log(`zoom settling, longest frame: ${Math.max(...(await collect())).toFixed(1)} ms`);
 
   // Trackpads and fine wheels send several events a frame: each one's handling
   // (a layout forced by measuring the view would show here) and the frames.
@@ -173,7 +178,8 @@ try {
     return { handling, gaps };
   }, { x: cx, y: cy });
   console.log(`zoom, 4 wheel events a frame: handling ${stats(burst.handling)}; frames ${stats(burst.gaps)}`);
-  const transform = await page.evaluate(() => document.querySelector('.fv-world').getAttribute('transform'));
+  await page.waitForTimeout(500);
+  const transform = await page.evaluate(() => `${document.querySelector('.fv-world').getAttribute('transform')}; while resting the drawing's own CSS transform is "${document.querySelector('.fv-svg').style.transform}"`);
   console.log(`the view moves one transform: ${transform}`);
 } finally {
   await close();
