@@ -22,8 +22,8 @@ const STUB = 34;
 // once when its picture would leave more than BARE_MAX of the view bare or be
 // enlarged past BLUR_MAX.
 const SETTLE_MS = 160;
-const BARE_MAX = 0.12;
-const BLUR_MAX = 2;
+const BARE_MAX = 0.25;
+const BLUR_MAX = 3;
 
 // Icons for the glyphs that are not flow kinds (24 x 24 strokes).
 const GLYPHS = {
@@ -450,6 +450,10 @@ export class FlowView {
     if (this.svg.style.transform) this.svg.style.transform = '';
     const far = this.k < FAR;
     if (far !== this.far) this.el.classList.toggle('is-far', (this.far = far));
+    if (this.hoverLater) {
+      this.hoverAt(this.hoverLater);
+      this.hoverLater = null;
+    }
   }
 
   // Wheel, drag and pinch can come several times a frame: the transform is
@@ -592,7 +596,9 @@ export class FlowView {
     on('pointermove', (e) => {
       const ptr = this.pointers.get(e.pointerId);
       if (!ptr) {
-        this.hoverAt(e.target);
+        // lighting a flow paints the whole diagram: not while a zoom moves it
+        if (this.settleTimer) this.hoverLater = e.target;
+        else this.hoverAt(e.target);
         return;
       }
       const p = this.local(e);
@@ -628,7 +634,10 @@ export class FlowView {
     };
     on('pointerup', end);
     on('pointercancel', end);
-    on('pointerleave', () => { if (!this.pointers.size && this.hover) { this.hover = null; this.highlight(); } });
+    on('pointerleave', () => {
+      this.hoverLater = null;
+      if (!this.pointers.size && this.hover) { this.hover = null; this.highlight(); }
+    });
     this.resize = new ResizeObserver((entries) => {
       const r = entries.at(-1)?.contentRect;
       if (r) this.box = { w: r.width, h: r.height };
