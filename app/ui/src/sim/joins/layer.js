@@ -6,7 +6,7 @@ import * as THREE from 'three';
 import { footprintOf, boundsOf } from '../edit/geometry.js';
 import { FLOWS } from '../catalog/flows.js';
 import { JOIN_LOOK } from '../models/model.js';
-import { groundRoute, groundFootprints, densify, attachPoint, tilesOf, newTrace, traceTouches } from './route.js';
+import { groundRoute, groundRouteHolds, groundFootprints, densify, attachPoint, tilesOf, newTrace } from './route.js';
 import { eavePoint, valveOffset } from './rules.js';
 import { toWorld } from './frame.js';
 import { withItem } from './roles.js';
@@ -501,19 +501,21 @@ function watchedOf(tiles, near) {
 }
 export const watched = (tiles, near) => watchedOf(tiles, near).map((f) => f.pose).join(';');
 
-// Whether a footprint that moved (or came or went) among those a route
-// watched came within the margin of what the router tested.
-function movedOnto(route, now) {
+// The boxes of the footprints that moved, came or went among those a route
+// watched: where they were and where they are.
+function movedBoxes(route, now) {
   const before = new Map(route.watched.map((f) => [f.uid, f]));
   const same = (a, b) => a.minX === b.minX && a.maxX === b.maxX && a.minZ === b.minZ && a.maxZ === b.maxZ;
+  const out = [];
   for (const f of now) {
     const o = before.get(f.uid);
     before.delete(f.uid);
     if (o && o.pose === f.pose && same(o.box, f.box)) continue;
-    if (traceTouches(route.trace, f.box, WATCH_MARGIN) || (o && traceTouches(route.trace, o.box, WATCH_MARGIN))) return true;
+    out.push(f.box);
+    if (o) out.push(o.box);
   }
-  for (const o of before.values()) if (traceTouches(route.trace, o.box, WATCH_MARGIN)) return true;
-  return false;
+  for (const o of before.values()) out.push(o.box);
+  return out;
 }
 
 // Hides a thing's feed parts and, while it serves as a join's via, its tank.
@@ -585,8 +587,9 @@ export class JoinLayer {
   }
 
   // A ground route {pts, trace, watched, near}, kept from an earlier pass
-  // (or `prior`) unless a footprint moved onto what its router tested (the
-  // panels of a solar bundle share most of theirs); its tiles join `tiles`.
+  // (or `prior`) while the router's tests near the footprints that moved
+  // answer as before (the panels of a solar bundle share most of their
+  // routes); its tiles join `tiles`.
   routed(ctx, tiles, from, to, lift, skip, prior = null) {
     const key = `${from}|${to}|${lift}|${skip}`;
     const near = ctx.near();
@@ -595,8 +598,9 @@ export class JoinLayer {
       const now = watchedOf(r.trace.tiles, near);
       const poses = now.map((f) => f.pose).join(';');
       if (poses !== r.near) {
-        if (movedOnto(r, now)) r = null;
-        else Object.assign(r, { watched: now, near: poses });
+        const lot = { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints };
+        if (groundRouteHolds(r.trace, lot, skip, movedBoxes(r, now), WATCH_MARGIN)) Object.assign(r, { watched: now, near: poses });
+        else r = null;
       }
     }
     if (!r) {

@@ -64,17 +64,16 @@ function outside(polys, [x, z], by) {
 }
 
 // What a route looked at (a trace): `tiles`, the 2 m tiles of every point it
-// tested; `spots`, boxes [minX, minZ, maxX, maxZ, …] holding those points;
-// `cells` and `grid`, the search's expanded cells, whose walls it read one
-// cell round. A footprint more than the margin from all of these cannot have
-// changed the answer.
+// tested, and what traceHolds needs to make those tests again: the ends, the
+// stretches tested for a clear line (`segs`) with their answers, and the
+// search's grid with the walls it read (`grid`).
 export const SEEN_TILE = 2;
 export const tileKey = (i, j) => (i + 32768) * 65536 + (j + 32768);
 const tileOf = (v) => Math.floor(v / SEEN_TILE);
 function see(trace, x, z) {
   trace.tiles.add(tileKey(tileOf(x), tileOf(z)));
 }
-export const newTrace = () => ({ tiles: new Set(), spots: [], cells: [], grid: null });
+export const newTrace = () => ({ tiles: new Set(), grid: null, segs: [] });
 
 // The tiles a box grown by `pad` touches.
 export function tilesOf(box, pad) {
@@ -83,23 +82,6 @@ export function tilesOf(box, pad) {
     for (let j = tileOf(box.minZ - pad); j <= tileOf(box.maxZ + pad); j++) out.push(tileKey(i, j));
   }
   return out;
-}
-
-// Whether a route's trace comes within `pad` of a box.
-export function traceTouches(trace, box, pad) {
-  const x0 = box.minX - pad, x1 = box.maxX + pad, z0 = box.minZ - pad, z1 = box.maxZ + pad;
-  const sp = trace.spots;
-  for (let k = 0; k < sp.length; k += 4) {
-    if (sp[k + 2] >= x0 && sp[k] <= x1 && sp[k + 3] >= z0 && sp[k + 1] <= z1) return true;
-  }
-  const g = trace.grid;
-  if (!g) return false;
-  for (const c of trace.cells) {
-    const i = c % g.nx, j = (c - i) / g.nx;
-    const cx = g.gx0 + (i + 0.5) * g.cell, cz = g.gz0 + (j + 0.5) * g.cell;
-    if (cx + g.cell >= x0 && cx - g.cell <= x1 && cz + g.cell >= z0 && cz - g.cell <= z1) return true;
-  }
-  return false;
 }
 
 // Footprints with their bounds in flat arrays, for the router's many tests.
@@ -155,9 +137,42 @@ function segmentClear(obs, a, b, step, margin, skipNear = [], seen = null) {
   if (seen) {
     // the stretch tested, from a to the last point looked at
     const x = a[0] + ((b[0] - a[0]) * last) / n, z = a[1] + ((b[1] - a[1]) * last) / n;
-    seen.spots.push(Math.min(a[0], x), Math.min(a[1], z), Math.max(a[0], x), Math.max(a[1], z));
+    seen.segs.push(a[0], a[1], b[0], b[1], skipNear.length ? 1 : 0, clear ? 1 : 0, Math.min(a[0], x), Math.min(a[1], z), Math.max(a[0], x), Math.max(a[1], z));
   }
   return clear;
+}
+
+// The footprints the router steers round: those with a corner within 12 m
+// of the box between the ends.
+const obstaclesNear = (footprints, box) => footprints.filter((p) => p.some(([x, z]) => x >= box.minX - 12 && x <= box.maxX + 12 && z >= box.minZ - 12 && z <= box.maxZ + 12));
+
+// Whether the route a trace was taken of still comes out the same over the
+// footprints as they now stand, given the boxes of those that moved (where
+// they were and where they are): every test the router made near one of
+// them is made again and must answer as before. `pad` holds the margin and
+// any slack the boxes need.
+export function traceHolds(trace, footprints, moved, pad) {
+  const near = (x0, z0, x1, z1) => moved.some((b) => x1 >= b.minX - pad && x0 <= b.maxX + pad && z1 >= b.minZ - pad && z0 <= b.maxZ + pad);
+  if (!trace.a || near(...trace.a, ...trace.a) || near(...trace.b, ...trace.b)) return false;
+  const obs = obstaclesOf(obstaclesNear(footprints, trace.box));
+  const { cell, margin } = trace;
+  const sg = trace.segs;
+  for (let k = 0; k < sg.length; k += 10) {
+    if (!near(sg[k + 6], sg[k + 7], sg[k + 8], sg[k + 9])) continue;
+    const clear = segmentClear(obs, [sg[k], sg[k + 1]], [sg[k + 2], sg[k + 3]], cell / 2, margin, sg[k + 4] ? trace.ends : []);
+    if (clear !== Boolean(sg[k + 5])) return false;
+  }
+  const g = trace.grid;
+  if (!g) return true;
+  const all = obs.polys.map((_, k) => k);
+  for (let k = 0; k < g.state.length; k++) {
+    if (!g.state[k] || g.free.has(k)) continue;
+    const i = k % g.nx, j = (k - i) / g.nx;
+    const x = g.gx0 + (i + 0.5) * g.cell, z = g.gz0 + (j + 0.5) * g.cell;
+    if (!near(x, z, x, z)) continue;
+    if (blockedAt(obs, all, all.length, x, z, margin) !== (g.state[k] === 2)) return false;
+  }
+  return true;
 }
 
 // Points [x, z] from a to b round the footprints (lists of [x, z] corners),
@@ -169,10 +184,8 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
   const start = outside(footprints, a, margin + 0.12) ?? a;
   const end = outside(footprints, b, margin + 0.12) ?? b;
   if (seen) {
-    for (const [x, z] of [a, b, start, end]) {
-      see(seen, x, z);
-      seen.spots.push(x, z, x, z);
-    }
+    for (const [x, z] of [a, b, start, end]) see(seen, x, z);
+    Object.assign(seen, { a, b, cell, margin, ends: [[start[0], start[1], cell * 1.5], [end[0], end[1], cell * 1.5]] });
   }
   const wrap = (mid) => {
     const out = [a];
@@ -186,7 +199,8 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
     minX: Math.min(start[0], end[0]), maxX: Math.max(start[0], end[0]),
     minZ: Math.min(start[1], end[1]), maxZ: Math.max(start[1], end[1]),
   };
-  const obs = obstaclesOf(footprints.filter((p) => p.some(([x, z]) => x >= box.minX - 12 && x <= box.maxX + 12 && z >= box.minZ - 12 && z <= box.maxZ + 12)));
+  if (seen) seen.box = box;
+  const obs = obstaclesOf(obstaclesNear(footprints, box));
   if (segmentClear(obs, start, end, cell / 2, margin, [], seen)) return wrap([]);
 
   const gx0 = Math.max(-half, box.minX - 8), gx1 = Math.min(half, box.maxX + 8);
@@ -225,10 +239,14 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
   };
   const cellOf = ([x, z]) => [Math.min(nx - 1, Math.max(0, Math.floor((x - gx0) / cell))), Math.min(nz - 1, Math.max(0, Math.floor((z - gz0) / cell)))];
   const s = cellOf(start), e = cellOf(end);
+  const free = new Set();
   for (const [ci, cj] of [s, e]) {
     for (let dj = -1; dj <= 1; dj++) for (let di = -1; di <= 1; di++) {
       const i = ci + di, j = cj + dj;
-      if (i >= 0 && j >= 0 && i < nx && j < nz) state[idx(i, j)] = 1;
+      if (i >= 0 && j >= 0 && i < nx && j < nz) {
+        state[idx(i, j)] = 1;
+        free.add(idx(i, j));
+      }
     }
   }
 
@@ -277,7 +295,7 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
     }
     return top;
   };
-  if (seen) seen.grid = { gx0, gz0, cell, nx };
+  if (seen) seen.grid = { gx0, gz0, cell, nx, state, free };
   const sk = idx(...s), ek = idx(...e);
   g[sk] = 0;
   pushH(est(...s), sk);
@@ -292,7 +310,6 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
       // the search reads the walls of the cells round this one
       const x0 = cx(i) - cell, x1 = cx(i) + cell, z0 = cz(j) - cell, z1 = cz(j) + cell;
       see(seen, x0, z0); see(seen, x1, z0); see(seen, x0, z1); see(seen, x1, z1);
-      seen.cells.push(k);
     }
     for (let dj = -1; dj <= 1; dj++) for (let di = -1; di <= 1; di++) {
       if (!di && !dj) continue;
@@ -372,6 +389,13 @@ export function groundRoute(from, to, lot, lift, skipUids = [], step = 0.5, seen
     pts[k][1] = Math.min(pts[k][1] + 0.04, to[1]);
   }
   return pts;
+}
+
+// traceHolds for a ground route: the footprints as groundRoute takes them.
+export function groundRouteHolds(trace, lot, skipUids, moved, pad) {
+  const skip = new Set(skipUids);
+  const polys = (lot.footprints?.() ?? groundFootprints(lot)).filter((f) => !skip.has(f.uid)).map((f) => f.poly);
+  return traceHolds(trace, polys, moved, pad);
 }
 
 // Where a join meets a thing: the nearest point of its footprint to the other
