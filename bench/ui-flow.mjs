@@ -67,6 +67,7 @@ console.log(`needs maths + flow graph + balance, ${COUNT} things and ${JOINS} jo
   const meshes = (root) => { let n = 0; root.traverse((o) => { if (o.isMesh) n++; }); return n; };
   const firsts = [];
   const redraws = [];
+  const each = [];
   let rebuilt = 0;
   let drawn = 0;
   for (let run = 0; run < 6; run++) {
@@ -77,6 +78,7 @@ console.log(`needs maths + flow graph + balance, ${COUNT} things and ${JOINS} jo
     drawn = meshes(layer.root);
     // one thing moves a metre and back: only the joins whose signature changed are built again
     const moved = things[run * 17 % COUNT];
+    const own = all.filter((j) => j.from === moved.uid || j.to === moved.uid || j.via === moved.uid).length;
     for (const dx of [1, -1]) {
       const before = new Map([...layer.live].map(([id, e]) => [id, e.drawing]));
       moved.x += dx;
@@ -84,12 +86,14 @@ console.log(`needs maths + flow graph + balance, ${COUNT} things and ${JOINS} jo
       layer.sync(all, lot);
       redraws.push(performance.now() - t1);
       rebuilt = [...layer.live].filter(([id, e]) => before.get(id) !== e.drawing).length;
+      if (run) each.push(`${moved.id} with ${own} joins ${redraws.at(-1).toFixed(0)} ms, ${rebuilt} built`);
     }
     layer.dispose();
   }
   const kinds = Object.entries(all.reduce((m, j) => ({ ...m, [j.kind]: (m[j.kind] ?? 0) + 1 }), {})).map(([k, n]) => `${n} ${k}`).join(', ');
   console.log(`join layer, ${COUNT} things and ${all.length} joins (${kinds}): first draw ${stats(firsts.slice(1))}, ${drawn} meshes`);
   console.log(`join layer redraw after one thing moved 1 m: ${stats(redraws.slice(2))}; ${rebuilt} of ${all.length} joins built again (the last move)`);
+  console.log(`  each move (there and back): ${each.join('; ')}`);
 }
 if (process.argv.includes('--node')) process.exit(0);
 
