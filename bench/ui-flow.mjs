@@ -3,7 +3,8 @@
 // layer's first draw of 400 joins and its redraw after one thing moved; in
 // Chromium on the web edition, the flow view's update (switching to Flow draws
 // it) and the frame times while the diagram is panned and zoomed (also with
-// four wheel events a frame).
+// four wheel events a frame), and the frame that writes a zoom into the
+// drawing once the wheel rests.
 // Run: node bench/ui-flow.mjs (after npm run build:web in app/ui);
 // node bench/ui-flow.mjs --node for the Node figures alone.
 // Targets: graph and balance < 30 ms; view update < 100 ms; pan and zoom frames < 33 ms.
@@ -66,6 +67,7 @@ console.log(`needs maths + flow graph + balance, ${COUNT} things and ${JOINS} jo
   const meshes = (root) => { let n = 0; root.traverse((o) => { if (o.isMesh) n++; }); return n; };
   const firsts = [];
   const redraws = [];
+  const each = [];
   let rebuilt = 0;
   let drawn = 0;
   for (let run = 0; run < 6; run++) {
@@ -76,6 +78,7 @@ console.log(`needs maths + flow graph + balance, ${COUNT} things and ${JOINS} jo
     drawn = meshes(layer.root);
     // one thing moves a metre and back: only the joins whose signature changed are built again
     const moved = things[run * 17 % COUNT];
+    const own = all.filter((j) => j.from === moved.uid || j.to === moved.uid || j.via === moved.uid).length;
     for (const dx of [1, -1]) {
       const before = new Map([...layer.live].map(([id, e]) => [id, e.drawing]));
       moved.x += dx;
@@ -83,12 +86,14 @@ console.log(`needs maths + flow graph + balance, ${COUNT} things and ${JOINS} jo
       layer.sync(all, lot);
       redraws.push(performance.now() - t1);
       rebuilt = [...layer.live].filter(([id, e]) => before.get(id) !== e.drawing).length;
+      if (run) each.push(`${moved.id} with ${own} joins ${redraws.at(-1).toFixed(0)} ms, ${rebuilt} built`);
     }
     layer.dispose();
   }
   const kinds = Object.entries(all.reduce((m, j) => ({ ...m, [j.kind]: (m[j.kind] ?? 0) + 1 }), {})).map(([k, n]) => `${n} ${k}`).join(', ');
   console.log(`join layer, ${COUNT} things and ${all.length} joins (${kinds}): first draw ${stats(firsts.slice(1))}, ${drawn} meshes`);
   console.log(`join layer redraw after one thing moved 1 m: ${stats(redraws.slice(2))}; ${rebuilt} of ${all.length} joins built again (the last move)`);
+  console.log(`  each move (there and back): ${each.join('; ')}`);
 }
 if (process.argv.includes('--node')) process.exit(0);
 
@@ -153,6 +158,10 @@ try {
     await page.mouse.wheel(0, i % 20 < 10 ? -60 : 60);
   }
   console.log(`zoom frames: ${stats(await collect())}`);
+  // the drawing takes the zoom once the wheel rests: that frame alone
+  await record();
+  await page.waitForTimeout(500);
+  console.log(`zoom settling, longest frame: ${Math.max(...(await collect())).toFixed(1)} ms`);
 
   // Trackpads and fine wheels send several events a frame: each one's handling
   // (a layout forced by measuring the view would show here) and the frames.
@@ -173,7 +182,8 @@ try {
     return { handling, gaps };
   }, { x: cx, y: cy });
   console.log(`zoom, 4 wheel events a frame: handling ${stats(burst.handling)}; frames ${stats(burst.gaps)}`);
-  const transform = await page.evaluate(() => document.querySelector('.fv-world').getAttribute('transform'));
+  await page.waitForTimeout(500);
+  const transform = await page.evaluate(() => `${document.querySelector('.fv-world').getAttribute('transform')}; while resting the drawing's own CSS transform is "${document.querySelector('.fv-svg').style.transform}"`);
   console.log(`the view moves one transform: ${transform}`);
 } finally {
   await close();

@@ -198,3 +198,32 @@ test('fitting: readable scale unless forced, centred on the first person and kep
   const back = edgePath({ flow: 'food', back: true, lane: 2 }, a, b, 500);
   assert.equal(back.mid.y, 500 + 30 + 18, 'a back edge loops 30 below the lowest card, 9 more a lane');
 });
+
+test('edge labels keep off the cards: the middle when clear, further along the edge when a card sits there', async () => {
+  const { placeLabels, edgePath } = await import('../../src/sim/flows/view.js');
+  const from = { x: 0, y: 0, w: 172, h: 90, ins: [], outs: [{ flow: 'water' }] };
+  const to = { x: 576, y: 240, w: 172, h: 90, ins: [{ flow: 'water' }], outs: [] };
+  const path = edgePath({ flow: 'water' }, from, to, 200);
+  const hits = (l, cards) => cards.some((c) => l.x + l.w / 2 > c.x && l.x - l.w / 2 < c.x + c.w && l.y + 8.5 > c.y && l.y - 8.5 < c.y + c.h);
+  const label = () => ({ x: path.mid.x, y: path.mid.y, w: 60, spots: path.spots });
+
+  const [free] = placeLabels([label()], [from, to]);
+  assert.deepEqual([free.x, free.y], [path.mid.x, path.mid.y], 'nothing in the way: the middle');
+
+  // a card standing on the curve's middle (a column between the two ends)
+  const middle = { x: path.mid.x - 86, y: path.mid.y - 30, w: 172, h: 60 };
+  const cards = [from, to, middle];
+  const [moved] = placeLabels([label()], cards);
+  assert.ok(!hits(moved, cards), `off the cards at ${moved.x}, ${moved.y}`);
+  assert.ok(path.spots.some((p) => p.x === moved.x), 'still on its edge');
+
+  // two labels of one spot: the second stacks below the first, and both stay off the cards
+  const two = placeLabels([label(), label()], cards);
+  assert.ok(two.every((l) => !hits(l, cards)));
+  assert.notDeepEqual([two[0].x, two[0].y], [two[1].x, two[1].y]);
+
+  // every spot on a card: the one that covers least (here the lowest, half off the card)
+  const block = { x: -1000, y: -1000, w: 3000, h: path.spots.reduce((m, p) => Math.max(m, p.y), 0) + 1000 };
+  const [least] = placeLabels([label()], [block]);
+  assert.equal(least.y, Math.max(...path.spots.map((p) => p.y)));
+});

@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import {
   modelShape, shapeOf, shapeFromPoints, stretchShape, doorOf, doorFromBox,
 } from '../../src/sim/models/shape.js';
-import { routeAround, densify, groundRoute, attachPoint, nearestOnOutline } from '../../src/sim/joins/route.js';
-import { footprintOf } from '../../src/sim/edit/geometry.js';
+import { routeAround, densify, groundRoute, attachPoint, nearestOnOutline, newTrace, traceHolds } from '../../src/sim/joins/route.js';
+import { footprintOf, boundsOf } from '../../src/sim/edit/geometry.js';
 import { roofModuleMesh } from '../../src/sim/models/roofmodule.js';
 import { byId } from '../../src/sim/catalog/catalog.js';
 
@@ -78,6 +78,48 @@ test('a route is straight when nothing is in the way and bends round a house 0.3
   assert.ok(nearestOnOutline(house, ...out[1]).d >= 0.42 - 1e-6);
   // a wall across the whole lot leaves no way round: the straight line
   assert.equal(routeAround([0, 0], [0, 20], [[[-40, 10], [40, 10], [40, 12], [-40, 12]]], 40).length, 2);
+});
+
+test('a route\'s trace tells whether moved footprints can have changed it', () => {
+  const shed = (x, z) => footprintOf({ x, z, rot: 0 }, { minX: -1, maxX: 1, minZ: -1, maxZ: 1 });
+  for (const polys of [[house], []]) {
+    const trace = newTrace();
+    const pts = routeAround([-8, 0], [8, 0], polys, 30, undefined, undefined, trace);
+    assert.deepEqual(pts, routeAround([-8, 0], [8, 0], polys, 30), 'tracing changes nothing');
+    // a shed set down far off, or (with the house) inside it where every cell
+    // is a wall already, leaves the route; one on the route, or by its end, may not
+    const inside = polys.length ? [[0, 0, true]] : [];
+    for (const [x, z, holds] of [[0, 12, true], [-20, 0, true], ...inside, [...pts[1], false], [8, 1.2, false]]) {
+      const moved = shed(x, z);
+      const after = [...polys, moved];
+      assert.equal(traceHolds(trace, after, [boundsOf(moved)], 0.31), holds, `shed at ${x}, ${z} with ${polys.length} houses`);
+      if (holds) assert.deepEqual(routeAround([-8, 0], [8, 0], after, 30), pts, 'and routing agrees');
+    }
+  }
+});
+
+test('on seeded crowded lots, a route the trace says still holds comes out the same when routed again', () => {
+  let seed = 5;
+  const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const box = (x, z, w, h, a) => footprintOf({ x, z, rot: (a * 180) / Math.PI }, { minX: -w, maxX: w, minZ: -h, maxZ: h });
+  let held = 0;
+  for (let t = 0; t < 120; t++) {
+    const spec = Array.from({ length: 10 + Math.floor(rand() * 100) }, () => [rand() * 60 - 30, rand() * 40 - 20, 0.3 + rand() * 3, 0.3 + rand() * 3, rand() * 3]);
+    const polys = spec.map((q) => box(...q));
+    const a = [rand() * 60 - 30, rand() * 40 - 20], b = [rand() * 60 - 30, rand() * 40 - 20];
+    const trace = newTrace();
+    const pts = routeAround(a, b, polys, 40, undefined, undefined, trace);
+    const k = Math.floor(rand() * polys.length);
+    const q = [...spec[k]];
+    q[0] += (rand() - 0.5) * 3;
+    q[1] += (rand() - 0.5) * 3;
+    const after = [...polys];
+    after[k] = box(...q);
+    if (!traceHolds(trace, after, [boundsOf(polys[k]), boundsOf(after[k])], 0.31)) continue;
+    held += 1;
+    assert.deepEqual(routeAround(a, b, after, 40), pts, `lot ${t}`);
+  }
+  assert.ok(held > 60, `${held} of 120 held`);
 });
 
 test('densify keeps the ends and caps the step; a ground route follows the ground and keeps its ends', () => {

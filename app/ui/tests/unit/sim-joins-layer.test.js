@@ -143,3 +143,26 @@ test('the join look hides feed parts and a via\'s tank', () => {
   setJoinLook(g, { via: false });
   assert.deepEqual(g.children.map((c) => c.visible), [true, false, true]);
 });
+
+test('a routed run is drawn again only when what it went round changes its route', () => {
+  const things = [at('bat', 'delta3plus', 0, 0), at('fr', 'fridge', 8, 0), at('b', 'barrel', 4, 6)];
+  const { layer, lot, joins } = layerWith(things);
+  const cord = joins.find((j) => j.kind === 'cord');
+  layer.sync([cord], lot);
+  const first = layer.live.get(cord.id).drawing;
+  // the barrel moves about but stays clear of the straight run
+  for (const z of [5, 1.2, 7]) {
+    things[2].z = z;
+    layer.sync([cord], lot);
+    assert.equal(layer.live.get(cord.id).drawing, first, `barrel at z ${z}`);
+  }
+  // set on the run, it bends the cord round it
+  things[2].z = 0;
+  layer.sync([cord], lot);
+  const bent = layer.live.get(cord.id);
+  assert.notEqual(bent.drawing, first);
+  assert.ok(bent.routes[0].pts.some(([, , z]) => Math.abs(z) > 0.3), 'goes round the barrel');
+  // a ghost of the same join over the same lot is not drawn
+  layer.preview([cord], lot);
+  assert.equal(layer.preview_.size, 0);
+});

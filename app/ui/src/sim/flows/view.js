@@ -18,6 +18,12 @@ const DRAG_PX = 4;
 const DOUBLE_MS = 380;
 const LINE_PX = 33;
 const STUB = 34;
+// A zoom gesture is written into the drawing once it rests this long, or at
+// once when its picture would leave more than BARE_MAX of the view bare or be
+// enlarged past BLUR_MAX.
+const SETTLE_MS = 160;
+const BARE_MAX = 0.25;
+const BLUR_MAX = 3;
 
 // Icons for the glyphs that are not flow kinds (24 x 24 strokes).
 const GLYPHS = {
@@ -72,43 +78,88 @@ function iconAt(glyph, x, y, size, color) {
 const colorOf = (flow) => FLOWS[flow]?.color ?? '#999';
 const labelOf = (flow) => FLOWS[flow]?.label ?? flow;
 
-function bezierMid(a, c1, c2, b) {
-  return { x: (a.x + 3 * c1.x + 3 * c2.x + b.x) / 8, y: (a.y + 3 * c1.y + 3 * c2.y + b.y) / 8 };
-}
+const bezierAt = (a, c1, c2, b, t) => {
+  const u = 1 - t;
+  return {
+    x: u * u * u * a.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * b.x,
+    y: u * u * u * a.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * b.y,
+  };
+};
 
-// The curve of an edge, and the point its label sits on.
+// Where along a curve its label may sit, best first: the middle, then
+// further out either way.
+const LABEL_AT = [0.5, 0.4, 0.6, 0.3, 0.7, 0.22, 0.78];
+
+// The curve of an edge, and the spots its label may sit on (the middle first).
 export function edgePath(e, from, to, lowest) {
   const a = portPoint(from, 'out', e.flow);
   const b = portPoint(to, 'in', e.flow);
   if (e.back) {
     const y = lowest + 30 + 9 * (e.lane ?? 0);
     const d = `M${a.x},${a.y} C${a.x + 52},${a.y} ${a.x + 52},${y} ${a.x},${y} L${b.x},${y} C${b.x - 52},${y} ${b.x - 52},${b.y} ${b.x},${b.y}`;
-    return { d, mid: { x: (a.x + b.x) / 2, y } };
+    const mid = { x: (a.x + b.x) / 2, y };
+    return { d, mid, spots: [mid] };
   }
   const c = Math.max(40, Math.abs(b.x - a.x) / 2);
   const c1 = { x: a.x + c, y: a.y }, c2 = { x: b.x - c, y: b.y };
-  return { d: `M${a.x},${a.y} C${c1.x},${c1.y} ${c2.x},${c2.y} ${b.x},${b.y}`, mid: bezierMid(a, c1, c2, b) };
+  const spots = LABEL_AT.map((t) => bezierAt(a, c1, c2, b, t));
+  return { d: `M${a.x},${a.y} C${c1.x},${c1.y} ${c2.x},${c2.y} ${b.x},${b.y}`, mid: spots[0], spots };
 }
 
-// Moves each label below any placed one it would overlap (sorted by x, then y).
-export function placeLabels(labels) {
+const LABEL_H = 17;
+
+// How much of a label at (x, y) lies on the cards (their area in common).
+function onCards(cards, x, y, w) {
+  const x0 = x - w / 2 - 2, x1 = x + w / 2 + 2, y0 = y - LABEL_H / 2 - 2, y1 = y + LABEL_H / 2 + 2;
+  let area = 0;
+  for (const c of cards) {
+    const ox = Math.min(x1, c.x + c.w) - Math.max(x0, c.x);
+    if (ox <= 0) continue;
+    const oy = Math.min(y1, c.y + c.h) - Math.max(y0, c.y);
+    if (oy > 0) area += ox * oy;
+  }
+  return area;
+}
+
+// Places the labels (sorted by x, then y): each takes the first of its spots
+// (`spots`, else where it is) that keeps it off the cards, moving below any
+// placed label it would overlap; where every spot lands on a card, the one
+// that covers the least.
+export function placeLabels(labels, cards = []) {
   const sorted = [...labels].sort((p, q) => p.x - q.x || p.y - q.y);
   const placed = [];
   let widest = 0;
-  for (const l of sorted) {
+  let shift = 0; // the most a placed label went right of its middle
+  // a spot moved below the placed labels it would overlap
+  const stack = (x, y, w) => {
     for (let i = 0; i < 40; i++) {
       let hit = null;
-      // placed labels lie to the left; only those within reach can overlap
+      // placed labels come by their middles' x; only those within reach can overlap
       for (let j = placed.length - 1; j >= 0; j--) {
         const o = placed[j];
-        if (l.x - o.x >= (widest + l.w) / 2 + 2) break;
-        if (Math.abs(o.x - l.x) < (o.w + l.w) / 2 + 2 && Math.abs(o.y - l.y) < 18) { hit = o; break; }
+        if (x - (o.mx + shift) >= (widest + w) / 2 + 2) break;
+        if (Math.abs(o.x - x) < (o.w + w) / 2 + 2 && Math.abs(o.y - y) < 18) { hit = o; break; }
       }
       if (!hit) break;
-      l.y = hit.y + 18.5;
+      y = hit.y + 18.5;
     }
+    return y;
+  };
+  for (const l of sorted) {
+    const spots = l.spots?.length ? l.spots : [{ x: l.x, y: l.y }];
+    let best = null;
+    for (const spot of spots) {
+      const y = stack(spot.x, spot.y, l.w);
+      const cover = onCards(cards, spot.x, y, l.w);
+      if (!best || cover < best.cover) best = { x: spot.x, y, cover };
+      if (!cover) break;
+    }
+    l.mx = l.x;
+    l.x = best.x;
+    l.y = best.y;
     placed.push(l);
     widest = Math.max(widest, l.w);
+    shift = Math.max(shift, l.x - l.mx);
   }
   return sorted;
 }
@@ -220,7 +271,7 @@ export class FlowView {
     for (const e of graph.edges) {
       const from = byId.get(e.from), to = byId.get(e.to);
       if (!from || !to) continue;
-      const { d, mid } = edgePath(e, from, to, lowest);
+      const { d, mid, spots } = edgePath(e, from, to, lowest);
       const known = Number.isFinite(e.qty);
       const width = known && most.get(e.flow) > 0 ? 1.6 + 3.6 * Math.sqrt(e.qty / most.get(e.flow)) : 1.4;
       const cls = ['fv-edge', `flow-${e.flow}`, e.hauled ? 'is-hauled' : '', known ? '' : 'is-unknown', e.back ? 'is-back' : ''].filter(Boolean).join(' ');
@@ -230,7 +281,7 @@ export class FlowView {
       this.edgeEls.push(path);
       if (known || e.flow === 'sunlight' || e.hauled) {
         const words = e.flow === 'sunlight' && !known ? e.label ?? '' : [known ? fmtAmount(e.qty, e.unit) : '', e.hauled ? e.label : ''].filter(Boolean).join(' · ');
-        if (words) labels.push({ x: mid.x, y: mid.y, w: 10.5 * 0.56 * words.length + 14, words, flow: e.flow, edge: e });
+        if (words) labels.push({ x: mid.x, y: mid.y, spots, w: 10.5 * 0.56 * words.length + 14, words, flow: e.flow, edge: e });
       }
     }
 
@@ -258,7 +309,7 @@ export class FlowView {
     for (const n of graph.nodes) nodes.append(this.card(n));
 
     const labelLayer = el('g', { class: 'fv-labels' });
-    for (const l of placeLabels(labels)) {
+    for (const l of placeLabels(labels, graph.nodes)) {
       labelLayer.append(el('g', { class: `fv-elabel flow-${l.flow}${l.edge.hauled ? ' is-hauled' : ''}`, 'data-flow': l.flow },
         el('rect', { x: l.x - l.w / 2, y: l.y - 8.5, width: l.w, height: 17, rx: 8.5, stroke: colorOf(l.flow) }),
         text({ x: l.x, y: l.y + 3.6, 'text-anchor': 'middle' }, l.words)));
@@ -379,7 +430,7 @@ export class FlowView {
   size() {
     if (this.frame?.view) return this.frame.view;
     if (this.box?.w > 0 && this.box?.h > 0) return this.box;
-    const r = this.svg.getBoundingClientRect();
+    const r = this.el.getBoundingClientRect();
     this.box = { w: r.width, h: r.height };
     return { w: r.width || this.host.clientWidth || 800, h: r.height || this.host.clientHeight || 600 };
   }
@@ -388,18 +439,66 @@ export class FlowView {
     return this.frame?.insets ?? this.hooks.insets?.();
   }
 
+  // Writes the view's transform into the drawing.
   apply() {
     if (this.raf) cancelAnimationFrame(this.raf);
     this.raf = 0;
+    clearTimeout(this.settleTimer);
+    this.settleTimer = 0;
     this.world.setAttribute('transform', `translate(${this.tx.toFixed(2)},${this.ty.toFixed(2)}) scale(${this.k.toFixed(4)})`);
+    this.drawn = { k: this.k, tx: this.tx, ty: this.ty };
+    if (this.svg.style.transform) this.svg.style.transform = '';
     const far = this.k < FAR;
     if (far !== this.far) this.el.classList.toggle('is-far', (this.far = far));
+    if (this.hoverLater) {
+      this.hoverAt(this.hoverLater);
+      this.hoverLater = null;
+    }
   }
 
   // Wheel, drag and pinch can come several times a frame: the transform is
   // written once, on the next frame.
   schedule() {
+    if (this.raf && this.live) {
+      cancelAnimationFrame(this.raf);
+      this.raf = 0;
+    }
+    this.live = false;
     if (!this.raf) this.raf = requestAnimationFrame(() => { this.raf = 0; this.apply(); });
+  }
+
+  // During a zoom gesture the drawing as last written is moved by a CSS
+  // transform, which the compositor applies without painting the diagram
+  // again; the drawing takes the transform once the gesture has rested for
+  // SETTLE_MS, or sooner when the moved picture would leave too much of the
+  // view empty or grow too blurred.
+  gesture() {
+    clearTimeout(this.settleTimer);
+    this.settleTimer = setTimeout(() => this.apply(), SETTLE_MS);
+    if (this.raf) return;
+    this.live = true;
+    this.raf = requestAnimationFrame(() => {
+      this.raf = 0;
+      this.live = false;
+      this.preview();
+    });
+  }
+
+  preview() {
+    const d = this.drawn;
+    if (!d) {
+      this.apply();
+      return;
+    }
+    const s = this.k / d.k;
+    const dx = this.tx - s * d.tx, dy = this.ty - s * d.ty;
+    const { w, h } = this.size();
+    const bare = Math.max(dx / w, dy / h, (w - dx - s * w) / w, (h - dy - s * h) / h);
+    if (bare > BARE_MAX || s > BLUR_MAX) {
+      this.apply();
+      return;
+    }
+    this.svg.style.transform = `translate(${dx.toFixed(2)}px,${dy.toFixed(2)}px) scale(${s.toFixed(5)})`;
   }
 
   fit(force = false) {
@@ -417,14 +516,15 @@ export class FlowView {
     this.fit(force);
   }
 
-  zoomAt(x, y, factor) {
+  zoomAt(x, y, factor, gesture = false) {
     const k = Math.max(MIN_ZOOM, Math.min(MAX_ZOOM, this.k * factor));
     const f = k / this.k;
     this.tx = x - (x - this.tx) * f;
     this.ty = y - (y - this.ty) * f;
     this.k = k;
     this.moved = true;
-    this.schedule();
+    if (gesture) this.gesture();
+    else this.schedule();
   }
 
   zoomCentre(factor) {
@@ -434,11 +534,12 @@ export class FlowView {
     this.zoomAt(l + Math.max(120, w - l - r) / 2, t + Math.max(120, h - t - b) / 2, factor);
   }
 
-  panBy(dx, dy) {
+  panBy(dx, dy, gesture = false) {
     this.tx += dx;
     this.ty += dy;
     this.moved = true;
-    this.schedule();
+    if (gesture) this.gesture();
+    else this.schedule();
   }
 
   // Pans so a card that is not fully in view sits in the middle.
@@ -459,7 +560,8 @@ export class FlowView {
   // pointer's arrival: measuring it on every wheel step, just after the
   // transform changed, would lay the page out again each time.
   measure() {
-    const r = this.svg.getBoundingClientRect();
+    // the view's box: the drawing itself may be moved by a gesture
+    const r = this.el.getBoundingClientRect();
     this.corner = { left: r.left, top: r.top };
   }
 
@@ -479,7 +581,7 @@ export class FlowView {
         return;
       }
       const p = this.local(e);
-      this.zoomAt(p.x, p.y, Math.exp(-e.deltaY * unit * (e.ctrlKey ? 0.01 : 0.0022)));
+      this.zoomAt(p.x, p.y, Math.exp(-e.deltaY * unit * (e.ctrlKey ? 0.01 : 0.0022)), true);
     }, { passive: false });
     on('pointerenter', () => this.measure());
     on('pointerdown', (e) => {
@@ -494,7 +596,9 @@ export class FlowView {
     on('pointermove', (e) => {
       const ptr = this.pointers.get(e.pointerId);
       if (!ptr) {
-        this.hoverAt(e.target);
+        // lighting a flow paints the whole diagram: not while a zoom moves it
+        if (this.settleTimer) this.hoverLater = e.target;
+        else this.hoverAt(e.target);
         return;
       }
       const p = this.local(e);
@@ -503,8 +607,8 @@ export class FlowView {
         ptr.y = p.y;
         const s = this.spread();
         if (this.pinch && s.d > 0) {
-          this.zoomAt(s.x, s.y, s.d / this.pinch.d);
-          this.panBy(s.x - this.pinch.x, s.y - this.pinch.y);
+          this.zoomAt(s.x, s.y, s.d / this.pinch.d, true);
+          this.panBy(s.x - this.pinch.x, s.y - this.pinch.y, true);
         }
         this.pinch = s;
         return;
@@ -518,7 +622,10 @@ export class FlowView {
       const ptr = this.pointers.get(e.pointerId);
       if (!ptr) return;
       this.pointers.delete(e.pointerId);
-      if (this.pointers.size < 2) this.pinch = null;
+      if (this.pointers.size < 2 && this.pinch) {
+        this.pinch = null;
+        this.schedule();
+      }
       if (this.pointers.size) return;
       const dragged = this.dragging;
       this.dragging = false;
@@ -527,7 +634,10 @@ export class FlowView {
     };
     on('pointerup', end);
     on('pointercancel', end);
-    on('pointerleave', () => { if (!this.pointers.size && this.hover) { this.hover = null; this.highlight(); } });
+    on('pointerleave', () => {
+      this.hoverLater = null;
+      if (!this.pointers.size && this.hover) { this.hover = null; this.highlight(); }
+    });
     this.resize = new ResizeObserver((entries) => {
       const r = entries.at(-1)?.contentRect;
       if (r) this.box = { w: r.width, h: r.height };
@@ -585,6 +695,7 @@ export class FlowView {
 
   dispose() {
     clearTimeout(this.selectTimer);
+    clearTimeout(this.settleTimer);
     if (this.raf) cancelAnimationFrame(this.raf);
     this.raf = 0;
     this.resize?.disconnect();

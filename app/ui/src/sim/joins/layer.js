@@ -3,10 +3,10 @@
 // drains, each built up part by part when it is new, with a glowing bead
 // running along it. A join's drawing is kept while its signature holds.
 import * as THREE from 'three';
-import { footprintOf } from '../edit/geometry.js';
+import { footprintOf, boundsOf } from '../edit/geometry.js';
 import { FLOWS } from '../catalog/flows.js';
 import { JOIN_LOOK } from '../models/model.js';
-import { groundRoute, groundFootprints, densify, attachPoint } from './route.js';
+import { groundRoute, groundRouteHolds, groundFootprints, densify, attachPoint, tilesOf, newTrace } from './route.js';
 import { eavePoint, valveOffset } from './rules.js';
 import { toWorld } from './frame.js';
 import { withItem } from './roles.js';
@@ -14,7 +14,6 @@ import { withItem } from './roles.js';
 export const RADIUS = Object.freeze({
   gutter: 0.04, link: 0.03, pv: 0.011, cord: 0.009, gas: 0.012, gasline: 0.02, hose: 0.014, drain: 0.03, overflow: 0.05,
 });
-const ROUTED = new Set(['cord', 'gas', 'gasline', 'hose', 'overflow', 'drain', 'pv']);
 const FLOW_OF = {
   gutter: 'water', link: 'water', hose: 'water', overflow: 'water', pv: 'electricity', cord: 'electricity',
   gas: 'gas', gasline: 'gas', drain: 'greywater',
@@ -226,7 +225,11 @@ function route(ctx, a, b, lift, skip) {
     return pts;
   }
   const lot = { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints };
-  return groundRoute([a.x, a.y, a.z], [b.x, b.y, b.z], lot, lift, skip).map(([x, y, z]) => V(x, y, z));
+  const from = [a.x, a.y, a.z], to = [b.x, b.y, b.z];
+  const cached = ctx.routed?.(from, to, lift, skip) ?? null;
+  const pts = cached ? cached.pts : groundRoute(from, to, lot, lift, skip);
+  ctx.routes?.push({ from, to, lift, skip, pts, cached });
+  return pts.map(([x, y, z]) => V(x, y, z));
 }
 
 function drawRun(d, join, ctx) {
@@ -450,34 +453,69 @@ function bundles(joins, lot) {
   return (j) => of.get(j.id) ?? { owner: j.id, joins: [j] };
 }
 
-// What a join's drawing depends on; the drawing is kept while it holds.
+// What a join's drawing depends on, besides what its routes went round
+// (`watched`); the drawing is kept while both hold.
 export function joinSignature(join, lot, bundleOf = null) {
   const pose = (uid) => {
     const e = uid ? lot.get(uid) : null;
     if (!e?.p) return '-';
     return `${r2(e.p.x)},${r2(e.p.z)},${r2(e.p.rot ?? 0)},${r2(e.y ?? 0)},${(e.p.stretch ?? []).join('x')}`;
   };
-  const parts = [join.id, pose(join.from), pose(join.to), pose(join.via), (join.at ?? []).map(r2).join(','), join.hang ? 'h' : '',
-    join.eave ?? '', join.buried ? 'b' : ''];
+  // a thing on a roof runs down that roof's wall
+  const roof = (uid) => {
+    const e = uid ? lot.get(uid) : null;
+    const on = e?.mount?.on ?? e?.p?.mount?.on;
+    return on ? `^${pose(on)}` : '';
+  };
+  const parts = [join.id, pose(join.from) + roof(join.from), pose(join.to) + roof(join.to), pose(join.via), (join.at ?? []).map(r2).join(','),
+    join.hang ? 'h' : '', join.eave ?? '', join.buried ? 'b' : ''];
   if (join.kind === 'pv' && bundleOf) {
     const b = bundleOf(join);
-    parts.push(`${b.owner}[${b.joins.map((j) => `${j.from}@${pose(j.from)}`).join(';')}]`);
-  }
-  if (ROUTED.has(join.kind) && lot.all) {
-    // the router looks 12 m round its ends; so does the signature
-    const ends = [join.from, join.to].map((u) => lot.get(u)?.p).filter(Boolean);
-    if (ends.length === 2) {
-      const minX = Math.min(ends[0].x, ends[1].x) - 14, maxX = Math.max(ends[0].x, ends[1].x) + 14;
-      const minZ = Math.min(ends[0].z, ends[1].z) - 14, maxZ = Math.max(ends[0].z, ends[1].z) + 14;
-      const near = [];
-      for (const p of lot.all()) {
-        if (p.mount || p.x < minX || p.x > maxX || p.z < minZ || p.z > maxZ) continue;
-        near.push(`${p.uid}:${r1(p.x)},${r1(p.z)},${Math.round(p.rot ?? 0)}`);
-      }
-      parts.push(near.join(';'));
-    }
+    parts.push(`${b.owner}[${b.joins.map((j) => `${j.from}@${pose(j.from)}${roof(j.from)}`).join(';')}]`);
   }
   return parts.join('|');
+}
+
+// The footprints a routed join's drawing watches: those of the ground things
+// within the router's margin of a tile its routes tested, with their
+// positions (1 decimal) and turns. `near` is {list: [{uid, pose, box}], at:
+// Map(tile → [index])} for the lot's ground footprints. The margin has room
+// for what the rounding of positions hides.
+const WATCH_MARGIN = 0.3 + 0.11;
+export function nearIndex(footprints, poseOf) {
+  const at = new Map();
+  const list = footprints.map(({ uid, poly }, i) => {
+    const box = boundsOf(poly);
+    for (const t of tilesOf(box, WATCH_MARGIN)) {
+      if (!at.has(t)) at.set(t, []);
+      at.get(t).push(i);
+    }
+    return { uid, pose: poseOf(uid), box };
+  });
+  return { list, at };
+}
+function watchedOf(tiles, near) {
+  const hit = new Set();
+  for (const t of tiles) for (const i of near.at.get(t) ?? []) hit.add(i);
+  return [...hit].sort((a, b) => a - b).map((i) => near.list[i]);
+}
+export const watched = (tiles, near) => watchedOf(tiles, near).map((f) => f.pose).join(';');
+
+// The boxes of the footprints that moved, came or went among those a route
+// watched: where they were and where they are.
+function movedBoxes(route, now) {
+  const before = new Map(route.watched.map((f) => [f.uid, f]));
+  const same = (a, b) => a.minX === b.minX && a.maxX === b.maxX && a.minZ === b.minZ && a.maxZ === b.maxZ;
+  const out = [];
+  for (const f of now) {
+    const o = before.get(f.uid);
+    before.delete(f.uid);
+    if (o && o.pose === f.pose && same(o.box, f.box)) continue;
+    out.push(f.box);
+    if (o) out.push(o.box);
+  }
+  for (const o of before.values()) out.push(o.box);
+  return out;
 }
 
 // Hides a thing's feed parts and, while it serves as a join's via, its tank.
@@ -499,6 +537,8 @@ export class JoinLayer {
     this.ghosts.name = 'joinGhosts';
     scene.add(this.root, this.ghosts);
     this.live = new Map();
+    this.routeCache = new Map();
+    this.pass = 0;
     this.playing = new Map();
     this.preview_ = new Map();
     this.materials = new Map();
@@ -531,34 +571,102 @@ export class JoinLayer {
 
   context(lot, joins, ghost = false) {
     let grounded = null;
+    let near = null;
     const shapeOf = this.shapeOf;
-    return {
+    const ctx = {
       lot, shapeOf, bundleOf: bundles(joins, lot),
       material: ghost ? () => this.ghost() : (k) => this.material(k),
       // footprints measured once for every run routed in this pass
       footprints: () => (grounded ??= lot?.all ? groundFootprints({ ...lot, shapeOf }) : []),
+      near: () => (near ??= nearIndex(ctx.footprints(), (uid) => {
+        const p = lot.get(uid)?.p ?? {};
+        return `${uid}:${r1(p.x)},${r1(p.z)},${Math.round(p.rot ?? 0)},${(p.stretch ?? []).join('x')},${p.item?.id ?? p.id ?? ''}`;
+      })),
     };
+    return ctx;
+  }
+
+  // A ground route {pts, trace, watched, near}, kept from an earlier pass
+  // (or `prior`) while the router's tests near the footprints that moved
+  // answer as before (the panels of a solar bundle share most of their
+  // routes); its tiles join `tiles`.
+  routed(ctx, tiles, from, to, lift, skip, prior = null) {
+    const key = `${from}|${to}|${lift}|${skip}`;
+    const near = ctx.near();
+    let r = this.routeCache.get(key) ?? prior;
+    if (r) {
+      const now = watchedOf(r.trace.tiles, near);
+      const poses = now.map((f) => f.pose).join(';');
+      if (poses !== r.near) {
+        const lot = { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints };
+        if (groundRouteHolds(r.trace, lot, skip, movedBoxes(r, now), WATCH_MARGIN)) Object.assign(r, { watched: now, near: poses });
+        else r = null;
+      }
+    }
+    if (!r) {
+      const trace = newTrace();
+      const pts = groundRoute(from, to, { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints }, lift, skip, undefined, trace);
+      const now = watchedOf(trace.tiles, near);
+      r = { pts, trace, watched: now, near: now.map((f) => f.pose).join(';') };
+    }
+    this.routeCache.set(key, r);
+    r.pass = this.pass;
+    for (const t of r.trace.tiles) tiles.add(t);
+    return r;
+  }
+
+  // Draws one join, noting its routes and what they went round.
+  build(join, ctx, ghost) {
+    const tiles = new Set();
+    const routes = [];
+    const routed = ctx.lot?.all ? (from, to, lift, skip) => this.routed(ctx, tiles, from, to, lift, skip) : null;
+    const drawing = draw(join, { ...ctx, id: join.id, routes, routed }, ghost);
+    const watch = tiles.size ? tiles : null;
+    return { sig: joinSignature(join, ctx.lot, ctx.bundleOf), watch, routes, near: watch ? watched(watch, ctx.near()) : '', drawing };
+  }
+
+  // Whether a drawing still shows the join as it now stands. When things its
+  // routes went round moved, the routes are checked again: a drawing whose
+  // routes come out the same is kept.
+  holds(had, join, ctx) {
+    if (!had || had.sig !== joinSignature(join, ctx.lot, ctx.bundleOf)) return false;
+    if (!had.watch) return true;
+    if (had.near === watched(had.watch, ctx.near())) {
+      for (const r of had.routes) if (r.cached) r.cached.pass = this.pass;
+      return true;
+    }
+    const tiles = new Set();
+    for (const r of had.routes) {
+      const c = this.routed(ctx, tiles, r.from, r.to, r.lift, r.skip, r.cached);
+      if (c.pts !== r.pts && (c.pts.length !== r.pts.length || c.pts.some((p, i) => p[0] !== r.pts[i][0] || p[1] !== r.pts[i][1] || p[2] !== r.pts[i][2]))) return false;
+      r.cached = c;
+    }
+    had.watch = tiles;
+    had.near = watched(tiles, ctx.near());
+    return true;
   }
 
   // Draws the joins; new ones build up when animating (after `stagger`
   // seconds). Answers the joins that were not drawn before.
   sync(joins, lot, animate = false, stagger = 0) {
+    this.pass += 1;
     const ctx = this.context(lot, joins);
     const seen = new Set();
     const fresh = [];
     for (const j of joins) {
       seen.add(j.id);
-      const sig = joinSignature(j, lot, ctx.bundleOf);
       const had = this.live.get(j.id);
-      if (had && had.sig === sig) continue;
+      if (this.holds(had, j, ctx)) continue;
       if (!had) fresh.push(j);
       if (had) this.drop(j.id);
-      const drawing = draw(j, { ...ctx, id: j.id }, false);
-      this.root.add(drawing.g);
-      this.live.set(j.id, { sig, drawing, join: j });
-      if (animate && !had) this.play(j, drawing, stagger);
+      const built = this.build(j, ctx, false);
+      this.root.add(built.drawing.g);
+      this.live.set(j.id, { ...built, join: j });
+      if (animate && !had) this.play(j, built.drawing, stagger);
     }
     for (const id of [...this.live.keys()]) if (!seen.has(id)) this.drop(id);
+    // routes no drawing asked for in the last two passes are let go
+    for (const [key, r] of this.routeCache) if (r.pass < this.pass - 1) this.routeCache.delete(key);
     this.preview([], lot);
     return fresh;
   }
@@ -629,15 +737,14 @@ export class JoinLayer {
     const ctx = this.context(lot, joins, true);
     const keep = new Set();
     for (const j of joins) {
-      const sig = joinSignature(j, lot, ctx.bundleOf);
-      if (this.live.get(j.id)?.sig === sig) continue;
+      if (this.holds(this.live.get(j.id), j, ctx)) continue;
       keep.add(j.id);
-      if (this.preview_.get(j.id)?.sig === sig) continue;
+      if (this.holds(this.preview_.get(j.id), j, ctx)) continue;
       this.preview_.get(j.id)?.drawing.dispose();
-      const drawing = draw(j, { ...ctx, id: j.id }, true);
-      drawing.g.traverse((o) => { o.castShadow = false; o.receiveShadow = false; });
-      this.ghosts.add(drawing.g);
-      this.preview_.set(j.id, { sig, drawing });
+      const built = this.build(j, ctx, true);
+      built.drawing.g.traverse((o) => { o.castShadow = false; o.receiveShadow = false; });
+      this.ghosts.add(built.drawing.g);
+      this.preview_.set(j.id, built);
     }
     for (const [id, g] of this.preview_) {
       if (keep.has(id)) continue;

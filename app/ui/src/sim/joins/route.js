@@ -46,15 +46,9 @@ function outlineWithin(poly, x, z, margin) {
   return false;
 }
 
-// Within `margin` of a footprint, or inside it. A point well clear of a
-// footprint's bounds is neither (the slack keeps rounding out of it).
+// A point well clear of a footprint's bounds is neither inside it nor within
+// the margin of it (the slack keeps rounding out of it).
 const SLACK = 1e-6;
-const blocked = (polys, x, z, margin) => polys.some((p) => {
-  const b = boundsFor(p);
-  const far = margin + SLACK;
-  if (x < b.minX - far || x > b.maxX + far || z < b.minZ - far || z > b.maxZ + far) return false;
-  return insidePoly(p, x, z) || outlineWithin(p, x, z, margin);
-});
 
 // A point inside a footprint moves out to the nearest point of its outline,
 // pushed out by `by`.
@@ -69,30 +63,130 @@ function outside(polys, [x, z], by) {
   return [p[0] + (dx / len) * by, p[1] + (dz / len) * by];
 }
 
-function segmentClear(all, a, b, step, margin, skipNear = []) {
+// What a route looked at (a trace): `tiles`, the 2 m tiles of every point it
+// tested, and what traceHolds needs to make those tests again: the ends, the
+// stretches tested for a clear line (`segs`) with their answers, and the
+// search's grid with the walls it read (`grid`).
+export const SEEN_TILE = 2;
+export const tileKey = (i, j) => (i + 32768) * 65536 + (j + 32768);
+const tileOf = (v) => Math.floor(v / SEEN_TILE);
+function see(trace, x, z) {
+  trace.tiles.add(tileKey(tileOf(x), tileOf(z)));
+}
+export const newTrace = () => ({ tiles: new Set(), grid: null, segs: [] });
+
+// The tiles a box grown by `pad` touches.
+export function tilesOf(box, pad) {
+  const out = [];
+  for (let i = tileOf(box.minX - pad); i <= tileOf(box.maxX + pad); i++) {
+    for (let j = tileOf(box.minZ - pad); j <= tileOf(box.maxZ + pad); j++) out.push(tileKey(i, j));
+  }
+  return out;
+}
+
+// Footprints with their bounds in flat arrays, for the router's many tests.
+function obstaclesOf(polys) {
+  const b = new Float64Array(polys.length * 4);
+  polys.forEach((p, k) => {
+    const q = boundsFor(p);
+    b[4 * k] = q.minX; b[4 * k + 1] = q.maxX; b[4 * k + 2] = q.minZ; b[4 * k + 3] = q.maxZ;
+  });
+  return { polys, b };
+}
+
+// `blocked` over a list of obstacle numbers.
+function blockedAt(obs, list, n, x, z, margin) {
+  const far = margin + SLACK;
+  const b = obs.b;
+  for (let m = 0; m < n; m++) {
+    const k = list[m];
+    if (x < b[4 * k] - far || x > b[4 * k + 1] + far || z < b[4 * k + 2] - far || z > b[4 * k + 3] + far) continue;
+    const p = obs.polys[k];
+    if (insidePoly(p, x, z) || outlineWithin(p, x, z, margin)) return true;
+  }
+  return false;
+}
+
+function segmentClear(obs, a, b, step, margin, skipNear = [], seen = null) {
   const minX = Math.min(a[0], b[0]) - margin, maxX = Math.max(a[0], b[0]) + margin;
   const minZ = Math.min(a[1], b[1]) - margin, maxZ = Math.max(a[1], b[1]) + margin;
-  const polys = all.filter((p) => {
-    const q = boundsFor(p);
-    return q.maxX >= minX && q.minX <= maxX && q.maxZ >= minZ && q.minZ <= maxZ;
-  });
-  if (!polys.length) return true;
+  const near = [];
+  const q = obs.b;
+  for (let k = 0; k < obs.polys.length; k++) {
+    if (q[4 * k + 1] >= minX && q[4 * k] <= maxX && q[4 * k + 3] >= minZ && q[4 * k + 2] <= maxZ) near.push(k);
+  }
+  if (!near.length && !seen) return true;
   const len = Math.hypot(b[0] - a[0], b[1] - a[1]);
   const n = Math.max(1, Math.ceil(len / step));
+  let clear = true;
+  let last = 0;
   for (let i = 0; i <= n; i++) {
     const x = a[0] + ((b[0] - a[0]) * i) / n, z = a[1] + ((b[1] - a[1]) * i) / n;
-    if (skipNear.some(([sx, sz, r]) => Math.hypot(x - sx, z - sz) < r)) continue;
-    if (blocked(polys, x, z, margin)) return false;
+    let skipped = false;
+    for (let s = 0; s < skipNear.length; s++) {
+      if (Math.hypot(x - skipNear[s][0], z - skipNear[s][1]) < skipNear[s][2]) { skipped = true; break; }
+    }
+    if (skipped) continue;
+    last = i;
+    if (seen) see(seen, x, z);
+    if (near.length && blockedAt(obs, near, near.length, x, z, margin)) {
+      clear = false;
+      break;
+    }
+  }
+  if (seen) {
+    // the stretch tested, from a to the last point looked at
+    const x = a[0] + ((b[0] - a[0]) * last) / n, z = a[1] + ((b[1] - a[1]) * last) / n;
+    seen.segs.push(a[0], a[1], b[0], b[1], skipNear.length ? 1 : 0, clear ? 1 : 0, Math.min(a[0], x), Math.min(a[1], z), Math.max(a[0], x), Math.max(a[1], z));
+  }
+  return clear;
+}
+
+// The footprints the router steers round: those with a corner within 12 m
+// of the box between the ends.
+const obstaclesNear = (footprints, box) => footprints.filter((p) => p.some(([x, z]) => x >= box.minX - 12 && x <= box.maxX + 12 && z >= box.minZ - 12 && z <= box.maxZ + 12));
+
+// Whether the route a trace was taken of still comes out the same over the
+// footprints as they now stand, given the boxes of those that moved (where
+// they were and where they are): every test the router made near one of
+// them is made again and must answer as before. `pad` holds the margin and
+// any slack the boxes need.
+export function traceHolds(trace, footprints, moved, pad) {
+  const near = (x0, z0, x1, z1) => moved.some((b) => x1 >= b.minX - pad && x0 <= b.maxX + pad && z1 >= b.minZ - pad && z0 <= b.maxZ + pad);
+  if (!trace.a || near(...trace.a, ...trace.a) || near(...trace.b, ...trace.b)) return false;
+  const obs = obstaclesOf(obstaclesNear(footprints, trace.box));
+  const { cell, margin } = trace;
+  const sg = trace.segs;
+  for (let k = 0; k < sg.length; k += 10) {
+    if (!near(sg[k + 6], sg[k + 7], sg[k + 8], sg[k + 9])) continue;
+    const clear = segmentClear(obs, [sg[k], sg[k + 1]], [sg[k + 2], sg[k + 3]], cell / 2, margin, sg[k + 4] ? trace.ends : []);
+    if (clear !== Boolean(sg[k + 5])) return false;
+  }
+  const g = trace.grid;
+  if (!g) return true;
+  const all = obs.polys.map((_, k) => k);
+  for (let k = 0; k < g.state.length; k++) {
+    if (!g.state[k] || g.free.has(k)) continue;
+    const i = k % g.nx, j = (k - i) / g.nx;
+    const x = g.gx0 + (i + 0.5) * g.cell, z = g.gz0 + (j + 0.5) * g.cell;
+    if (!near(x, z, x, z)) continue;
+    if (blockedAt(obs, all, all.length, x, z, margin) !== (g.state[k] === 2)) return false;
   }
   return true;
 }
 
 // Points [x, z] from a to b round the footprints (lists of [x, z] corners),
 // at least `margin` from their outlines where a path exists on the lot.
-export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3) {
+// `seen`, when given, is a trace (newTrace) of what the router tested: a
+// caller may keep the route while the footprints near it hold still.
+export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, seen = null) {
   const straight = [a, b];
   const start = outside(footprints, a, margin + 0.12) ?? a;
   const end = outside(footprints, b, margin + 0.12) ?? b;
+  if (seen) {
+    for (const [x, z] of [a, b, start, end]) see(seen, x, z);
+    Object.assign(seen, { a, b, cell, margin, ends: [[start[0], start[1], cell * 1.5], [end[0], end[1], cell * 1.5]] });
+  }
   const wrap = (mid) => {
     const out = [a];
     if (start !== a) out.push(start);
@@ -105,8 +199,9 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3) {
     minX: Math.min(start[0], end[0]), maxX: Math.max(start[0], end[0]),
     minZ: Math.min(start[1], end[1]), maxZ: Math.max(start[1], end[1]),
   };
-  const obstacles = footprints.filter((p) => p.some(([x, z]) => x >= box.minX - 12 && x <= box.maxX + 12 && z >= box.minZ - 12 && z <= box.maxZ + 12));
-  if (segmentClear(obstacles, start, end, cell / 2, margin)) return wrap([]);
+  if (seen) seen.box = box;
+  const obs = obstaclesOf(obstaclesNear(footprints, box));
+  if (segmentClear(obs, start, end, cell / 2, margin, [], seen)) return wrap([]);
 
   const gx0 = Math.max(-half, box.minX - 8), gx1 = Math.min(half, box.maxX + 8);
   const gz0 = Math.max(-half, box.minZ - 8), gz1 = Math.min(half, box.maxZ + 8);
@@ -114,26 +209,49 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3) {
   if (nx * nz > 90000) return straight;
   const cx = (i) => gx0 + (i + 0.5) * cell, cz = (j) => gz0 + (j + 0.5) * cell;
   const idx = (i, j) => j * nx + i;
-  const wall = new Uint8Array(nx * nz);
-  // each footprint blocks only the cells round its own bounds
-  for (const poly of obstacles) {
-    const b = boundsFor(poly);
-    const i0 = Math.max(0, Math.floor((b.minX - margin - gx0) / cell)), i1 = Math.min(nx - 1, Math.ceil((b.maxX + margin - gx0) / cell));
-    const j0 = Math.max(0, Math.floor((b.minZ - margin - gz0) / cell)), j1 = Math.min(nz - 1, Math.ceil((b.maxZ + margin - gz0) / cell));
+  // A cell is a wall when its centre lies within the margin of a footprint,
+  // found when the search first asks: the footprints are filed in blocks of
+  // 8 x 8 cells by their bounds grown by the margin.
+  const BLOCK = 8;
+  const bx = Math.ceil(nx / BLOCK), bz = Math.ceil(nz / BLOCK);
+  const filed = new Map();
+  const reach = margin + SLACK;
+  for (let k = 0; k < obs.polys.length; k++) {
+    const i0 = Math.max(0, Math.floor((obs.b[4 * k] - reach - gx0) / cell / BLOCK)), i1 = Math.min(bx - 1, Math.floor((obs.b[4 * k + 1] + reach - gx0) / cell / BLOCK));
+    const j0 = Math.max(0, Math.floor((obs.b[4 * k + 2] - reach - gz0) / cell / BLOCK)), j1 = Math.min(bz - 1, Math.floor((obs.b[4 * k + 3] + reach - gz0) / cell / BLOCK));
     for (let j = j0; j <= j1; j++) {
-      for (let i = i0; i <= i1; i++) if (!wall[idx(i, j)] && blocked([poly], cx(i), cz(j), margin)) wall[idx(i, j)] = 1;
+      for (let i = i0; i <= i1; i++) {
+        const key = j * bx + i;
+        if (!filed.has(key)) filed.set(key, []);
+        filed.get(key).push(k);
+      }
     }
   }
+  // 0 not asked yet, 1 open, 2 wall
+  const state = new Uint8Array(nx * nz);
+  const isWall = (i, j) => {
+    const k = j * nx + i;
+    if (!state[k]) {
+      const list = filed.get(Math.floor(j / BLOCK) * bx + Math.floor(i / BLOCK));
+      state[k] = list && blockedAt(obs, list, list.length, cx(i), cz(j), margin) ? 2 : 1;
+    }
+    return state[k] === 2;
+  };
   const cellOf = ([x, z]) => [Math.min(nx - 1, Math.max(0, Math.floor((x - gx0) / cell))), Math.min(nz - 1, Math.max(0, Math.floor((z - gz0) / cell)))];
   const s = cellOf(start), e = cellOf(end);
+  const free = new Set();
   for (const [ci, cj] of [s, e]) {
     for (let dj = -1; dj <= 1; dj++) for (let di = -1; di <= 1; di++) {
       const i = ci + di, j = cj + dj;
-      if (i >= 0 && j >= 0 && i < nx && j < nz) wall[idx(i, j)] = 0;
+      if (i >= 0 && j >= 0 && i < nx && j < nz) {
+        state[idx(i, j)] = 1;
+        free.add(idx(i, j));
+      }
     }
   }
 
-  // A* with eight neighbours and no corner cutting.
+  // A* with eight neighbours and no corner cutting; the heap keeps its
+  // estimates and cells in two lists.
   const g = new Float64Array(nx * nz).fill(Infinity);
   const from = new Int32Array(nx * nz).fill(-1);
   const closed = new Uint8Array(nx * nz);
@@ -141,52 +259,65 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3) {
     const dx = Math.abs(i - e[0]), dy = Math.abs(j - e[1]);
     return Math.max(dx, dy) + 0.4142 * Math.min(dx, dy);
   };
-  const heap = [];
+  const hf = [], hk = [];
+  const swap = (p, c) => {
+    const f = hf[p], k = hk[p];
+    hf[p] = hf[c]; hk[p] = hk[c];
+    hf[c] = f; hk[c] = k;
+  };
   const pushH = (f, k) => {
-    heap.push([f, k]);
-    let c = heap.length - 1;
+    hf.push(f);
+    hk.push(k);
+    let c = hf.length - 1;
     while (c > 0) {
       const p = (c - 1) >> 1;
-      if (heap[p][0] <= heap[c][0]) break;
-      [heap[p], heap[c]] = [heap[c], heap[p]];
+      if (hf[p] <= hf[c]) break;
+      swap(p, c);
       c = p;
     }
   };
   const popH = () => {
-    const top = heap[0];
-    const last = heap.pop();
-    if (heap.length) {
-      heap[0] = last;
+    const top = hk[0];
+    const lf = hf.pop(), lk = hk.pop();
+    if (hf.length) {
+      hf[0] = lf;
+      hk[0] = lk;
       let c = 0;
       for (;;) {
         const l = 2 * c + 1, r = l + 1;
         let m = c;
-        if (l < heap.length && heap[l][0] < heap[m][0]) m = l;
-        if (r < heap.length && heap[r][0] < heap[m][0]) m = r;
+        if (l < hf.length && hf[l] < hf[m]) m = l;
+        if (r < hf.length && hf[r] < hf[m]) m = r;
         if (m === c) break;
-        [heap[m], heap[c]] = [heap[c], heap[m]];
+        swap(m, c);
         c = m;
       }
     }
     return top;
   };
+  if (seen) seen.grid = { gx0, gz0, cell, nx, state, free };
   const sk = idx(...s), ek = idx(...e);
   g[sk] = 0;
   pushH(est(...s), sk);
   let found = false;
-  while (heap.length) {
-    const [, k] = popH();
+  while (hf.length) {
+    const k = popH();
     if (closed[k]) continue;
     closed[k] = 1;
     if (k === ek) { found = true; break; }
     const i = k % nx, j = (k - i) / nx;
+    if (seen) {
+      // the search reads the walls of the cells round this one
+      const x0 = cx(i) - cell, x1 = cx(i) + cell, z0 = cz(j) - cell, z1 = cz(j) + cell;
+      see(seen, x0, z0); see(seen, x1, z0); see(seen, x0, z1); see(seen, x1, z1);
+    }
     for (let dj = -1; dj <= 1; dj++) for (let di = -1; di <= 1; di++) {
       if (!di && !dj) continue;
       const ni = i + di, nj = j + dj;
       if (ni < 0 || nj < 0 || ni >= nx || nj >= nz) continue;
       const nk = idx(ni, nj);
-      if (wall[nk] || closed[nk]) continue;
-      if (di && dj && (wall[idx(i + di, j)] || wall[idx(i, j + dj)])) continue;
+      if (closed[nk] || isWall(ni, nj)) continue;
+      if (di && dj && (isWall(i + di, j) || isWall(i, j + dj))) continue;
       const cost = g[k] + (di && dj ? Math.SQRT2 : 1);
       if (cost < g[nk]) {
         g[nk] = cost;
@@ -207,7 +338,7 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3) {
   let i = 0;
   while (i < pts.length - 1) {
     let j = pts.length - 1;
-    while (j > i + 1 && !segmentClear(obstacles, pts[i], pts[j], cell / 2, margin, ends)) j--;
+    while (j > i + 1 && !segmentClear(obs, pts[i], pts[j], cell / 2, margin, ends, seen)) j--;
     if (j < pts.length - 1) kept.push(pts[j]);
     i = j;
   }
@@ -244,10 +375,11 @@ export function groundFootprints(lot) {
 // the footprints of the unmounted things that are not skipped nor people.
 // lot: {all(), get(uid) → {p, y, mounted}, ground(x, z), half, shapeOf(p),
 // footprints?() (groundFootprints, kept by a caller that routes many runs)}.
-export function groundRoute(from, to, lot, lift, skipUids = [], step = 0.5) {
+// `seen`: a trace, as for routeAround.
+export function groundRoute(from, to, lot, lift, skipUids = [], step = 0.5, seen = null) {
   const skip = new Set(skipUids);
   const polys = (lot.footprints?.() ?? groundFootprints(lot)).filter((f) => !skip.has(f.uid)).map((f) => f.poly);
-  const flat = routeAround([from[0], from[2]], [to[0], to[2]], polys, lot.half);
+  const flat = routeAround([from[0], from[2]], [to[0], to[2]], polys, lot.half, undefined, undefined, seen);
   const pts = densify(flat, step).map(([x, z]) => [x, lot.ground(x, z) + lift, z]);
   pts[0] = [...from];
   pts[pts.length - 1] = [...to];
@@ -257,6 +389,13 @@ export function groundRoute(from, to, lot, lift, skipUids = [], step = 0.5) {
     pts[k][1] = Math.min(pts[k][1] + 0.04, to[1]);
   }
   return pts;
+}
+
+// traceHolds for a ground route: the footprints as groundRoute takes them.
+export function groundRouteHolds(trace, lot, skipUids, moved, pad) {
+  const skip = new Set(skipUids);
+  const polys = (lot.footprints?.() ?? groundFootprints(lot)).filter((f) => !skip.has(f.uid)).map((f) => f.poly);
+  return traceHolds(trace, polys, moved, pad);
 }
 
 // Where a join meets a thing: the nearest point of its footprint to the other
