@@ -5,6 +5,7 @@ import {
 } from '../../src/sim/sun/model.js';
 import { shadeOf, shadedShare, findSolarSpots, prism, ShadeCasters, BARE_PASS } from '../../src/sim/sun/shade.js';
 import { sunHoursMap, SUN_CLASSES, sunClass } from '../../src/sim/sun/hours.js';
+import { sunMapMesh, SUN_MAP_NAME } from '../../src/sim/sun/sunmap.js';
 import { guessTreeKind, kindsFromMix, photoNeedleAt, TREE_KINDS } from '../../src/sim/sun/kinds.js';
 import {
   windows, searchBody, indexUrl, ndviRef, loadSentinelPair, forgetSentinel, pixelsFor,
@@ -139,6 +140,51 @@ test('the sun-hours map: open cells get open-ground hours, a crown shades the ce
   assert.equal(kept.cell, 3);
   assert.ok(kept.cells.every((c) => c.x > 0 && !(Math.abs(c.x - 10) < 3 && Math.abs(c.z - 10) < 3)));
   assert.deepEqual([3.9, 4, 7.9, 8, 12].map(sunClass), [0, 1, 2, 3, 3]);
+});
+
+test('the sun map: one draw of squares 0.94 of a cell wide, 0.07 m over the ground, in its cells\' colours, finished per vertex', async () => {
+  const THREE = await import('three');
+  const crown = { id: 'a', x: 0, z: -4, r: 3, y0: 2, y1: 12, ever: true };
+  const map = sunHoursMap({ half: 10, lat: 40, heightAt: (x, z) => 0.05 * x + 1, cast: new ShadeCasters([crown], []) });
+  assert.ok(new Set(map.cells.map((c) => c.cls)).size > 1, 'the fixture has more than one class');
+  const mesh = sunMapMesh(map);
+  assert.equal(mesh.name, SUN_MAP_NAME);
+  assert.ok(mesh.isMesh && !mesh.isInstancedMesh);
+  assert.equal(mesh.geometry.index.count, map.cells.length * 6);
+  const pos = mesh.geometry.attributes.position;
+  const col = mesh.geometry.attributes.color;
+  const a = new THREE.Vector3();
+  const b = new THREE.Vector3();
+  const c = new THREE.Vector3();
+  map.cells.forEach((cell, i) => {
+    const xs = [0, 1, 2, 3].map((k) => pos.getX(i * 4 + k));
+    const zs = [0, 1, 2, 3].map((k) => pos.getZ(i * 4 + k));
+    assert.ok(Math.abs(Math.max(...xs) - Math.min(...xs) - 1.88) < 1e-5 && Math.abs(Math.max(...zs) - Math.min(...zs) - 1.88) < 1e-5);
+    assert.ok(Math.abs((Math.max(...xs) + Math.min(...xs)) / 2 - cell.x) < 1e-5 && Math.abs((Math.max(...zs) + Math.min(...zs)) / 2 - cell.z) < 1e-5);
+    const want = new THREE.Color(SUN_CLASSES[cell.cls].colour);
+    for (let k = 0; k < 4; k++) {
+      assert.ok(Math.abs(pos.getY(i * 4 + k) - (cell.y + 0.07)) < 1e-5);
+      assert.ok(Math.abs(col.getX(i * 4 + k) - want.r) < 1e-6 && Math.abs(col.getY(i * 4 + k) - want.g) < 1e-6 && Math.abs(col.getZ(i * 4 + k) - want.b) < 1e-6);
+    }
+  });
+  // Every triangle faces up, so the squares are seen from above.
+  const idx = mesh.geometry.index;
+  for (let t = 0; t < idx.count; t += 3) {
+    a.fromBufferAttribute(pos, idx.getX(t));
+    b.fromBufferAttribute(pos, idx.getX(t + 1)).sub(a);
+    c.fromBufferAttribute(pos, idx.getX(t + 2)).sub(a);
+    assert.ok(b.cross(c).y > 0);
+  }
+  const m = mesh.material;
+  assert.ok(m.transparent && m.opacity === 0.58 && !m.depthWrite && m.vertexColors);
+  // The pixel only fills in the colour worked out at the corners.
+  const lib = THREE.ShaderLib.basic;
+  const shader = { vertexShader: lib.vertexShader, fragmentShader: lib.fragmentShader, toneMapping: THREE.CustomToneMapping, outputColorSpace: THREE.SRGBColorSpace };
+  m.onBeforeCompile(shader, null);
+  assert.match(shader.vertexShader, /#define VL_TONE[\s\S]*#define VL_SRGB[\s\S]*lit \*= vColor\.rgb;[\s\S]*vLit = lit;/);
+  assert.match(shader.fragmentShader, /gl_FragColor = vec4\( vLit, diffuseColor\.a \)/);
+  assert.doesNotMatch(shader.fragmentShader, /tonemapping_fragment|colorspace_fragment|fog_fragment|color_fragment/);
+  assert.equal(sunMapMesh({ cell: 2, n: 2, cells: [], best: null, worst: null }).geometry.index.count, 0);
 });
 
 test('kind guesses: crown base, tall enough; no data is an unsure broadleaf', () => {

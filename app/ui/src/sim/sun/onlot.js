@@ -365,7 +365,6 @@ export class LotSunTools {
     this.mesh.removeFromParent();
     this.mesh.geometry.dispose();
     this.mesh.material.dispose();
-    this.mesh.dispose();
     this.mesh = null;
     this.world.changed = true;
   }

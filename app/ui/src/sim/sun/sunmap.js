@@ -1,28 +1,47 @@
-// The sun map on the lot: one instanced set of coloured squares over the
-// ground, and its key.
+// The sun map on the lot: coloured squares over the ground, and its key.
 import * as THREE from 'three';
 import { h, clearChildren } from '../../kit/dom.js';
 import { SUN_CLASSES, hourText } from './hours.js';
 import { seasonWords } from './model.js';
+import { flatShading } from '../world/shading.js';
 
 export const SUN_MAP_NAME = 'sun-map';
 
-// The squares: 0.94 of a cell wide, 0.07 m above the ground, opacity 0.58.
+const SIDE = 0.94;
+const LIFT = 0.07;
+const OPACITY = 0.58;
+
+// The squares: SIDE of a cell wide, LIFT above the ground at the cell's
+// centre, at OPACITY, all in one geometry with a colour per corner. They
+// cover much of the screen, so software rendering pays twice: it sets up
+// every instance as a draw of its own, and it runs the pixel shader for every
+// pixel covered. Hence one draw, and the colour finished per vertex.
 export function sunMapMesh(map) {
-  const geo = new THREE.PlaneGeometry(map.cell * 0.94, map.cell * 0.94).rotateX(-Math.PI / 2);
-  const mat = new THREE.MeshBasicMaterial({ color: 0xffffff, transparent: true, opacity: 0.58, depthWrite: false });
-  const mesh = new THREE.InstancedMesh(geo, mat, Math.max(1, map.cells.length));
-  const m = new THREE.Matrix4();
-  const c = new THREE.Color();
-  map.cells.forEach((cell, i) => {
-    mesh.setMatrixAt(i, m.makeTranslation(cell.x, cell.y + 0.07, cell.z));
-    mesh.setColorAt(i, c.set(SUN_CLASSES[cell.cls].colour));
+  const cells = map.cells;
+  const r = (map.cell * SIDE) / 2;
+  const pos = new Float32Array(cells.length * 12);
+  const col = new Float32Array(cells.length * 12);
+  const index = new (cells.length * 4 > 65535 ? Uint32Array : Uint16Array)(cells.length * 6);
+  const colours = SUN_CLASSES.map((c) => new THREE.Color(c.colour));
+  cells.forEach((cell, i) => {
+    const y = cell.y + LIFT;
+    pos.set([cell.x - r, y, cell.z - r, cell.x - r, y, cell.z + r, cell.x + r, y, cell.z + r, cell.x + r, y, cell.z - r], i * 12);
+    const c = colours[cell.cls];
+    for (let k = 0; k < 4; k++) col.set([c.r, c.g, c.b], i * 12 + k * 3);
+    const v = i * 4;
+    // Counter-clockwise seen from above.
+    index.set([v, v + 1, v + 2, v, v + 2, v + 3], i * 6);
   });
-  mesh.count = map.cells.length;
+  const geo = new THREE.BufferGeometry();
+  geo.setAttribute('position', new THREE.BufferAttribute(pos, 3));
+  geo.setAttribute('color', new THREE.BufferAttribute(col, 3));
+  geo.setIndex(new THREE.BufferAttribute(index, 1));
+  geo.computeBoundingSphere();
+  const mat = flatShading(new THREE.MeshBasicMaterial({ vertexColors: true, transparent: true, opacity: OPACITY, depthWrite: false }));
+  const mesh = new THREE.Mesh(geo, mat);
   mesh.name = SUN_MAP_NAME;
   mesh.renderOrder = 2;
   mesh.raycast = () => {};
-  mesh.computeBoundingSphere();
   return mesh;
 }
 

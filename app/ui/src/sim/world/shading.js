@@ -2,12 +2,29 @@
 // a Lambert surface lit per pixel costs about three times as much as one that
 // only fills in a colour. On Low the light, tone mapping, output encoding and
 // fog are worked out at the corners of each triangle and blended across it,
-// which looks the same on the world's flat-coloured, low-poly shapes.
+// which looks the same on the world's flat-coloured, low-poly shapes. An
+// unlit surface of one colour a triangle is finished per vertex at every level.
 import { CustomToneMapping, LinearSRGBColorSpace, NoToneMapping, SRGBColorSpace } from 'three';
 import { SEASON, LEAF_COLOUR, LEAF_VERTEX, LEAF_UNIFORMS, BLOOM_VERTEX, leafUniforms } from '../models/season.js';
 
 // The world's tone curve: colour × exposure / (1 + colour × 0.15).
 export const TONE_CURVE = 'color *= toneMappingExposure; return color / ( vec3( 1.0 ) + color * 0.15 );';
+
+// What turns a linear colour into the pixel's: the tone curve, the output
+// encoding and the fog.
+const OUTPUT_DECL = `#ifdef VL_TONE
+uniform float toneMappingExposure;
+vec3 vlTone( vec3 color ) { ${TONE_CURVE} }
+#endif
+#ifdef USE_FOG
+uniform vec3 fogColor;
+#ifdef FOG_EXP2
+uniform float fogDensity;
+#else
+uniform float fogNear;
+uniform float fogFar;
+#endif
+#endif`;
 
 const VERTEX_DECL = `
 varying vec3 vLit;
@@ -35,19 +52,7 @@ ${LEAF_UNIFORMS}
 #ifdef VL_BLOOM
 uniform float uBloom;
 #endif
-#ifdef VL_TONE
-uniform float toneMappingExposure;
-vec3 vlTone( vec3 color ) { ${TONE_CURVE} }
-#endif
-#ifdef USE_FOG
-uniform vec3 fogColor;
-#ifdef FOG_EXP2
-uniform float fogDensity;
-#else
-uniform float fogNear;
-uniform float fogFar;
-#endif
-#endif
+${OUTPUT_DECL}
 // Both faces of a two-sided surface take the light from whichever side it falls on.
 float facing( float d ) {
 #ifdef DOUBLE_SIDED
@@ -57,6 +62,22 @@ float facing( float d ) {
 #endif
 }
 void main() {`;
+
+const OUTPUT_VERTEX = `#ifdef VL_TONE
+  lit = vlTone( lit );
+#endif
+#ifdef VL_SRGB
+  lit = max( lit, vec3( 0.0 ) );
+  lit = mix( pow( lit, vec3( 0.41666 ) ) * 1.055 - vec3( 0.055 ), lit * 12.92, vec3( lessThanEqual( lit, vec3( 0.0031308 ) ) ) );
+#endif
+#ifdef USE_FOG
+#ifdef FOG_EXP2
+  lit = mix( lit, fogColor, 1.0 - exp( - fogDensity * fogDensity * vFogDepth * vFogDepth ) );
+#else
+  lit = mix( lit, fogColor, smoothstep( fogNear, fogFar, vFogDepth ) );
+#endif
+#endif
+  vLit = lit;`;
 
 const VERTEX_COLOUR = `#include <fog_vertex>
   vec3 litN = normalize( transformedNormal );
@@ -98,21 +119,7 @@ const VERTEX_COLOUR = `#include <fog_vertex>
   lit = mix( lit, vec3( 0.94, 0.96, 0.98 ), uSnow * smoothstep( 0.55, 0.85, normalize( mat3( modelMatrix ) * objectNormal ).y ) );
 #endif
   lit = lit * irr * RECIPROCAL_PI + emissive;
-#ifdef VL_TONE
-  lit = vlTone( lit );
-#endif
-#ifdef VL_SRGB
-  lit = max( lit, vec3( 0.0 ) );
-  lit = mix( pow( lit, vec3( 0.41666 ) ) * 1.055 - vec3( 0.055 ), lit * 12.92, vec3( lessThanEqual( lit, vec3( 0.0031308 ) ) ) );
-#endif
-#ifdef USE_FOG
-#ifdef FOG_EXP2
-  lit = mix( lit, fogColor, 1.0 - exp( - fogDensity * fogDensity * vFogDepth * vFogDepth ) );
-#else
-  lit = mix( lit, fogColor, smoothstep( fogNear, fogFar, vFogDepth ) );
-#endif
-#endif
-  vLit = lit;`;
+${OUTPUT_VERTEX}`;
 
 const FRAGMENT_MAIN = `varying vec3 vLit;
 void main() {
@@ -137,11 +144,21 @@ const FRAGMENT_CUTS = ['#include <lights_pars_begin>', '#include <lights_lambert
 // Leaves the shader lit per pixel unless it can do all of it per vertex: the
 // places it changes are there and the tone curve and output encoding are ones
 // it knows. A material with season snow keeps it, worked out per vertex too.
+// Whether a shader can be finished per vertex: the places it changes are
+// there and the tone curve and output encoding are ones it knows.
+function fitsVertex({ vertexShader: v, fragmentShader: f, toneMapping, outputColorSpace }) {
+  return v.includes('#include <fog_vertex>') && f.includes('void main() {')
+    && [NoToneMapping, CustomToneMapping].includes(toneMapping) && [SRGBColorSpace, LinearSRGBColorSpace].includes(outputColorSpace);
+}
+
+const outputDefines = ({ toneMapping, outputColorSpace }) => [
+  toneMapping === CustomToneMapping ? '#define VL_TONE' : '',
+  outputColorSpace === SRGBColorSpace ? '#define VL_SRGB' : '',
+];
+
 function vertexShaded(shader) {
-  const { vertexShader: v, fragmentShader: f, toneMapping, outputColorSpace } = shader;
-  if (!v.includes('#include <fog_vertex>') || !f.includes('void main() {')) return;
-  if (![NoToneMapping, CustomToneMapping].includes(toneMapping)) return;
-  if (![SRGBColorSpace, LinearSRGBColorSpace].includes(outputColorSpace)) return;
+  if (!fitsVertex(shader)) return;
+  const { vertexShader: v, fragmentShader: f } = shader;
   const snow = this?.userData?.season === true;
   const leaf = !!this?.userData?.autumn;
   const bloom = this?.userData?.bloom === true;
@@ -152,8 +169,7 @@ function vertexShaded(shader) {
     snow ? '#define VL_SNOW' : '',
     leaf ? '#define VL_LEAF' : '',
     bloom ? '#define VL_BLOOM' : '',
-    toneMapping === CustomToneMapping ? '#define VL_TONE' : '',
-    outputColorSpace === SRGBColorSpace ? '#define VL_SRGB' : '',
+    ...outputDefines(shader),
   ].join('\n');
   shader.vertexShader = v.replace('void main() {', `${defines}\n${VERTEX_DECL}`).replace('#include <fog_vertex>', VERTEX_COLOUR)
     .replace('#include <begin_vertex>', `#include <begin_vertex>\n#ifdef VL_BLOOM\n${BLOOM_VERTEX}\n#endif\n#ifdef VL_LEAF\n${LEAF_VERTEX}\n#endif`);
@@ -203,4 +219,38 @@ export function setVertexShaded(material, on) {
 
 export function isVertexShaded(material) {
   return material?.onBeforeCompile === vertexShaded;
+}
+
+// An unlit surface whose colour is the same over each triangle (vertex
+// colours that change only from one triangle to the next): its pixel colour,
+// tone curve, encoding and fog included, is worked out at the corners, so a
+// pixel only fills in that colour. Exact for such a surface, at every level.
+const FLAT_DECL = `varying vec3 vLit;
+uniform vec3 diffuse;
+${OUTPUT_DECL}
+void main() {`;
+
+const FLAT_COLOUR = `#include <fog_vertex>
+  vec3 lit = diffuse;
+#if defined( USE_COLOR ) || defined( USE_COLOR_ALPHA ) || defined( USE_INSTANCING_COLOR ) || defined( USE_BATCHING_COLOR )
+  lit *= vColor.rgb;
+#endif
+${OUTPUT_VERTEX}`;
+
+function flatShaded(shader) {
+  if (!fitsVertex(shader)) return;
+  shader.vertexShader = shader.vertexShader.replace('void main() {', `${outputDefines(shader).join('\n')}\n${FLAT_DECL}`)
+    .replace('#include <fog_vertex>', FLAT_COLOUR);
+  shader.fragmentShader = shader.fragmentShader.slice(0, shader.fragmentShader.indexOf('void main() {')) + FRAGMENT_MAIN;
+}
+
+const flatShadedKey = () => 'flat-shaded';
+
+// Makes an unlit material (no maps) finish its colour per vertex; answers it.
+export function flatShading(material) {
+  if (!material?.isMeshBasicMaterial || material.map) throw new Error('flat shading takes an unlit material without a map');
+  material.onBeforeCompile = flatShaded;
+  material.customProgramCacheKey = flatShadedKey;
+  material.needsUpdate = true;
+  return material;
 }
