@@ -6,6 +6,7 @@ import {
 } from '../../src/sim/sound/timing.js';
 import { scoreNotes, reelCues, TRACK_SECONDS } from '../../src/sim/sound/score.js';
 import { wavBytes } from '../../src/sim/sound/render.js';
+import { TrackPlayer } from '../../src/sim/sound/players.js';
 import { shotAt, SHOT_SECONDS } from '../../src/sim/sound/picture.js';
 import { chime, soundOn, setSoundOn } from '../../src/sim/sound/chimes.js';
 import { setMuted } from '../../src/sim/sound/mute.js';
@@ -219,4 +220,39 @@ test('the music keeps time by the clock when its player stands still while playi
   player.time = 2.3;
   assert.ok(near(loop.time, 2.3));
   clearInterval(loop.check);
+});
+
+// A media element stand-in: only what the player reads and writes.
+class FakeAudio {
+  constructor() {
+    Object.assign(this, { paused: true, ended: false, seeking: false, duration: 73.4, currentTime: 0, playbackRate: 1, readyState: 4 });
+  }
+  addEventListener() {}
+  removeAttribute() {}
+  load() {}
+  play() { this.paused = false; return Promise.resolve(); }
+  pause() { this.paused = true; }
+}
+
+test('a media element\'s rate changes only while it plays clear of its end and of a seek', (t) => {
+  globalThis.Audio = FakeAudio;
+  t.after(() => { delete globalThis.Audio; });
+  const cases = [
+    ['playing mid-way', {}, 1.05],
+    ['paused', { paused: true }, 1],
+    ['ended', { ended: true, currentTime: 73.4 }, 1],
+    ['seeking', { seeking: true }, 1],
+    ['at its end, not yet ended', { currentTime: 73.4 }, 1],
+    ['within a quarter second of its end', { currentTime: 73.2 }, 1],
+    ['just before that', { currentTime: 73.1 }, 1.05],
+    ['no duration yet', { duration: NaN }, 1],
+  ];
+  for (const [name, state, expected] of cases) {
+    const player = new TrackPlayer({ url: 'blob:reel', sound: null });
+    player.play();
+    Object.assign(player.voice.el, { currentTime: 10 }, state);
+    player.rate = 1.05;
+    assert.equal(player.voice.el.playbackRate, expected, name);
+    assert.equal(player.rate, 1.05, `${name}: the wanted rate is kept`);
+  }
 });

@@ -5,6 +5,9 @@
 import { audioContext } from './context.js';
 import { toBuffer } from './render.js';
 
+// Seconds before a media element's end where its rate is left alone.
+const RATE_END_GUARD = 0.25;
+
 class BufferVoice {
   constructor(sound) {
     this.ctx = audioContext();
@@ -81,7 +84,15 @@ class MediaVoice {
   get playing() { return !this.el.paused; }
   get time() { return this.el.currentTime; }
   set volume(v) { this.el.volume = v; }
-  set rate(r) { if (this.el.playbackRate !== r) this.el.playbackRate = r; }
+  // WebKitGTK's media player recurses until the page process runs out of
+  // stack when the rate changes at the end of the media, so the rate stays
+  // as it is near the end, while paused and while a seek runs.
+  set rate(r) {
+    const el = this.el;
+    if (el.playbackRate === r || el.paused || el.ended || el.seeking) return;
+    if (!(el.duration > 0) || el.currentTime >= el.duration - RATE_END_GUARD) return;
+    el.playbackRate = r;
+  }
 
   play() {
     const p = this.el.play();
