@@ -26,7 +26,7 @@ async function settings(page) {
   await page.waitForSelector('.sim-settings:not([hidden])');
 }
 
-test('sim: a fresh start shows the stage-5 homestead; edits undo, redo and survive a reload', { skip }, async () => {
+test('sim: a fresh start shows the stage-5 homestead; edits undo, redo and survive a reload; the county is kept', { skip }, async () => {
   const ctx = await served.browser.newContext({ viewport: { width: 1380, height: 860 } });
   const page = await ctx.newPage();
   const errors = [];
@@ -73,6 +73,12 @@ test('sim: a fresh start shows the stage-5 homestead; edits undo, redo and survi
   const again = await autosave(page);
   assert.equal(again.acres, 5);
   assert.deepEqual(again.items.map((p) => p.uid), first.items.map((p) => p.uid));
+  // Opened again from an address without a county (the rail's link), the lot stays where it was.
+  await page.evaluate(() => { location.hash = '#/plan'; });
+  await page.waitForSelector('.sim-root', { state: 'detached' });
+  await page.evaluate(() => { location.hash = '#/sim'; });
+  await simReady(page, { timeout: 30000 });
+  assert.equal(await page.textContent('.sim-county'), 'Clackamas County, OR');
   assert.deepEqual(errors, []);
   await ctx.close();
 });

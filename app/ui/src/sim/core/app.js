@@ -79,6 +79,7 @@ import { SeasonPanel, paintBadge } from '../seasons/panel.js';
 import { withDone } from '../seasons/jobs.js';
 import { iconElement } from '../../kit/icons.js';
 import { GardenPreview } from './garden.js';
+import { rememberCounty } from './lastcounty.js';
 import { foodPlan, gardenCrops } from '../food/plan.js';
 import { Survey } from '../panels/survey.js';
 import { surveyHost } from '../panels/survey-host.js';
@@ -144,6 +145,7 @@ export class SimulatorApp {
 
     const query = new URLSearchParams(host.getAttribute('preset') ?? '');
     this.review = ['showcase', 'props', 'vendors', 'vendor'].some((k) => query.has(k));
+    if (!this.review) rememberCounty(this.county);
     this.query = query;
 
     // 1. Items that depend on the county: custom builds priced for its state, toilets in enclosures.
@@ -738,6 +740,7 @@ export class SimulatorApp {
 
   setCounty(county) {
     this.county = county ?? null;
+    if (!this.review) rememberCounty(this.county);
     this.registerCountyItems();
     this.key = countyKey(this.county);
     this.match = matchBiome(this.county);

@@ -2,6 +2,7 @@
 import { h, clearChildren, accent } from '../../kit/dom.js';
 import { loadingMark } from '../../kit/layers.js';
 import { fetchCounty, simulatorOptions } from './options.js';
+import { lastCounty } from '../core/lastcounty.js';
 
 const loadModule = () => import('../index.js');
 
@@ -18,8 +19,11 @@ async function loadWithRetry() {
   }
 }
 
-// The county code of the deployed plan, or null.
-async function plannedCounty() {
+// The county to open on when the address names none: where the simulator
+// last stood, else the deployed plan's county, else none.
+async function fallbackCounty() {
+  const last = lastCounty();
+  if (last) return last;
   try {
     const { readDeploy } = await import('../road/record.js');
     return readDeploy(globalThis.localStorage)?.inputs?.place?.id ?? null;
@@ -37,10 +41,8 @@ export async function Simulator(el, { query } = {}) {
   el.appendChild(loadingMark('Loading the designer…'));
 
   (async () => {
-    // The county record and the designer's code download side by side. An
-    // address without a county opens on the deployed plan's county, so the
-    // lot keeps its place after a restart or a visit from the rail.
-    const county = (async () => fetchCounty(query?.get('county') ?? await plannedCounty()))();
+    // The county record and the designer's code download side by side.
+    const county = (async () => fetchCounty(query?.get('county') ?? await fallbackCounty()))();
     let mod;
     try {
       mod = await loadWithRetry();
