@@ -171,6 +171,22 @@ TEST_F(WindowTest, LocalStorageSurvivesARestart) {
     EXPECT_TRUE(fs::is_directory(data / "webview"));
 }
 
+// A download finishes on the main loop, after the page's script has
+// answered: runs the loop until the file holds `size` bytes (or 30 s pass).
+std::string downloaded(const fs::path& file, std::size_t size) {
+    std::string bytes;
+    const gint64 until = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < until) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (bytes.size() >= size) break;
+        g_usleep(50 * 1000);
+    }
+    return bytes;
+}
+
 TEST_F(WindowTest, DownloadsLandInTheDownloadsFolder) {
     const fs::path downloads = fs::path(g_get_home_dir()) / "Downloads";
     auto r = run_in_page(*app, {
@@ -183,12 +199,8 @@ TEST_F(WindowTest, DownloadsLandInTheDownloadsFolder) {
     });
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], ok("qv://localhost/index.html"));
-    std::ifstream in(downloads / "plan.csv");
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "x,y\n");
-    std::ifstream png(downloads / "map.png", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(downloaded(downloads / "plan.csv", 4), "x,y\n");
+    EXPECT_EQ(downloaded(downloads / "map.png", 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
 }  // namespace
