@@ -36,7 +36,6 @@ test('deploy from the start sheet, log money, buy and undo a stop, and keep it a
   await page.locator('.sim-dp-start input[data-key="Saved now"]').press('Tab');
   await page.getByRole('button', { name: 'Deploy my homestead' }).click();
   await page.waitForSelector('.sim-dp-stats', { timeout: 30000 });
-  assert.equal(await page.locator('.sim-dp-reveal').count(), 1, 'the reveal shows after a deploy');
 
   const rec = await page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.deploy')));
   assert.ok(rec.deployedAt > 0);

@@ -10,7 +10,7 @@ import { TrackPlayer } from '../../src/sim/sound/players.js';
 import { shotAt, SHOT_SECONDS } from '../../src/sim/sound/picture.js';
 import { chime, soundOn, setSoundOn } from '../../src/sim/sound/chimes.js';
 import { setMuted } from '../../src/sim/sound/mute.js';
-import { headlineText, beatsAhead } from '../../src/sim/core/headline.js';
+import { beatsAhead } from '../../src/sim/core/headline.js';
 
 const near = (a, b, eps = 1e-6) => Math.abs(a - b) <= eps;
 
@@ -183,17 +183,7 @@ test('the chimes play their tones, and nothing sounds while the chimes or all so
   }
 });
 
-test('the headline reads the move-in countdown with or without a name', () => {
-  const cases = [
-    [{ days: 0, paidYears: 0 }, 'Sam', ['Sam, you could move in now.']],
-    [{ days: 0 }, '', ['You could move in now.']],
-    [{ days: 400, moveYears: 1.1, paidYears: 6 }, 'Sam', ['Sam, you are 1.1 years from move-in.', 'And 6 years from paid off.']],
-    [{ days: 365, moveYears: 1, paidYears: 1 }, ' ', ['You are 1 year from move-in.', 'And 1 year from paid off.']],
-    [{ days: null }, 'Sam', ['Add a monthly amount to see your date.']],
-    [{ days: 900, paying: true, moveYears: 2.5, paidYears: 9 }, 'Sam', ['Sam, the loan payments come to more than you can set aside.']],
-    [null, 'Sam', []],
-  ];
-  for (const [c, name, lines] of cases) assert.deepEqual(headlineText(c, name), lines, JSON.stringify(c));
+test('the tour is handed the music\'s beats from the first one on', () => {
   const beats = beatsAhead(0.2, 5);
   assert.equal(beats[0], 0.2);
   assert.ok(near(beats[1] - beats[0], BEAT, 1e-3));

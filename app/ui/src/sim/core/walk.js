@@ -2,10 +2,10 @@
 // the reel, the questionnaire over it, the headline while the plan is laid
 // out, the tour, then the simulator with the design card. The core starts
 // it and the questionnaire's host reports finishing or skipping.
-import { h } from '../../kit/dom.js';
 import { ReelPlayer } from '../sound/reel.js';
 import { introScreen } from '../sound/intro.js';
-import { headlineText, beatsAhead } from './headline.js';
+import { beatsAhead } from './headline.js';
+import { planReveal } from '../panels/reveal.js';
 import { DETAILED, attachDetailed } from '../models/detailed.js';
 
 export const SKIP_FADE_MS = 600;
@@ -28,7 +28,7 @@ export class WalkThrough {
   constructor(app) {
     this.app = app;
     this.active = false;
-    this.overlay = null;
+    this.reveal = null;
   }
 
   // The opening card, then the questionnaire (or straight to the simulator).
@@ -89,8 +89,9 @@ export class WalkThrough {
       if (this.active && !app.disposed) this.end(true);
       return;
     }
-    this.fillOverlay(app.design);
-    await Promise.all([models, ground]);
+    // The tour waits for "See your homestead" as well as for the models.
+    const seen = this.fillOverlay(app.design);
+    await Promise.all([models, ground, seen]);
     if (!this.active || app.disposed) return;
     if (typeof app.playTour === 'function') {
       try {
@@ -132,22 +133,19 @@ export class WalkThrough {
     while (rg && rg.appliedToken !== rg.token && performance.now() < until && this.active) await wait(100);
   }
 
-  showOverlay(inputs) {
-    this.removeOverlay();
+  placeLabel() {
     const county = this.app.county;
-    this.headLines = h('div', { class: 'sim-headline-line', role: 'status' });
-    this.overlay = h('div', { class: 'sim-headline' },
-      h('div', { class: 'sim-headline-mark' }, 'QUORVEL'),
-      h('div', { class: 'sim-headline-title' }, 'Your Ondrel Plan is here'),
-      this.headLines,
-      h('div', { class: 'sim-headline-place' }, county?.name ? `${county.name}, ${county.state}` : 'Your plan'));
-    this.overlay.dataset.who = String(inputs?.who ?? '');
-    this.app.root.appendChild(this.overlay);
+    return county?.name ? `${county.name}, ${county.state}` : 'Your plan';
   }
 
-  // The plan's headline once it is laid out (text nodes only).
+  showOverlay(inputs) {
+    this.removeOverlay();
+    this.reveal = planReveal(this.app.root, inputs?.who, { place: this.placeLabel() });
+  }
+
+  // The plan on the card once it is laid out; resolves when the user moves on.
   fillOverlay(design) {
-    if (!this.overlay || !design) return;
+    if (!this.reveal || !design) return Promise.resolve();
     let countdown = null;
     try {
       // Only a single household's road has a countdown.
@@ -155,22 +153,19 @@ export class WalkThrough {
     } catch (err) {
       console.error('[sim] the headline', err);
     }
-    const lines = headlineText(countdown, design.inputs?.who);
-    this.headLines.replaceChildren(...lines.map((t) => h('div', null, t)));
+    // The deploy may have opened the chosen county.
+    this.reveal.place(this.placeLabel());
+    return this.reveal.show(countdown);
   }
 
   fadeOverlay(ms) {
-    const el = this.overlay;
-    if (!el) return;
-    el.style.transition = `opacity ${ms}ms ease`;
-    el.style.opacity = '0';
-    el.style.pointerEvents = 'none';
-    setTimeout(() => { el.remove(); if (this.overlay === el) this.overlay = null; }, ms);
+    this.reveal?.fadeOut(ms);
+    this.reveal = null;
   }
 
   removeOverlay() {
-    this.overlay?.remove();
-    this.overlay = null;
+    this.reveal?.remove();
+    this.reveal = null;
   }
 
   dispose() {

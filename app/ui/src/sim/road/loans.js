@@ -153,7 +153,8 @@ const STEP_NAMES = Object.freeze({ land: 'The land', home: 'The home', power: 'S
 // at their down payment.
 export const cashToMoveIn = (road) => (road?.steps ?? []).filter((s) => s.critical && !s.mark).reduce((sum, s) => sum + s.cost, 0);
 
-// The move-in countdown of a financed road. place: the plan's place name.
+// The move-in countdown of a financed road (its loans in the order of the
+// financed names). place: the plan's place name.
 export function moveInCountdown(financed, inputs = {}, place = null, now = new Date()) {
   const { savings, monthly } = money(inputs);
   const before = fin(financed?.before) ? financed.before : 0;
@@ -187,6 +188,7 @@ export function moveInCountdown(financed, inputs = {}, place = null, now = new D
     upfront: road?.upfront ?? 0,
     cash,
     financed: loans.map((l) => STEP_NAMES[l.stepId] ?? l.def.title),
+    loans,
     mustHaves: (road?.steps ?? []).filter((s) => s.critical && !s.mark && !s.loan).map((s) => ({ title: s.title, cost: s.cost })),
     payments,
     monthly,

@@ -28,7 +28,6 @@ import './design.css';
 
 export const DEPLOY_WAIT_MS = 25000;
 export const PIN_CHECK_MS = 1800;
-export const REVEAL_MS = 7000;
 const GOALS = Object.freeze({ save: 'Lower bills', backup: 'Backup in an outage', offgrid: 'Go off-grid' });
 const VIEWS = [['plan', 'Plan', 'plan'], ['location', 'Location', 'location'], ['roadmap', 'Road', 'roadmap']];
 
@@ -115,7 +114,6 @@ export class DesignPanel {
   mount(parent) { parent.appendChild(this.el); }
 
   dispose() {
-    clearTimeout(this.revealTimer);
     clearTimeout(this.pinCheckTimer);
     this.pinCheck?.abort();
     this.el.remove();
@@ -193,7 +191,6 @@ export class DesignPanel {
     try { mirrorToPlan(this.inputs); } catch (err) { console.error('[sim] the plan mirror failed', err); }
     this.view = 'plan';
     this.showCard();
-    if (inputs.mode !== 'retrofit') this.planReveal();
     return true;
   }
 
@@ -241,20 +238,6 @@ export class DesignPanel {
   summary() {
     const r = this.roadOf();
     return r ? { upfront: r.upfront, moveInMonth: r.moveInMonth, doneMonth: r.doneMonth } : { upfront: 0, moveInMonth: null, doneMonth: null };
-  }
-
-  // The plan's 7-second reveal after a deploy: the move-in and the first loan.
-  planReveal() {
-    const s = this.summary();
-    const p = this.lastPlan;
-    const loan = p?.financed?.loans?.[0];
-    const text = [s.moveInMonth === 0 ? 'You can move in now' : Number.isFinite(s.moveInMonth) ? `Move in: month ${s.moveInMonth}` : 'Move in: not yet',
-      loan ? `${loan.def.title}: ${fmtUsd(loan.payment)} a month` : null].filter(Boolean).join(' · ');
-    clearTimeout(this.revealTimer);
-    this.reveal?.remove();
-    this.reveal = h('div', { class: 'sim-dp-reveal', role: 'status' }, text);
-    this.el.appendChild(this.reveal);
-    this.revealTimer = setTimeout(() => { this.reveal?.remove(); this.reveal = null; }, REVEAL_MS);
   }
 
   // Land location lookup for the questionnaire: {pin, county, name} or {error}.
@@ -305,7 +288,6 @@ export class DesignPanel {
       return { kind: 'village', placed, vm, upfront: vm.total, moveInMonth: pot?.moveInMonth ?? null, doneMonth: pot?.doneMonth ?? null };
     }
     const p = planRoad(placed, inputs, county, { marks: this.record.marks });
-    this.lastPlan = p;
     const moveInMonth = moveInMonths(p.countdown);
     return { kind: 'single', placed, ...p, upfront: p.financed.road.upfront, moveInMonth, doneMonth: p.financed.road.doneMonth ?? null };
   }
