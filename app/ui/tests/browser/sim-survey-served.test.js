@@ -1,7 +1,7 @@
 // Wren's questionnaire in the real interface against `quorvel --serve` and
 // the free pack: ?survey opens it over an unchanged scene, "Find me the best
 // spot" ranks three counties, "Build my homestead" opens the chosen county,
-// stores the plan and lays it out on the lot as one undo step.
+// stores the plan, lays it out on the lot as one undo step and reveals it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { NOT_BUILT, screenshot, simReady, servedWithFakes } from './support.js';
@@ -102,7 +102,14 @@ test('the questionnaire walks to three ranked counties and deploys the plan as o
     assert.equal(`${rec.inputs.place.name}, ${rec.inputs.place.state}`, chosen);
     assert.equal(rec.inputs.finance.land.loan, 'land-loan');
     assert.deepEqual(rec.funds, [{ at: '2026-01-02', amt: 500, kind: 'add' }]);
-    // The new plan's tour plays; skipping it brings the design card.
+    // The plan reveal: the move-in for Ana and a loan's terms, then
+    // "See your homestead" starts the tour; skipping it brings the design card.
+    const go = page.getByRole('button', { name: 'See your homestead' });
+    await go.waitFor({ timeout: 60000 });
+    assert.match(await page.textContent('.sim-reveal-head'), /^Ana, (you are [\d.]+ years? from move-in|you could move in now|the loan payments come to more than you can set aside)\.$/);
+    assert.match(await page.textContent('.sim-reveal-rows'), /\$[\d,]+ down on \$[\d,]+, then \$[\d,]+ a month for \d+ years? at [\d.]+%/);
+    await screenshot(page, 'sim-survey-reveal');
+    await go.click();
     await page.getByRole('button', { name: 'Skip tour ›' }).click({ timeout: 60000 });
     // The design panel took the deploy: its plan card and money record.
     await page.waitForSelector('.sim-dp-card .sim-dp-stats');
