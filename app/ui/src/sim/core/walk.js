@@ -1,5 +1,5 @@
 // The guided walk-through of a first visit, in order: the opening card and
-// the reel, the questionnaire over it, the headline while the plan is laid
+// the reel, the questionnaire over it, the plan reveal while the plan is laid
 // out, the tour, then the simulator with the design card. The core starts
 // it and the questionnaire's host reports finishing or skipping.
 import { ReelPlayer } from '../sound/reel.js';
