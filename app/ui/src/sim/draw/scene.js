@@ -76,7 +76,7 @@ function ribbonMesh(lines, soft, width, color, heightAt, lift = 0) {
   g.setAttribute('color', new THREE.Float32BufferAttribute(col, 4));
   g.setIndex(idx);
   g.computeVertexNormals();
-  const m = new THREE.MeshLambertMaterial({ vertexColors: true, transparent: true, depthWrite: false, polygonOffset: true, polygonOffsetFactor: -2 });
+  const m = shared('ribbon', () => new THREE.MeshLambertMaterial({ vertexColors: true, transparent: true, depthWrite: false, polygonOffset: true, polygonOffsetFactor: -2 }));
   const mesh = new THREE.Mesh(g, m);
   mesh.receiveShadow = true;
   mesh.renderOrder = 1;
@@ -84,7 +84,7 @@ function ribbonMesh(lines, soft, width, color, heightAt, lift = 0) {
 }
 
 function instanced(geometry, color, mats) {
-  const mesh = new THREE.InstancedMesh(geometry, new THREE.MeshLambertMaterial({ color }), mats.length);
+  const mesh = new THREE.InstancedMesh(geometry, shared(`solid:${color}`, () => new THREE.MeshLambertMaterial({ color })), mats.length);
   mats.forEach((m, i) => mesh.setMatrixAt(i, m));
   mesh.castShadow = true;
   mesh.receiveShadow = true;
@@ -175,14 +175,14 @@ function fenceObject(b, heightAt, door) {
   g.setAttribute('position', new THREE.Float32BufferAttribute(pos, 3));
   g.setIndex(idx);
   g.computeVertexNormals();
-  group.add(new THREE.Mesh(g, new THREE.MeshLambertMaterial({ color: 0x9aa39a, transparent: true, opacity: 0.35, side: THREE.DoubleSide, depthWrite: false })));
+  group.add(new THREE.Mesh(g, shared('mesh', () => new THREE.MeshLambertMaterial({ color: 0x9aa39a, transparent: true, opacity: 0.35, side: THREE.DoubleSide, depthWrite: false }))));
   // gates: four rails, two stiles and a brace
   const gateLen = GATE_FT * M_PER_FT;
   const railGeo = new THREE.BoxGeometry(gateLen, 0.04, 0.04);
   const stileGeo = new THREE.BoxGeometry(0.04, 1.2, 0.04);
   const braceLen = Math.hypot(gateLen, 1.0);
   const braceGeo = new THREE.BoxGeometry(braceLen, 0.035, 0.035);
-  const gateMat = new THREE.MeshLambertMaterial({ color: 0x9c9c94 });
+  const gateMat = shared('solid:10263700', () => new THREE.MeshLambertMaterial({ color: 0x9c9c94 }));
   for (const gt of f.gates) {
     const y = heightAt(gt.x, gt.z);
     const gate = new THREE.Group();
@@ -199,11 +199,19 @@ function fenceObject(b, heightAt, door) {
   return group;
 }
 
+// The builds' few materials are shared and never disposed: a draft redrawn on
+// every pointer move would otherwise free its materials' programs and have the
+// renderer compile them again for the next frame, which software rendering
+// takes hundreds of milliseconds to do.
+const MATERIALS = new Map();
+function shared(key, make) {
+  let m = MATERIALS.get(key);
+  if (!m) MATERIALS.set(key, (m = make()));
+  return m;
+}
+
 function disposeTree(obj) {
-  obj.traverse((o) => {
-    o.geometry?.dispose();
-    if (o.material) (Array.isArray(o.material) ? o.material : [o.material]).forEach((m) => m.dispose());
-  });
+  obj.traverse((o) => o.geometry?.dispose());
 }
 
 // The builds in the scene, rebuilt only where a build (or the selection) changed.
