@@ -84,7 +84,7 @@ function ribbonMesh(lines, soft, width, color, heightAt, lift = 0) {
 }
 
 function instanced(geometry, color, mats) {
-  const mesh = new THREE.InstancedMesh(geometry, shared(`solid:${color}`, () => new THREE.MeshLambertMaterial({ color })), mats.length);
+  const mesh = new THREE.InstancedMesh(geometry, solid(color), mats.length);
   mats.forEach((m, i) => mesh.setMatrixAt(i, m));
   mesh.castShadow = true;
   mesh.receiveShadow = true;
@@ -182,7 +182,7 @@ function fenceObject(b, heightAt, door) {
   const stileGeo = new THREE.BoxGeometry(0.04, 1.2, 0.04);
   const braceLen = Math.hypot(gateLen, 1.0);
   const braceGeo = new THREE.BoxGeometry(braceLen, 0.035, 0.035);
-  const gateMat = shared('solid:10263700', () => new THREE.MeshLambertMaterial({ color: 0x9c9c94 }));
+  const gateMat = solid(0x9c9c94);
   for (const gt of f.gates) {
     const y = heightAt(gt.x, gt.z);
     const gate = new THREE.Group();
@@ -209,6 +209,8 @@ function shared(key, make) {
   if (!m) MATERIALS.set(key, (m = make()));
   return m;
 }
+
+const solid = (color) => shared(`solid:${color}`, () => new THREE.MeshLambertMaterial({ color }));
 
 function disposeTree(obj) {
   obj.traverse((o) => o.geometry?.dispose());
