@@ -224,10 +224,9 @@ function route(ctx, a, b, lift, skip) {
     }
     return pts;
   }
-  const lot = { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints };
   const from = [a.x, a.y, a.z], to = [b.x, b.y, b.z];
   const cached = ctx.routed?.(from, to, lift, skip) ?? null;
-  const pts = cached ? cached.pts : groundRoute(from, to, lot, lift, skip);
+  const pts = cached ? cached.pts : groundRoute(from, to, ctx.routeLot(), lift, skip);
   ctx.routes?.push({ from, to, lift, skip, pts, cached });
   return pts.map(([x, y, z]) => V(x, y, z));
 }
@@ -572,12 +571,15 @@ export class JoinLayer {
   context(lot, joins, ghost = false) {
     let grounded = null;
     let near = null;
+    let routeLot = null;
     const shapeOf = this.shapeOf;
     const ctx = {
       lot, shapeOf, bundleOf: bundles(joins, lot),
       material: ghost ? () => this.ghost() : (k) => this.material(k),
       // footprints measured once for every run routed in this pass
       footprints: () => (grounded ??= lot?.all ? groundFootprints({ ...lot, shapeOf }) : []),
+      // the lot as groundRoute reads it
+      routeLot: () => (routeLot ??= { ...lot, shapeOf, footprints: ctx.footprints }),
       near: () => (near ??= nearIndex(ctx.footprints(), (uid) => {
         const p = lot.get(uid)?.p ?? {};
         return `${uid}:${r1(p.x)},${r1(p.z)},${Math.round(p.rot ?? 0)},${(p.stretch ?? []).join('x')},${p.item?.id ?? p.id ?? ''}`;
@@ -598,14 +600,13 @@ export class JoinLayer {
       const now = watchedOf(r.trace.tiles, near);
       const poses = now.map((f) => f.pose).join(';');
       if (poses !== r.near) {
-        const lot = { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints };
-        if (groundRouteHolds(r.trace, lot, skip, movedBoxes(r, now), WATCH_MARGIN)) Object.assign(r, { watched: now, near: poses });
+        if (groundRouteHolds(r.trace, ctx.routeLot(), skip, movedBoxes(r, now), WATCH_MARGIN)) Object.assign(r, { watched: now, near: poses });
         else r = null;
       }
     }
     if (!r) {
       const trace = newTrace();
-      const pts = groundRoute(from, to, { ...ctx.lot, shapeOf: ctx.shapeOf, footprints: ctx.footprints }, lift, skip, undefined, trace);
+      const pts = groundRoute(from, to, ctx.routeLot(), lift, skip, undefined, trace);
       const now = watchedOf(trace.tiles, near);
       r = { pts, trace, watched: now, near: now.map((f) => f.pose).join(';') };
     }
@@ -628,8 +629,8 @@ export class JoinLayer {
   // Whether a drawing still shows the join as it now stands. When things its
   // routes went round moved, the routes are checked again: a drawing whose
   // routes come out the same is kept.
-  holds(had, join, ctx) {
-    if (!had || had.sig !== joinSignature(join, ctx.lot, ctx.bundleOf)) return false;
+  holds(had, join, ctx, sig = joinSignature(join, ctx.lot, ctx.bundleOf)) {
+    if (!had || had.sig !== sig) return false;
     if (!had.watch) return true;
     if (had.near === watched(had.watch, ctx.near())) {
       for (const r of had.routes) if (r.cached) r.cached.pass = this.pass;
@@ -737,9 +738,10 @@ export class JoinLayer {
     const ctx = this.context(lot, joins, true);
     const keep = new Set();
     for (const j of joins) {
-      if (this.holds(this.live.get(j.id), j, ctx)) continue;
+      const sig = joinSignature(j, ctx.lot, ctx.bundleOf);
+      if (this.holds(this.live.get(j.id), j, ctx, sig)) continue;
       keep.add(j.id);
-      if (this.holds(this.preview_.get(j.id), j, ctx)) continue;
+      if (this.holds(this.preview_.get(j.id), j, ctx, sig)) continue;
       this.preview_.get(j.id)?.drawing.dispose();
       const built = this.build(j, ctx, true);
       built.drawing.g.traverse((o) => { o.castShadow = false; o.receiveShadow = false; });

@@ -95,10 +95,10 @@ function obstaclesOf(polys) {
 }
 
 // `blocked` over a list of obstacle numbers.
-function blockedAt(obs, list, n, x, z, margin) {
+function blockedAt(obs, list, x, z, margin) {
   const far = margin + SLACK;
   const b = obs.b;
-  for (let m = 0; m < n; m++) {
+  for (let m = 0; m < list.length; m++) {
     const k = list[m];
     if (x < b[4 * k] - far || x > b[4 * k + 1] + far || z < b[4 * k + 2] - far || z > b[4 * k + 3] + far) continue;
     const p = obs.polys[k];
@@ -129,7 +129,7 @@ function segmentClear(obs, a, b, step, margin, skipNear = [], seen = null) {
     if (skipped) continue;
     last = i;
     if (seen) see(seen, x, z);
-    if (near.length && blockedAt(obs, near, near.length, x, z, margin)) {
+    if (near.length && blockedAt(obs, near, x, z, margin)) {
       clear = false;
       break;
     }
@@ -170,7 +170,7 @@ export function traceHolds(trace, footprints, moved, pad) {
     const i = k % g.nx, j = (k - i) / g.nx;
     const x = g.gx0 + (i + 0.5) * g.cell, z = g.gz0 + (j + 0.5) * g.cell;
     if (!near(x, z, x, z)) continue;
-    if (blockedAt(obs, all, all.length, x, z, margin) !== (g.state[k] === 2)) return false;
+    if (blockedAt(obs, all, x, z, margin) !== (g.state[k] === 2)) return false;
   }
   return true;
 }
@@ -233,7 +233,7 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
     const k = j * nx + i;
     if (!state[k]) {
       const list = filed.get(Math.floor(j / BLOCK) * bx + Math.floor(i / BLOCK));
-      state[k] = list && blockedAt(obs, list, list.length, cx(i), cz(j), margin) ? 2 : 1;
+      state[k] = list && blockedAt(obs, list, cx(i), cz(j), margin) ? 2 : 1;
     }
     return state[k] === 2;
   };
@@ -377,8 +377,7 @@ export function groundFootprints(lot) {
 // footprints?() (groundFootprints, kept by a caller that routes many runs)}.
 // `seen`: a trace, as for routeAround.
 export function groundRoute(from, to, lot, lift, skipUids = [], step = 0.5, seen = null) {
-  const skip = new Set(skipUids);
-  const polys = (lot.footprints?.() ?? groundFootprints(lot)).filter((f) => !skip.has(f.uid)).map((f) => f.poly);
+  const polys = routePolys(lot, skipUids);
   const flat = routeAround([from[0], from[2]], [to[0], to[2]], polys, lot.half, undefined, undefined, seen);
   const pts = densify(flat, step).map(([x, z]) => [x, lot.ground(x, z) + lift, z]);
   pts[0] = [...from];
@@ -393,9 +392,13 @@ export function groundRoute(from, to, lot, lift, skipUids = [], step = 0.5, seen
 
 // traceHolds for a ground route: the footprints as groundRoute takes them.
 export function groundRouteHolds(trace, lot, skipUids, moved, pad) {
+  return traceHolds(trace, routePolys(lot, skipUids), moved, pad);
+}
+
+// The footprints a ground route goes round: every one but the skipped.
+function routePolys(lot, skipUids) {
   const skip = new Set(skipUids);
-  const polys = (lot.footprints?.() ?? groundFootprints(lot)).filter((f) => !skip.has(f.uid)).map((f) => f.poly);
-  return traceHolds(trace, polys, moved, pad);
+  return (lot.footprints?.() ?? groundFootprints(lot)).filter((f) => !skip.has(f.uid)).map((f) => f.poly);
 }
 
 // Where a join meets a thing: the nearest point of its footprint to the other
