@@ -141,9 +141,6 @@ void main() {
 // Declarations the fragment no longer needs (the lights' would clash with the vertex's).
 const FRAGMENT_CUTS = ['#include <lights_pars_begin>', '#include <lights_lambert_pars_fragment>', '#include <shadowmap_pars_fragment>'];
 
-// Leaves the shader lit per pixel unless it can do all of it per vertex: the
-// places it changes are there and the tone curve and output encoding are ones
-// it knows. A material with season snow keeps it, worked out per vertex too.
 // Whether a shader can be finished per vertex: the places it changes are
 // there and the tone curve and output encoding are ones it knows.
 function fitsVertex({ vertexShader: v, fragmentShader: f, toneMapping, outputColorSpace }) {
@@ -156,6 +153,8 @@ const outputDefines = ({ toneMapping, outputColorSpace }) => [
   outputColorSpace === SRGBColorSpace ? '#define VL_SRGB' : '',
 ];
 
+// Leaves the shader lit per pixel unless it can do all of it per vertex. A
+// material with season snow keeps it, worked out per vertex too.
 function vertexShaded(shader) {
   if (!fitsVertex(shader)) return;
   const { vertexShader: v, fragmentShader: f } = shader;
