@@ -135,7 +135,7 @@ export class WalkThrough {
 
   placeLabel() {
     const county = this.app.county;
-    return county?.name ? `${county.name}, ${county.state}` : 'Your plan';
+    return county?.name ? `${county.name}, ${county.state}` : null;
   }
 
   showOverlay(inputs) {

@@ -10,17 +10,18 @@ import {
 import './reveal.css';
 
 const WORDMARK = 'QUORVEL';
+const NO_PLACE = 'Your plan';
 
 export function planReveal(root, name, { place = null } = {}) {
   const opened = performance.now();
   const plan = h('div', { class: 'sim-reveal-plan', hidden: true });
+  const placeLine = h('div', { class: 'sim-headline-place' }, place || NO_PLACE);
   const el = h('div', { class: 'sim-headline sim-reveal', role: 'dialog', 'aria-label': 'Your Ondrel Plan is here' },
     h('div', { class: 'sim-headline-mark', 'aria-label': WORDMARK },
       [...WORDMARK].map((ch, i) => h('span', { class: 'sim-reveal-letter', style: { animationDelay: `${i * 90}ms` }, 'aria-hidden': 'true' }, ch))),
     h('div', { class: 'sim-headline-title' }, 'Your Ondrel Plan is here'),
     plan,
-    h('div', { class: 'sim-headline-place' }, place || 'Your plan'));
-  const placeLine = el.querySelector('.sim-headline-place');
+    placeLine);
   el.dataset.who = String(name ?? '');
   root.appendChild(el);
 
@@ -42,6 +43,7 @@ export function planReveal(root, name, { place = null } = {}) {
   });
 
   function fill(countdown) {
+    counting.length = 0;
     const t = revealText(countdown, name);
     const block = [];
     if (t.headline.length) block.push(h('div', { class: 'sim-reveal-head' }, partsOf(t.headline)));
@@ -92,7 +94,7 @@ export function planReveal(root, name, { place = null } = {}) {
 
   return {
     el,
-    place(text) { placeLine.textContent = text || 'Your plan'; },
+    place(text) { placeLine.textContent = text || NO_PLACE; },
     // Shows the plan once the card has been up seven seconds; resolves when
     // the user presses "See your homestead" (or the card goes).
     show(countdown) {
