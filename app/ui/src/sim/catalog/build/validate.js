@@ -37,6 +37,15 @@ export function validateBuildTable(types = BUILD_TYPES, unplaced = types === BUI
     tiers: [0, 0, 0], parts: 0, ship: { local: 0, parcel: 0, freight: 0 }, supplies: 0, unpriced: 0,
   };
   const priced = { unpriced: 0 };
+  // one product, one price: the same name and unit priced twice is a slip
+  const seen = new Map();
+  const prices = (p, where) => {
+    if (!p.name || p.each === null) return;
+    const key = `${p.name}|${p.unit}`;
+    const had = seen.get(key);
+    if (!had) seen.set(key, { each: p.each, where });
+    else if (had.each !== p.each) errors.push(`${where}: ${p.name} costs ${p.each}, but ${had.each} at ${had.where}`);
+  };
   const ids = new Set();
   for (const t of types) {
     if (ids.has(t.id)) errors.push(`duplicate type ${t.id}`);
@@ -75,6 +84,7 @@ export function validateBuildTable(types = BUILD_TYPES, unplaced = types === BUI
           counts.parts++;
           if (SHIPS.has(p.ship)) counts.ship[p.ship]++;
           checkPart(p, `${t.id}.${s.id}.${o.id}`, errors, priced);
+          prices(p, `${t.id}.${s.id}.${o.id}`);
         }
       }
       if (Number.isFinite(s.expect) && s.options.length < s.expect) missing.push(`${t.id}.${s.id}: ${s.options.length} of ${s.expect} options`);
@@ -84,23 +94,11 @@ export function validateBuildTable(types = BUILD_TYPES, unplaced = types === BUI
       counts.supplies++;
       if (!MEASURES.has(p.measure)) errors.push(`${t.id}: supply ${p.name} has an unknown measure`);
       checkPart(p, `${t.id} supplies`, errors, priced);
+      prices(p, `${t.id} supplies`);
     }
     if (Number.isFinite(t.expectSupplies) && (t.always ?? []).length < t.expectSupplies) {
       missing.push(`${t.id}: ${(t.always ?? []).length} of ${t.expectSupplies} fixed supplies`);
     }
-  }
-  // one product, one price: the same name and unit priced twice is a slip
-  const seen = new Map();
-  const prices = (p, where) => {
-    if (!p.name || p.each === null) return;
-    const key = `${p.name}|${p.unit}`;
-    const had = seen.get(key);
-    if (!had) seen.set(key, { each: p.each, where });
-    else if (had.each !== p.each) errors.push(`${where}: ${p.name} costs ${p.each}, but ${had.each} at ${had.where}`);
-  };
-  for (const t of types) {
-    for (const s of t.slots) for (const o of s.options) for (const p of o.parts) prices(p, `${t.id}.${s.id}.${o.id}`);
-    for (const p of t.always ?? []) prices(p, `${t.id} supplies`);
   }
   counts.unpriced = priced.unpriced;
   const F = FULL_TABLE;
