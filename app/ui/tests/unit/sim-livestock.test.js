@@ -5,8 +5,7 @@ import { animalsWord, looseIssue, gardenToast, LivestockNotices, LOOSE_RULE, GAR
 import { fireZoneRings, FireZoneLayer, ZONE_LINE_M } from '../../src/sim/rules/firezones.js';
 import { setHerdWorld, createHerd } from '../../src/sim/models/herd.js';
 import { byId } from '../../src/sim/catalog/catalog.js';
-
-const M_PER_FT = 0.3048;
+import { M_PER_FT } from '../../src/sim/draw/takeoff.js';
 
 test('animal words and the notices texts', () => {
   const words = [['Dairy goats (pair)', 'goats'], ['Feeder pigs (pair)', 'pigs'], ['Sheep (small flock)', 'sheep'], ['Family dairy cow', 'cow'],
