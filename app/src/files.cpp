@@ -179,9 +179,7 @@ CommandReply encode_aac(const CommandRequest& request, const std::string& conver
                            {ChildFd::file("/dev/null", O_RDONLY), ChildFd::file("/dev/null", O_WRONLY),
                             ChildFd::file(err.string(), O_WRONLY | O_CREAT | O_TRUNC, 0600)});
     if (!pid) return CommandReply::error("ffmpeg is not available: " + std::string(std::strerror(pid.error())));
-    int status = 0;
-    while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = wait_child(*pid);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         auto text = read_file(err);
         return CommandReply::error("ffmpeg failed: " + (text ? utf8_lossy(std::string(text->begin(), text->end()))

@@ -203,9 +203,7 @@ Result<void> install_release(ByteView archive, const fs::path& install_dir) {
         cleanup(staged);
         return fail(std::string("cannot unpack the update: ") + std::strerror(pid.error()));
     }
-    int status = 0;
-    while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = wait_child(*pid);
     std::error_code ec;
     fs::remove(tarball, ec);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <spawn.h>
+#include <sys/wait.h>
 
 extern char** environ;
 
@@ -49,6 +50,13 @@ std::expected<pid_t, int> spawn_child(const std::vector<std::string>& argv, cons
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return std::unexpected(rc);
     return pid;
+}
+
+int wait_child(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
 }
 
 }  // namespace qv

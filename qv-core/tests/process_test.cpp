@@ -25,13 +25,6 @@ struct Folder {
     ~Folder() { fs::remove_all(path); }
 };
 
-int wait_for(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-}
-
 std::string slurp(const fs::path& p) {
     std::ifstream in(p);
     std::stringstream s;
@@ -66,7 +59,7 @@ TEST(SpawnChild, TheChildHoldsItsThreeDescriptorsAndNoOther) {
     // Stopped, not left to read to the end: a copy of feed's writing end that
     // went along would keep it waiting.
     ::kill(*pid, SIGKILL);
-    wait_for(*pid);
+    qv::wait_child(*pid);
     ::close(feed[1]);
     ::close(back[0]);
 }
@@ -80,7 +73,7 @@ TEST(SpawnChild, FilesAreOpenedForTheChildInTheEnvironmentGiven) {
                                 qv::ChildFd::file((dir.path / "err").string(), O_WRONLY | O_CREAT | O_TRUNC, 0600)},
                                &env);
     ASSERT_TRUE(pid) << std::strerror(pid.error());
-    const int status = wait_for(*pid);
+    const int status = qv::wait_child(*pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(slurp(dir.path / "out"), "out given\n");
     EXPECT_EQ(slurp(dir.path / "err"), "err\n");

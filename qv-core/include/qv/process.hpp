@@ -37,4 +37,7 @@ struct ChildStdio {
 std::expected<pid_t, int> spawn_child(const std::vector<std::string>& argv, const ChildStdio& stdio = {},
                                       const std::vector<std::string>* env = nullptr);
 
+// Waits for a child to end (through interrupting signals); its wait status.
+int wait_child(pid_t pid);
+
 }  // namespace qv
