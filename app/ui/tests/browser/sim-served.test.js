@@ -62,6 +62,13 @@ test('sim: a fresh start shows the stage-5 homestead; edits undo, redo and survi
   await settings(page);
   await page.click('.sim-settings [data-acres="5"]');
   assert.equal((await autosave(page)).acres, 5);
+  // The lot size and graphics level in force show as chosen.
+  const chosen = (attr) => page.$$eval(`.sim-settings [data-${attr}][aria-pressed="true"]`, (els) => els.map((e) => e.textContent));
+  assert.deepEqual(await chosen('acres'), ['5 acres']);
+  await page.click('.sim-settings [data-quality="medium"]');
+  assert.deepEqual(await chosen('quality'), ['Medium']);
+  await page.click('.sim-settings [data-quality="low"]');
+  assert.deepEqual(await chosen('quality'), ['Low']);
   await page.keyboard.press('Escape');
   await page.keyboard.press('Control+z');
   assert.equal((await autosave(page)).acres, 1);

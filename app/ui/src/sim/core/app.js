@@ -675,6 +675,7 @@ export class SimulatorApp {
     }
     this.sync();
     this.commit(before);
+    this.paintSettingsRows();
     if (acres >= 5) this.frameLot(); else this.frameAll();
   }
 
@@ -700,6 +701,7 @@ export class SimulatorApp {
     this.sunTools?.scheduleCover(true);
     const note = QUALITY[level].antialias && !this.world.antialias ? ' (smooth edges after a reload)' : '';
     this.toast(`Graphics: ${QUALITY[level].label}${note}`);
+    this.paintSettingsRows();
   }
 
   registerCountyItems() {
@@ -1582,11 +1584,17 @@ export class SimulatorApp {
     for (const b of this.soundRow.children) b.setAttribute('aria-pressed', String((b.dataset.sound === 'on') === on));
   }
 
+  // The lot size and graphics level in force, marked as chosen.
+  paintSettingsRows() {
+    for (const b of this.acreRow.children) b.setAttribute('aria-pressed', String(Number(b.dataset.acres) === this.state.acres));
+    for (const b of this.qualityRow.children) b.setAttribute('aria-pressed', String(b.dataset.quality === this.world.quality));
+  }
+
   togglePop(pop) {
     const open = pop.hidden;
     this.closePops();
     if (open) {
-      if (pop === this.settingsPop) { this.fillBiomeSelect(); this.paintSoundRow(); }
+      if (pop === this.settingsPop) { this.fillBiomeSelect(); this.paintSoundRow(); this.paintSettingsRows(); }
       pop.hidden = false;
     }
   }
