@@ -205,7 +205,13 @@ int main(int argc, char** argv) {
                   << std::setw(12) << first->typeset_ms << std::setw(10) << total;
         if (goal > 0) std::cout << std::setw(9) << goal << (total <= goal ? "  met" : "  MISSED");
         else std::cout << std::setw(9) << "-";
-        if (first->retypeset > 0) std::cout << "  (" << first->retypeset << " part(s) typeset again to line up)";
+        if (first->engines > 1) {
+            const auto r = last_guide_parts_report();
+            std::cout << "  (parts " << r.first_ms << " ms, lining up " << r.line_up_ms << " ms with " << r.retypeset
+                      << " part(s) typeset again, page numbers " << r.numbered_ms << " ms, join " << r.join_ms << " ms)";
+            std::cout << "\n    each part's engine on the first run, ms:";
+            for (double ms : r.part_ms) std::cout << " " << ms;
+        }
         std::cout << "\n";
         std::vector<double> typeset;
         for (int r = 0; r < runs; ++r) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -52,6 +53,7 @@ struct Part {
     // inclusive) and the first county it is right from.
     std::uint64_t first_kept = 1, last_kept = 0;
     std::size_t true_from = 0;
+    double engine_ms = 0;  // the engine's time on the last run
 
     const Heading* at(std::size_t c) const {
         auto it = county.find(c);
@@ -89,9 +91,9 @@ Result<std::vector<Heading>> parse_heads(const std::string& text) {
     return out;
 }
 
-// data.json with the part's settings added as its last key.
+// data.json with the part's sections added as its last key.
 VirtualFile part_data(const VirtualFile& data, const Part& p) {
-    json part = {{"frame", p.frame}, {"from", p.from}, {"to", p.to}, {"page", p.page}, {"skip", p.skip}};
+    json part = {{"frame", p.frame}, {"from", p.from}, {"to", p.to}};
     std::string tail = ",\"part\":" + part.dump() + "}";
     VirtualFile out{data.name, {}};
     auto end = data.bytes.size();
@@ -119,7 +121,10 @@ public:
     // Typesets one part on one engine and reads where its headings landed.
     Result<void> run(std::size_t engine, Part& p) const {
         VirtualFile data = part_data(*data_, p);
+        const std::string numbers = json{{"page", p.page}, {"skip", p.skip}}.dump();
+        VirtualFile pages{"part-pages.json", Bytes(numbers.begin(), numbers.end())};
         auto world = world_;
+        world.push_back(&pages);
         world.push_back(&data);
         auto reply = detail::sidecar_render(main_, world, engine, "<qv-part>");
         if (!reply) return std::unexpected(reply.error());
@@ -127,6 +132,7 @@ public:
         auto heads = parse_heads(reply->query);
         if (!heads) return fail("typesetting failed: " + heads.error().message);
         p.pdf = RenderedPdf{std::move(reply->pdf), reply->pages};
+        p.engine_ms = reply->engine_ms;
         p.heads = std::move(*heads);
         p.county.clear();
         for (std::size_t i = 0; i < p.heads.size(); ++i) {
@@ -138,14 +144,17 @@ public:
         return {};
     }
 
-    // Every part at once, each on its own engine.
-    Result<void> run_all(std::vector<Part>& parts) const {
-        std::vector<Result<void>> results(parts.size());
-        std::vector<std::thread> threads;
-        for (std::size_t i = 1; i < parts.size(); ++i) {
-            threads.emplace_back([&, i] { results[i] = run(i, parts[i]); });
+    // Every part at once (or those listed), each on its own engine.
+    Result<void> run_all(std::vector<Part>& parts, std::vector<std::size_t> which = {}) const {
+        if (which.empty()) {
+            for (std::size_t i = 0; i < parts.size(); ++i) which.push_back(i);
         }
-        results[0] = run(0, parts[0]);
+        std::vector<Result<void>> results(which.size());
+        std::vector<std::thread> threads;
+        for (std::size_t k = 1; k < which.size(); ++k) {
+            threads.emplace_back([&, k] { results[k] = run(which[k], parts[which[k]]); });
+        }
+        results[0] = run(which[0], parts[which[0]]);
         for (auto& t : threads) t.join();
         for (auto& r : results) {
             if (!r) return r;
@@ -632,10 +641,37 @@ Result<std::optional<RenderedPdf>> typeset_in_parts(std::string_view main, const
         parts[p].from = p == 0 ? 0 : start - lead;
         parts[p].to = (p + 1) * n_counties / engines;
     }
+    using Clock = std::chrono::steady_clock;
+    auto ms_since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+    auto t = Clock::now();
     if (auto r = typesetter.run_all(parts); !r) return std::unexpected(r.error());
+    report.first_ms = ms_since(t);
+    for (auto& p : parts) report.part_ms.push_back(p.engine_ms);
+    t = Clock::now();
 
-    // Line the parts up one after another; a part that does not line up is
-    // typeset again from a county that opens a page in the part before.
+    // A part that does not line up with the part before as typeset is typeset
+    // again from a county that opens a page there, all such parts at once: the
+    // part before is most often right by then, whether or not it is typeset
+    // again itself, and the lining up below checks that it is.
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> again;
+        for (std::size_t p = 1; p < parts.size(); ++p) {
+            if (line_up(parts[p - 1], parts[p])) continue;
+            if (auto from = anchor(parts[p - 1], parts[p])) again.emplace_back(p, *from);
+        }
+        std::vector<std::size_t> which;
+        for (auto [p, from] : again) {
+            parts[p].from = from;
+            which.push_back(p);
+        }
+        report.retypeset = which.size();
+        if (!which.empty()) {
+            if (auto r = typesetter.run_all(parts, which); !r) return std::unexpected(r.error());
+        }
+    }
+
+    // Line the parts up one after another; a part that still does not line up
+    // is typeset again from a county that opens a page in the part before.
     parts[0].first_kept = 1;
     parts[0].true_from = 0;
     for (std::size_t p = 1; p < parts.size(); ++p) {
@@ -670,13 +706,18 @@ Result<std::optional<RenderedPdf>> typeset_in_parts(std::string_view main, const
     parts[0].skip = next - static_cast<std::int64_t>(*back);
     std::vector<std::vector<Heading>> first(parts.size());
     for (std::size_t p = 0; p < parts.size(); ++p) first[p] = parts[p].heads;
+    report.line_up_ms = ms_since(t);
+    t = Clock::now();
     if (auto r = typesetter.run_all(parts); !r) return std::unexpected(r.error());
+    report.numbered_ms = ms_since(t);
+    t = Clock::now();
     for (std::size_t p = 0; p < parts.size(); ++p) {
         if (!same_layout(first[p], parts[p].heads)) return done(std::nullopt, "part " + std::to_string(p) + " moved when numbered");
     }
 
     try {
         auto joined = join(parts, n_counties, *back);
+        report.join_ms = ms_since(t);
         if (!joined) return done(std::nullopt, joined.error().message);
         return done(std::move(*joined));
     } catch (const std::exception& e) {

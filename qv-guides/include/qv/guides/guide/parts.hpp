@@ -42,6 +42,10 @@ struct GuidePartsReport {
     std::size_t retypeset = 0;  // parts typeset again from a county that opens a page
     bool joined = false;        // false: it fell back to one engine
     std::string why;            // why it fell back
+    // Where the time went: every part at once, lining them up (with the parts
+    // typeset again), every part again with its page numbers, the join.
+    double first_ms = 0, line_up_ms = 0, numbered_ms = 0, join_ms = 0;
+    std::vector<double> part_ms;  // each part's engine time on the first run
 };
 GuidePartsReport last_guide_parts_report();
 
