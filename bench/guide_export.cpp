@@ -23,6 +23,9 @@
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +74,34 @@ std::pair<double, int> helpers_peak_mb() {
     }
     ::closedir(proc);
     return {kb / 1024, n};
+}
+
+// CPU time (user and system, ms) each helper has used so far, by process id.
+// On a busy machine the wall time of engines that run at once says little;
+// their CPU times say what they would take on idle cores.
+std::map<std::string, double> helpers_cpu_ms() {
+    std::map<std::string, double> out;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return out;
+    const std::string me = std::to_string(::getpid());
+    const double tick = 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    while (dirent* e = ::readdir(proc)) {
+        const std::string pid = e->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::vector<std::string> f;
+        for (std::string w; rest >> w;) f.push_back(w);
+        // After the name: state, ppid, ..., utime (14th field) and stime (15th).
+        if (f.size() < 13 || f[1] != me) continue;
+        out[pid] = (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) * tick;
+    }
+    ::closedir(proc);
+    return out;
 }
 
 }  // namespace
@@ -151,8 +182,17 @@ int main(int argc, char** argv) {
         auto warmed = warm_typst_engine();
         if (!others) warmed = std::unexpected(others.error());
         if (warmed) {
+            // As `warm_guides` does: the same county guide on the part engines, meanwhile.
+            qv::Result<void> others_warm = {};
+            std::thread part_engines_warm([&] {
+                auto files = build_guide_files(db.get(), "guide:county:01001");
+                if (!files) return;
+                if (auto t = edition_template(files->edition)) others_warm = warm_part_engines(std::move(*files), *t);
+            });
             auto first = export_once("guide:county:01001");
+            part_engines_warm.join();
             if (!first) warmed = std::unexpected(first.error());
+            else if (!others_warm) warmed = std::unexpected(others_warm.error());
         }
         const double start_ms = since(t0);
         if (!warmed) {
@@ -188,7 +228,9 @@ int main(int argc, char** argv) {
         {"guide:county:48453", 700}, {"guide:state:CA", 0}, {"guide:state:TX", 2000}};
     std::vector<std::vector<double>> repeats;
     for (const auto& [code, goal] : guides) {
+        const auto cpu_before = helpers_cpu_ms();
         auto first = export_once(code);
+        const auto cpu_after = helpers_cpu_ms();
         if (!first) {
             std::cerr << code << ": " << first.error().message.substr(0, 2000) << "\n";
             return 1;
@@ -211,6 +253,11 @@ int main(int argc, char** argv) {
                       << " part(s) typeset again, page numbers " << r.numbered_ms << " ms, join " << r.join_ms << " ms)";
             std::cout << "\n    each part's engine on the first run, ms:";
             for (double ms : r.part_ms) std::cout << " " << ms;
+            std::cout << "\n    each helper's CPU time for the whole export, ms:";
+            for (const auto& [pid, ms] : cpu_after) {
+                auto before = cpu_before.find(pid);
+                std::cout << " " << ms - (before == cpu_before.end() ? 0.0 : before->second);
+            }
         }
         std::cout << "\n";
         std::vector<double> typeset;

@@ -87,7 +87,13 @@ Result<bool> warm_first_engine(AppState& state) {
     if (!built) return true;  // nothing to typeset: the engine has started all the same
     const auto main = guides::edition_template(built->edition);
     if (!main) return true;
-    if (auto pdf = guides::typeset_guide(std::move(*built), *main); !pdf) return std::unexpected(pdf.error());
+    // The same guide on the engines that typeset a large guide's parts, meanwhile.
+    Result<void> others = {};
+    std::thread parts([&others, guide = *built, main = *main] { others = guides::warm_part_engines(guide, main); });
+    auto pdf = guides::typeset_guide(std::move(*built), *main);
+    parts.join();
+    if (!pdf) return std::unexpected(pdf.error());
+    if (!others) return std::unexpected(others.error());
     return true;
 }
 

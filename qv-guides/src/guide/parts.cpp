@@ -615,6 +615,32 @@ Result<bool> warm_part_engines() {
     return started;
 }
 
+Result<void> warm_part_engines(GuideFiles guide, std::string_view main) {
+    const std::size_t engines = part_engines(std::numeric_limits<std::size_t>::max() / 4);
+    if (engines < 2) return {};
+    if (auto sheet = add_picture_sheet(guide); !sheet) return sheet;
+    std::unordered_map<std::string_view, std::size_t> last;
+    for (std::size_t i = 0; i < guide.files.size(); ++i) last[guide.files[i].name] = i;
+    std::vector<const VirtualFile*> world;
+    for (std::size_t i = 0; i < guide.files.size(); ++i) {
+        if (last[guide.files[i].name] == i) world.push_back(&guide.files[i]);
+    }
+    std::vector<Result<void>> results(engines);
+    std::vector<std::thread> threads;
+    for (std::size_t e = 1; e < engines; ++e) {
+        threads.emplace_back([&, e] {
+            auto reply = detail::sidecar_render(main, world, e);
+            if (!reply) results[e] = std::unexpected(reply.error());
+            else if (!reply->ok) results[e] = fail(reply->error);
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (auto& r : results) {
+        if (!r) return r;
+    }
+    return {};
+}
+
 Result<std::optional<RenderedPdf>> typeset_in_parts(std::string_view main, const std::vector<VirtualFile>& files,
                                                     std::size_t n_counties, std::size_t engines) {
     const GuideParts s = guide_parts();

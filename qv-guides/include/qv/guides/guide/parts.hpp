@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qv/error.hpp"
+#include "qv/guides/guide/builder.hpp"
 #include "qv/guides/typst_render.hpp"
 
 namespace qv::guides {
@@ -29,6 +30,11 @@ std::size_t part_engines(std::size_t n_counties);
 // with its warm-up page (as warm_typst_engine does for the first). False when
 // parts are off or every engine was running.
 Result<bool> warm_part_engines();
+
+// Has each of those engines typeset a guide (a county guide, as the first
+// engine's warm-up does), so that the engine's code on a guide's paths is
+// compiled before a user waits on it.
+Result<void> warm_part_engines(GuideFiles guide, std::string_view main);
 
 // Typesets the guide world in parts on `engines` engines. Nothing when the
 // parts cannot be lined up with the one-engine layout: the caller typesets it
