@@ -9,6 +9,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -148,4 +149,33 @@ TEST(GuideParts, SmallGuidesKeepOneEngine) {
     EXPECT_EQ(part_engines(40), 1u);
     set_guide_parts({});
     EXPECT_EQ(part_engines(254), 1u);
+}
+
+// An engine that fails fails the guide with the engine's own text, as one
+// engine would: never a PDF with parts missing.
+TEST(GuideParts, AnEngineErrorIsTheGuidesError) {
+    use_build_sidecar();
+    auto db = free_pack();
+    ASSERT_TRUE(db);
+    PartsOff off;
+    auto files = build_guide_files(db.get(), "guide:state:WY");
+    ASSERT_TRUE(files) << files.error().message;
+    auto main = edition_template(files->edition);
+    ASSERT_TRUE(main);
+    // Section 15 fails to typeset: only the last part holds it.
+    std::string failing(*main);
+    const std::string call = "if in-part(i) { county-section(e.full, e.county, i, e.fits) }";
+    const auto at = failing.find(call);
+    ASSERT_NE(at, std::string::npos);
+    failing.replace(at, call.size(), "if in-part(i) { if i == 15 { panic(\"no section 15\") }; county-section(e.full, e.county, i, e.fits) }");
+
+    auto single = typeset_guide(*files, failing);
+    ASSERT_FALSE(single);
+    set_guide_parts({.min_counties = 2, .engines = 3, .max_engines = 3, .lead = 2});
+    auto parts = typeset_guide(*files, failing);
+    ASSERT_FALSE(parts);
+    // The same diagnostic; only the engine's number for the source place differs between worlds.
+    auto unplaced = [](std::string text) { return std::regex_replace(text, std::regex("Span\\(\\d+\\)"), "Span()"); };
+    EXPECT_EQ(unplaced(parts.error().message), unplaced(single.error().message));
+    EXPECT_NE(single.error().message.find("no section 15"), std::string::npos) << single.error().message;
 }
