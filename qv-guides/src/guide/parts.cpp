@@ -7,7 +7,6 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -15,8 +14,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <optional>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -664,7 +663,7 @@ Result<std::optional<RenderedPdf>> typeset_in_parts(std::string_view main, const
     for (std::size_t p = 0; p < engines; ++p) {
         const std::size_t start = p * n_counties / engines;
         parts[p].frame = p == 0;
-        parts[p].from = p == 0 ? 0 : start - lead;
+        parts[p].from = start > lead ? start - lead : 0;
         parts[p].to = (p + 1) * n_counties / engines;
     }
     using Clock = std::chrono::steady_clock;
