@@ -1,9 +1,12 @@
 #include "qv/app/export_guide.hpp"
 
+#include <thread>
+
 #include "qv/app/export.hpp"
 #include "qv/app/files.hpp"
 #include "qv/app/pack_store.hpp"
 #include "qv/guides/guide/builder.hpp"
+#include "qv/guides/guide/parts.hpp"
 #include "qv/guides/sku.hpp"
 #include "qv/guides/typst_render.hpp"
 #include "qv/sqlite.hpp"
@@ -66,7 +69,9 @@ Result<void> prepare_guide(AppState& state, Runtime& runtime, const std::string&
     return {};
 }
 
-Result<bool> warm_guides(AppState& state) {
+namespace {
+
+Result<bool> warm_first_engine(AppState& state) {
     auto started = guides::warm_typst_engine();
     if (!started || !*started) return started;
     // A fresh engine: one county guide of the open pack, typeset and thrown
@@ -82,8 +87,27 @@ Result<bool> warm_guides(AppState& state) {
     if (!built) return true;  // nothing to typeset: the engine has started all the same
     const auto main = guides::edition_template(built->edition);
     if (!main) return true;
-    if (auto pdf = guides::typeset_guide(std::move(*built), *main); !pdf) return std::unexpected(pdf.error());
+    // The same guide on the engines that typeset a large guide's parts, meanwhile.
+    Result<void> others = {};
+    std::thread parts([&others, guide = *built, main = *main] { others = guides::warm_part_engines(guide, main); });
+    auto pdf = guides::typeset_guide(std::move(*built), *main);
+    parts.join();
+    if (!pdf) return std::unexpected(pdf.error());
+    if (!others) return std::unexpected(others.error());
     return true;
+}
+
+}  // namespace
+
+Result<bool> warm_guides(AppState& state) {
+    // The engines that typeset a large state guide's parts start beside the first.
+    Result<bool> parts = false;
+    std::thread others([&parts] { parts = guides::warm_part_engines(); });
+    auto first = warm_first_engine(state);
+    others.join();
+    if (!first) return first;
+    if (!parts) return parts;
+    return *first || *parts;
 }
 
 }  // namespace qv::app

@@ -67,9 +67,11 @@ public:
         dir_ = std::move(dir);
     }
 
-    Result<SidecarReply> render(std::string_view main, const std::vector<const VirtualFile*>& files) {
+    Result<SidecarReply> render(std::string_view main, const std::vector<const VirtualFile*>& files,
+                                std::string_view query) {
         std::lock_guard lock(mutex_);
         json header = {{"op", "render"}, {"main", main.size()}, {"files", json::array()}};
+        if (!query.empty()) header["query"] = query;
         std::vector<ByteView> blobs{ByteView(reinterpret_cast<const unsigned char*>(main.data()), main.size())};
         for (const VirtualFile* f : files) {
             header["files"].push_back(json::array({f->name, f->bytes.size()}));
@@ -287,6 +289,7 @@ private:
         reply.engine_ms = raw.header.value("engine_ms", 0.0);
         reply.world_ms = raw.header.value("world_ms", 0.0);
         reply.after_ms = raw.header.value("after_ms", 0.0);
+        reply.query = raw.header.value("query", std::string());
         if (reply.ok) {
             if (raw.header.value("pdf", std::uint64_t{0}) != raw.blobs.size()) {
                 stop();
@@ -306,9 +309,9 @@ private:
     int read_fd_ = -1;
 };
 
-Sidecar& sidecar() {
-    static Sidecar instance;
-    return instance;
+Sidecar& sidecar(std::size_t engine = 0) {
+    static Sidecar instances[kMaxEngines];
+    return instances[engine];
 }
 
 }  // namespace
@@ -330,12 +333,19 @@ std::string_view warm_up_document() {
     return doc;
 }
 
-Result<SidecarReply> sidecar_render(std::string_view main, const std::vector<const VirtualFile*>& files) {
-    return sidecar().render(main, files);
+Result<SidecarReply> sidecar_render(std::string_view main, const std::vector<const VirtualFile*>& files,
+                                    std::size_t engine, std::string_view query) {
+    if (engine >= kMaxEngines) return fail("typesetting failed: no typesetting engine " + std::to_string(engine));
+    return sidecar(engine).render(main, files, query);
 }
 
-Result<bool> sidecar_warm() { return sidecar().warm(); }
+Result<bool> sidecar_warm(std::size_t engine) {
+    if (engine >= kMaxEngines) return fail("typesetting failed: no typesetting engine " + std::to_string(engine));
+    return sidecar(engine).warm();
+}
 
-void set_sidecar_dir(std::filesystem::path dir) { sidecar().set_dir(std::move(dir)); }
+void set_sidecar_dir(std::filesystem::path dir) {
+    for (std::size_t e = 0; e < kMaxEngines; ++e) sidecar(e).set_dir(dir);
+}
 
 }  // namespace qv::guides::detail

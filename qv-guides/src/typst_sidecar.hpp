@@ -18,19 +18,27 @@ struct SidecarReply {
     double engine_ms = 0;
     double world_ms = 0;  // mounting the files in the helper
     double after_ms = 0;  // page count and clean-up of the PDF
+    std::string query;    // the asked-for query's answer (JSON), when one was asked
     Bytes pdf;
 };
 
-// One request at a time, process-wide. Starts the helper on first use and
-// starts it again when it has died or asked to be replaced.
-Result<SidecarReply> sidecar_render(std::string_view main, const std::vector<const VirtualFile*>& files);
+// Helpers that can typeset at once, each with its own engine; engine 0 is the
+// one every document uses, the others only typeset parts of a large guide.
+inline constexpr std::size_t kMaxEngines = 8;
+
+// One request at a time per engine. Starts the helper on first use and
+// starts it again when it has died or asked to be replaced. `query` (a Typst
+// selector) asks for the values of the metadata it selects in the typeset
+// document. An engine index at or past kMaxEngines is refused.
+Result<SidecarReply> sidecar_render(std::string_view main, const std::vector<const VirtualFile*>& files,
+                                    std::size_t engine = 0, std::string_view query = {});
 
 // The small page the warm-up typesets.
 std::string_view warm_up_document();
 
 // Starts the helper and typesets a small warm-up page, unless it is running or
 // busy.
-Result<bool> sidecar_warm();
+Result<bool> sidecar_warm(std::size_t engine = 0);
 
 void set_sidecar_dir(std::filesystem::path dir);
 

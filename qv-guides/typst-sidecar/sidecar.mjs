@@ -186,6 +186,15 @@ function render(header, take) {
         }
         const pdf = artifact instanceof Uint8Array ? artifact : artifact?.result;
         if (!(pdf instanceof Uint8Array)) return { header: { ok: false, error: 'pdf export failed: no PDF came out' } };
+        // Where the document's own metadata says its parts landed, when asked.
+        let query;
+        if (typeof header.query === 'string') {
+            try {
+                query = world.query(0, header.query, 'value');
+            } catch (e) {
+                return { header: { ok: false, error: 'typesetting failed: ' + errorText(e) } };
+            }
+        }
         const engineMs = performance.now() - started;
         // Edited below: never in place inside the engine's memory.
         const out = pdf.buffer === wasmExports.memory.buffer ? Buffer.from(pdf) : Buffer.from(pdf.buffer, pdf.byteOffset, pdf.length);
@@ -193,7 +202,7 @@ function render(header, take) {
         if (pages === null) return { header: { ok: false, error: 'pdf export failed: the document has no page tree' } };
         blankTimestamps(out);
         const timing = { world_ms: started - t0, engine_ms: engineMs, after_ms: performance.now() - started - engineMs };
-        return { header: { ok: true, pages, pdf: out.length, ...timing }, blobs: [out] };
+        return { header: { ok: true, pages, pdf: out.length, query, ...timing }, blobs: [out] };
     } finally {
         world.free();
         compiler.reset_shadow();

@@ -11,6 +11,7 @@
 #include "qv/guides/geo/detail.hpp"
 #include "qv/guides/geo/maps.hpp"
 #include "qv/guides/guide/links.hpp"
+#include "qv/guides/guide/parts.hpp"
 #include "qv/guides/guide/queries.hpp"
 #include "qv/guides/guide/summary.hpp"
 #include "qv/guides/icons.hpp"
@@ -453,7 +454,7 @@ Result<GuideFiles> build(sqlite3* db, std::string_view code, GuideTimings& t) {
     t.pictures = pictures;
     t.json = json_time;
     t.queries = all - pictures - json_time;
-    return GuideFiles{edition, std::move(files), county_guide};
+    return GuideFiles{edition, std::move(files), county_guide, n_counties};
 }
 
 }  // namespace
@@ -516,6 +517,13 @@ Result<void> add_picture_sheet(GuideFiles& guide) {
 Result<RenderedPdf> typeset_guide(GuideFiles guide, std::string_view main) {
     try {
         if (auto sheet = add_picture_sheet(guide); !sheet) return std::unexpected(sheet.error());
+        const std::size_t engines = guide.county_guide ? 1 : part_engines(guide.counties);
+        if (engines > 1) {
+            if (auto dumped = dump_document_world(main, guide.files); !dumped) return std::unexpected(dumped.error());
+            auto parts = typeset_in_parts(main, guide.files, guide.counties, engines);
+            if (!parts) return std::unexpected(parts.error());
+            if (*parts) return std::move(**parts);
+        }
         return render_typst_pdf(main, guide.files);
     } catch (const std::exception& e) {
         return fail(std::string("typesetting failed: ") + e.what());

@@ -17,6 +17,7 @@ struct GuideFiles {
     Edition edition = Edition::US;
     std::vector<VirtualFile> files;  // the pictures in order, "data.json" last
     bool county_guide = false;
+    std::size_t counties = 0;  // the guide's county sections
 };
 
 // Where the time of a build went, for the benchmark.
