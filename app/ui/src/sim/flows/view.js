@@ -36,9 +36,14 @@ const cut = (text, n) => {
   return s.length > n ? `${s.slice(0, n - 1)}…` : s;
 };
 
+// A drawing has thousands of elements: the attributes are read in place,
+// without a list of pairs for each.
 function el(tag, attrs = {}, ...kids) {
   const node = document.createElementNS(NS, tag);
-  for (const [k, v] of Object.entries(attrs)) if (v !== null && v !== undefined && v !== false) node.setAttribute(k, String(v));
+  for (const k in attrs) {
+    const v = attrs[k];
+    if (v !== null && v !== undefined && v !== false) node.setAttribute(k, typeof v === 'string' ? v : String(v));
+  }
   for (const kid of kids) if (kid) node.append(kid);
   return node;
 }
