@@ -36,9 +36,14 @@ const cut = (text, n) => {
   return s.length > n ? `${s.slice(0, n - 1)}…` : s;
 };
 
+// A drawing has thousands of elements: the attributes are read in place,
+// without a list of pairs for each.
 function el(tag, attrs = {}, ...kids) {
   const node = document.createElementNS(NS, tag);
-  for (const [k, v] of Object.entries(attrs)) if (v !== null && v !== undefined && v !== false) node.setAttribute(k, String(v));
+  for (const k in attrs) {
+    const v = attrs[k];
+    if (v !== null && v !== undefined && v !== false) node.setAttribute(k, typeof v === 'string' ? v : String(v));
+  }
   for (const kid of kids) if (kid) node.append(kid);
   return node;
 }
@@ -108,11 +113,42 @@ export function edgePath(e, from, to, lowest) {
 
 const LABEL_H = 17;
 
-// How much of a label at (x, y) lies on the cards (their area in common).
-function onCards(cards, x, y, w) {
+// The cards filed by the squares of CARD_CELL px their boxes touch, each
+// square's list in the cards' order.
+const CARD_CELL = 256;
+function cardIndex(cards) {
+  const cells = new Map();
+  cards.forEach((c, k) => {
+    for (let i = Math.floor(c.x / CARD_CELL); i <= Math.floor((c.x + c.w) / CARD_CELL); i++) {
+      for (let j = Math.floor(c.y / CARD_CELL); j <= Math.floor((c.y + c.h) / CARD_CELL); j++) {
+        const key = `${i},${j}`;
+        if (!cells.has(key)) cells.set(key, []);
+        cells.get(key).push(k);
+      }
+    }
+  });
+  return { cards, cells, mark: new Uint32Array(cards.length), stamp: 0 };
+}
+
+// How much of a label at (x, y) lies on the cards (their area in common),
+// summed over the cards near it in the cards' order.
+function onCards(index, x, y, w) {
   const x0 = x - w / 2 - 2, x1 = x + w / 2 + 2, y0 = y - LABEL_H / 2 - 2, y1 = y + LABEL_H / 2 + 2;
+  const near = [];
+  const stamp = ++index.stamp;
+  for (let i = Math.floor(x0 / CARD_CELL); i <= Math.floor(x1 / CARD_CELL); i++) {
+    for (let j = Math.floor(y0 / CARD_CELL); j <= Math.floor(y1 / CARD_CELL); j++) {
+      for (const k of index.cells.get(`${i},${j}`) ?? []) {
+        if (index.mark[k] === stamp) continue;
+        index.mark[k] = stamp;
+        near.push(k);
+      }
+    }
+  }
+  near.sort((a, b) => a - b);
   let area = 0;
-  for (const c of cards) {
+  for (const k of near) {
+    const c = index.cards[k];
     const ox = Math.min(x1, c.x + c.w) - Math.max(x0, c.x);
     if (ox <= 0) continue;
     const oy = Math.min(y1, c.y + c.h) - Math.max(y0, c.y);
@@ -121,27 +157,55 @@ function onCards(cards, x, y, w) {
   return area;
 }
 
+const LABEL_CELL_X = 128;
+const LABEL_CELL_Y = 32;
+
 // Places the labels (sorted by x, then y): each takes the first of its spots
 // (`spots`, else where it is) that keeps it off the cards, moving below any
 // placed label it would overlap; where every spot lands on a card, the one
 // that covers the least.
 export function placeLabels(labels, cards = []) {
   const sorted = [...labels].sort((p, q) => p.x - q.x || p.y - q.y);
+  const index = cardIndex(cards);
   const placed = [];
   let widest = 0;
   let shift = 0; // the most a placed label went right of its middle
-  // a spot moved below the placed labels it would overlap
+  // Placed labels filed by the LABEL_CELL_X x LABEL_CELL_Y squares of their
+  // middles, each list in the order placed.
+  const filed = new Map(); // column → row → list
+  // a spot moved below the placed labels it would overlap: of those it
+  // overlaps, the one placed last
   const stack = (x, y, w) => {
-    for (let i = 0; i < 40; i++) {
-      let hit = null;
-      // placed labels come by their middles' x; only those within reach can overlap
-      for (let j = placed.length - 1; j >= 0; j--) {
-        const o = placed[j];
-        if (x - (o.mx + shift) >= (widest + w) / 2 + 2) break;
-        if (Math.abs(o.x - x) < (o.w + w) / 2 + 2 && Math.abs(o.y - y) < 18) { hit = o; break; }
+    // placed labels come by their middles' x; only those right of `from`
+    // are within reach
+    const reach = (widest + w) / 2 + 2;
+    let lo = 0, hi = placed.length;
+    while (lo < hi) {
+      const m = (lo + hi) >> 1;
+      if (x - (placed[m].mx + shift) >= reach) lo = m + 1;
+      else hi = m;
+    }
+    const from = lo;
+    if (from === placed.length) return y;
+    const i0 = Math.floor((x - reach) / LABEL_CELL_X), i1 = Math.floor((x + reach) / LABEL_CELL_X);
+    for (let n = 0; n < 40; n++) {
+      let hit = -1;
+      for (let i = i0; i <= i1; i++) {
+        const column = filed.get(i);
+        if (!column) continue;
+        for (let j = Math.floor((y - 18) / LABEL_CELL_Y); j <= Math.floor((y + 18) / LABEL_CELL_Y); j++) {
+          const list = column.get(j);
+          if (!list) continue;
+          for (let m = list.length - 1; m >= 0 && list[m] > hit; m--) {
+            const k = list[m];
+            if (k < from) break;
+            const o = placed[k];
+            if (Math.abs(o.x - x) < (o.w + w) / 2 + 2 && Math.abs(o.y - y) < 18) { hit = k; break; }
+          }
+        }
       }
-      if (!hit) break;
-      y = hit.y + 18.5;
+      if (hit < 0) break;
+      y = placed[hit].y + 18.5;
     }
     return y;
   };
@@ -150,13 +214,18 @@ export function placeLabels(labels, cards = []) {
     let best = null;
     for (const spot of spots) {
       const y = stack(spot.x, spot.y, l.w);
-      const cover = onCards(cards, spot.x, y, l.w);
+      const cover = onCards(index, spot.x, y, l.w);
       if (!best || cover < best.cover) best = { x: spot.x, y, cover };
       if (!cover) break;
     }
     l.mx = l.x;
     l.x = best.x;
     l.y = best.y;
+    const i = Math.floor(l.x / LABEL_CELL_X), j = Math.floor(l.y / LABEL_CELL_Y);
+    if (!filed.has(i)) filed.set(i, new Map());
+    const column = filed.get(i);
+    if (!column.has(j)) column.set(j, []);
+    column.get(j).push(placed.length);
     placed.push(l);
     widest = Math.max(widest, l.w);
     shift = Math.max(shift, l.x - l.mx);

@@ -41,7 +41,9 @@ function outlineWithin(poly, x, z, margin) {
     const dx = poly[i][0] - ax, dz = poly[i][1] - az;
     const len = dx * dx + dz * dz;
     const t = len ? Math.max(0, Math.min(1, ((x - ax) * dx + (z - az) * dz) / len)) : 0;
-    if (Math.hypot(ax + t * dx - x, az + t * dz - z) < margin) return true;
+    // the distance is never shorter than either leg
+    const ex = ax + t * dx - x, ez = az + t * dz - z;
+    if (Math.abs(ex) < margin && Math.abs(ez) < margin && Math.hypot(ex, ez) < margin) return true;
   }
   return false;
 }
@@ -68,12 +70,18 @@ function outside(polys, [x, z], by) {
 // stretches tested for a clear line (`segs`) with their answers, and the
 // search's grid with the walls it read (`grid`).
 export const SEEN_TILE = 2;
-export const tileKey = (i, j) => (i + 32768) * 65536 + (j + 32768);
+// Keys stay small integers (tiles within 16 km of the middle), which sets
+// hold without boxing them.
+export const tileKey = (i, j) => (i + 8192) * 16384 + (j + 8192);
 const tileOf = (v) => Math.floor(v / SEEN_TILE);
+// Points tested in a row mostly share a tile: the last one added is skipped.
 function see(trace, x, z) {
-  trace.tiles.add(tileKey(tileOf(x), tileOf(z)));
+  const key = tileKey(tileOf(x), tileOf(z));
+  if (key === trace.last) return;
+  trace.last = key;
+  trace.tiles.add(key);
 }
-export const newTrace = () => ({ tiles: new Set(), grid: null, segs: [] });
+export const newTrace = () => ({ tiles: new Set(), grid: null, segs: [], last: -1 });
 
 // The tiles a box grown by `pad` touches.
 export function tilesOf(box, pad) {
@@ -83,6 +91,9 @@ export function tilesOf(box, pad) {
   }
   return out;
 }
+
+// The search grid files footprints in blocks of BLOCK x BLOCK cells.
+const BLOCK = 8;
 
 // Footprints with their bounds in flat arrays, for the router's many tests.
 function obstaclesOf(polys) {
@@ -94,11 +105,11 @@ function obstaclesOf(polys) {
   return { polys, b };
 }
 
-// `blocked` over a list of obstacle numbers.
-function blockedAt(obs, list, x, z, margin) {
+// `blocked` over the first `n` of a list of obstacle numbers.
+function blockedAt(obs, list, x, z, margin, n = list.length) {
   const far = margin + SLACK;
   const b = obs.b;
-  for (let m = 0; m < list.length; m++) {
+  for (let m = 0; m < n; m++) {
     const k = list[m];
     if (x < b[4 * k] - far || x > b[4 * k + 1] + far || z < b[4 * k + 2] - far || z > b[4 * k + 3] + far) continue;
     const p = obs.polys[k];
@@ -107,15 +118,30 @@ function blockedAt(obs, list, x, z, margin) {
   return false;
 }
 
-function segmentClear(obs, a, b, step, margin, skipNear = [], seen = null) {
-  const minX = Math.min(a[0], b[0]) - margin, maxX = Math.max(a[0], b[0]) + margin;
-  const minZ = Math.min(a[1], b[1]) - margin, maxZ = Math.max(a[1], b[1]) + margin;
-  const near = [];
+// The obstacles whose bounds meet a box, in a list shared by every test;
+// answers how many.
+let nearList = new Int32Array(64);
+function nearBox(obs, minX, maxX, minZ, maxZ) {
+  if (nearList.length < obs.polys.length) nearList = new Int32Array(obs.polys.length * 2);
+  let nn = 0;
   const q = obs.b;
   for (let k = 0; k < obs.polys.length; k++) {
-    if (q[4 * k + 1] >= minX && q[4 * k] <= maxX && q[4 * k + 3] >= minZ && q[4 * k + 2] <= maxZ) near.push(k);
+    if (q[4 * k + 1] >= minX && q[4 * k] <= maxX && q[4 * k + 3] >= minZ && q[4 * k + 2] <= maxZ) nearList[nn++] = k;
   }
-  if (!near.length && !seen) return true;
+  return nn;
+}
+
+// Whether the stretch a-b is clear, tested every `step` against the
+// obstacles near it. `grid`, the route's search grid with its filed blocks,
+// lets each point read only those filed round it.
+function segmentClear(obs, a, b, step, margin, skipNear = [], seen = null, grid = null) {
+  const minX = Math.min(a[0], b[0]) - margin, maxX = Math.max(a[0], b[0]) + margin;
+  const minZ = Math.min(a[1], b[1]) - margin, maxZ = Math.max(a[1], b[1]) + margin;
+  // with the grid, the list is made only for a point off it
+  let nn = grid ? -1 : nearBox(obs, minX, maxX, minZ, maxZ);
+  if (!nn && !seen) return true;
+  const q = obs.b;
+  const far = margin + SLACK;
   const len = Math.hypot(b[0] - a[0], b[1] - a[1]);
   const n = Math.max(1, Math.ceil(len / step));
   let clear = true;
@@ -124,12 +150,39 @@ function segmentClear(obs, a, b, step, margin, skipNear = [], seen = null) {
     const x = a[0] + ((b[0] - a[0]) * i) / n, z = a[1] + ((b[1] - a[1]) * i) / n;
     let skipped = false;
     for (let s = 0; s < skipNear.length; s++) {
-      if (Math.hypot(x - skipNear[s][0], z - skipNear[s][1]) < skipNear[s][2]) { skipped = true; break; }
+      const ex = x - skipNear[s][0], ez = z - skipNear[s][1], r = skipNear[s][2];
+      if (Math.abs(ex) < r && Math.abs(ez) < r && Math.hypot(ex, ez) < r) { skipped = true; break; }
     }
     if (skipped) continue;
     last = i;
-    if (seen) see(seen, x, z);
-    if (near.length && blockedAt(obs, near, x, z, margin)) {
+    if (seen) {
+      const key = tileKey(tileOf(x), tileOf(z));
+      if (key !== seen.last) {
+        seen.last = key;
+        seen.tiles.add(key);
+      }
+    }
+    let hit = null;
+    if (grid) {
+      // on the grid, the footprints filed in the block under the point that
+      // are near the stretch (written out here: calls would box the sums)
+      const bi = Math.floor((x - grid.gx0) / grid.cell / BLOCK), bj = Math.floor((z - grid.gz0) / grid.cell / BLOCK);
+      if (bi >= 0 && bj >= 0 && bi < grid.bx && bj < grid.bz) {
+        hit = false;
+        const list = grid.blocks[bj * grid.bx + bi];
+        for (let m = 0; list && m < list.length; m++) {
+          const k = list[m];
+          if (!(q[4 * k + 1] >= minX && q[4 * k] <= maxX && q[4 * k + 3] >= minZ && q[4 * k + 2] <= maxZ)) continue;
+          if (x < q[4 * k] - far || x > q[4 * k + 1] + far || z < q[4 * k + 2] - far || z > q[4 * k + 3] + far) continue;
+          if (insidePoly(obs.polys[k], x, z) || outlineWithin(obs.polys[k], x, z, margin)) { hit = true; break; }
+        }
+      }
+    }
+    if (hit === null) {
+      if (nn < 0) nn = nearBox(obs, minX, maxX, minZ, maxZ);
+      hit = nn > 0 && blockedAt(obs, nearList, x, z, margin, nn);
+    }
+    if (hit) {
       clear = false;
       break;
     }
@@ -164,16 +217,44 @@ export function traceHolds(trace, footprints, moved, pad) {
   }
   const g = trace.grid;
   if (!g) return true;
-  const all = obs.polys.map((_, k) => k);
-  for (let k = 0; k < g.state.length; k++) {
-    if (!g.state[k] || g.free.has(k)) continue;
-    const i = k % g.nx, j = (k - i) / g.nx;
-    const x = g.gx0 + (i + 0.5) * g.cell, z = g.gz0 + (j + 0.5) * g.cell;
-    if (!near(x, z, x, z)) continue;
-    if (blockedAt(obs, all, x, z, margin) !== (g.state[k] === 2)) return false;
+  // Only the cells under a moved box can read otherwise: each box walks its
+  // own cells (a row and column wider, for rounding) against the footprints
+  // that reach it.
+  const nz = g.state.length / g.nx;
+  const far = margin + SLACK;
+  const q = obs.b;
+  for (const m of moved) {
+    const x0 = m.minX - pad, x1 = m.maxX + pad, z0 = m.minZ - pad, z1 = m.maxZ + pad;
+    const i0 = Math.max(0, Math.floor((x0 - g.gx0) / g.cell) - 1), i1 = Math.min(g.nx - 1, Math.ceil((x1 - g.gx0) / g.cell));
+    const j0 = Math.max(0, Math.floor((z0 - g.gz0) / g.cell) - 1), j1 = Math.min(nz - 1, Math.ceil((z1 - g.gz0) / g.cell));
+    if (i0 > i1 || j0 > j1) continue;
+    const list = [];
+    for (let k = 0; k < obs.polys.length; k++) {
+      if (q[4 * k] - far <= x1 && q[4 * k + 1] + far >= x0 && q[4 * k + 2] - far <= z1 && q[4 * k + 3] + far >= z0) list.push(k);
+    }
+    for (let j = j0; j <= j1; j++) {
+      const z = g.gz0 + (j + 0.5) * g.cell;
+      if (z < z0 || z > z1) continue;
+      for (let i = i0; i <= i1; i++) {
+        const k = j * g.nx + i;
+        if (!g.state[k] || g.free.has(k)) continue;
+        const x = g.gx0 + (i + 0.5) * g.cell;
+        if (x < x0 || x > x1) continue;
+        if (blockedAt(obs, list, x, z, margin) !== (g.state[k] === 2)) return false;
+      }
+    }
   }
   return true;
 }
+
+// The search's working arrays, kept between searches (routing runs one
+// search at a time).
+let scratch = { g: new Float64Array(0), from: new Int32Array(0), closed: new Uint8Array(0) };
+function scratchFor(n) {
+  if (scratch.g.length < n) scratch = { g: new Float64Array(n), from: new Int32Array(n), closed: new Uint8Array(n) };
+  return scratch;
+}
+const heap = { f: new Float64Array(1024), k: new Int32Array(1024) };
 
 // Points [x, z] from a to b round the footprints (lists of [x, z] corners),
 // at least `margin` from their outlines where a path exists on the lot.
@@ -212,18 +293,15 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
   // A cell is a wall when its centre lies within the margin of a footprint,
   // found when the search first asks: the footprints are filed in blocks of
   // 8 x 8 cells by their bounds grown by the margin.
-  const BLOCK = 8;
   const bx = Math.ceil(nx / BLOCK), bz = Math.ceil(nz / BLOCK);
-  const filed = new Map();
+  const blocks = new Array(bx * bz);
   const reach = margin + SLACK;
   for (let k = 0; k < obs.polys.length; k++) {
     const i0 = Math.max(0, Math.floor((obs.b[4 * k] - reach - gx0) / cell / BLOCK)), i1 = Math.min(bx - 1, Math.floor((obs.b[4 * k + 1] + reach - gx0) / cell / BLOCK));
     const j0 = Math.max(0, Math.floor((obs.b[4 * k + 2] - reach - gz0) / cell / BLOCK)), j1 = Math.min(bz - 1, Math.floor((obs.b[4 * k + 3] + reach - gz0) / cell / BLOCK));
     for (let j = j0; j <= j1; j++) {
       for (let i = i0; i <= i1; i++) {
-        const key = j * bx + i;
-        if (!filed.has(key)) filed.set(key, []);
-        filed.get(key).push(k);
+        (blocks[j * bx + i] ??= []).push(k);
       }
     }
   }
@@ -232,7 +310,7 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
   const isWall = (i, j) => {
     const k = j * nx + i;
     if (!state[k]) {
-      const list = filed.get(Math.floor(j / BLOCK) * bx + Math.floor(i / BLOCK));
+      const list = blocks[Math.floor(j / BLOCK) * bx + Math.floor(i / BLOCK)];
       state[k] = list && blockedAt(obs, list, cx(i), cz(j), margin) ? 2 : 1;
     }
     return state[k] === 2;
@@ -251,65 +329,86 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
   }
 
   // A* with eight neighbours and no corner cutting; the heap keeps its
-  // estimates and cells in two lists.
-  const g = new Float64Array(nx * nz).fill(Infinity);
-  const from = new Int32Array(nx * nz).fill(-1);
-  const closed = new Uint8Array(nx * nz);
+  // estimates and cells in two lists. Its arrays are shared by every search.
+  const n = nx * nz;
+  const { g, from, closed } = scratchFor(n);
+  g.fill(Infinity, 0, n);
+  from.fill(-1, 0, n);
+  closed.fill(0, 0, n);
   const est = (i, j) => {
     const dx = Math.abs(i - e[0]), dy = Math.abs(j - e[1]);
     return Math.max(dx, dy) + 0.4142 * Math.min(dx, dy);
   };
-  const hf = [], hk = [];
-  const swap = (p, c) => {
-    const f = hf[p], k = hk[p];
-    hf[p] = hf[c]; hk[p] = hk[c];
-    hf[c] = f; hk[c] = k;
-  };
+  let hf = heap.f, hk = heap.k, hn = 0;
   const pushH = (f, k) => {
-    hf.push(f);
-    hk.push(k);
-    let c = hf.length - 1;
+    if (hn === hf.length) {
+      heap.f = new Float64Array(hn * 2); heap.f.set(hf); hf = heap.f;
+      heap.k = new Int32Array(hn * 2); heap.k.set(hk); hk = heap.k;
+    }
+    let c = hn++;
+    hf[c] = f;
+    hk[c] = k;
     while (c > 0) {
       const p = (c - 1) >> 1;
       if (hf[p] <= hf[c]) break;
-      swap(p, c);
+      const pf = hf[p], pk = hk[p];
+      hf[p] = hf[c]; hk[p] = hk[c];
+      hf[c] = pf; hk[c] = pk;
       c = p;
     }
   };
   const popH = () => {
     const top = hk[0];
-    const lf = hf.pop(), lk = hk.pop();
-    if (hf.length) {
-      hf[0] = lf;
-      hk[0] = lk;
+    hn -= 1;
+    if (hn) {
+      hf[0] = hf[hn];
+      hk[0] = hk[hn];
       let c = 0;
       for (;;) {
         const l = 2 * c + 1, r = l + 1;
         let m = c;
-        if (l < hf.length && hf[l] < hf[m]) m = l;
-        if (r < hf.length && hf[r] < hf[m]) m = r;
+        if (l < hn && hf[l] < hf[m]) m = l;
+        if (r < hn && hf[r] < hf[m]) m = r;
         if (m === c) break;
-        swap(m, c);
+        const mf = hf[m], mk = hk[m];
+        hf[m] = hf[c]; hk[m] = hk[c];
+        hf[c] = mf; hk[c] = mk;
         c = m;
       }
     }
     return top;
   };
-  if (seen) seen.grid = { gx0, gz0, cell, nx, state, free };
+  // The tiles round each cell, worked out once a column and once a row; a
+  // tile already noted for this search is not added again.
+  let tiles = null;
+  if (seen) {
+    const tx = new Int32Array(2 * nx), tz = new Int32Array(2 * nz);
+    for (let i = 0; i < nx; i++) { tx[2 * i] = tileOf(cx(i) - cell); tx[2 * i + 1] = tileOf(cx(i) + cell); }
+    for (let j = 0; j < nz; j++) { tz[2 * j] = tileOf(cz(j) - cell); tz[2 * j + 1] = tileOf(cz(j) + cell); }
+    const ti0 = tx[0], tj0 = tz[0], tw = tx[2 * nx - 1] - ti0 + 1;
+    tiles = { tx, tz, ti0, tj0, tw, noted: new Uint8Array(tw * (tz[2 * nz - 1] - tj0 + 1)) };
+    seen.grid = { gx0, gz0, cell, nx, state, free };
+  }
+  const note = (ti, tj) => {
+    const m = (tj - tiles.tj0) * tiles.tw + (ti - tiles.ti0);
+    if (tiles.noted[m]) return;
+    tiles.noted[m] = 1;
+    seen.tiles.add(tileKey(ti, tj));
+  };
   const sk = idx(...s), ek = idx(...e);
   g[sk] = 0;
   pushH(est(...s), sk);
   let found = false;
-  while (hf.length) {
+  while (hn) {
     const k = popH();
     if (closed[k]) continue;
     closed[k] = 1;
     if (k === ek) { found = true; break; }
     const i = k % nx, j = (k - i) / nx;
-    if (seen) {
+    if (tiles) {
       // the search reads the walls of the cells round this one
-      const x0 = cx(i) - cell, x1 = cx(i) + cell, z0 = cz(j) - cell, z1 = cz(j) + cell;
-      see(seen, x0, z0); see(seen, x1, z0); see(seen, x0, z1); see(seen, x1, z1);
+      const { tx, tz } = tiles;
+      note(tx[2 * i], tz[2 * j]); note(tx[2 * i + 1], tz[2 * j]); note(tx[2 * i], tz[2 * j + 1]); note(tx[2 * i + 1], tz[2 * j + 1]);
     }
     for (let dj = -1; dj <= 1; dj++) for (let di = -1; di <= 1; di++) {
       if (!di && !dj) continue;
@@ -334,11 +433,12 @@ export function routeAround(a, b, footprints, half, cell = 0.4, margin = 0.3, se
 
   // Shorten: from each point jump to the farthest later point in clear sight.
   const ends = [[start[0], start[1], cell * 1.5], [end[0], end[1], cell * 1.5]];
+  const filedGrid = { gx0, gz0, cell, bx, bz, blocks };
   const kept = [];
   let i = 0;
   while (i < pts.length - 1) {
     let j = pts.length - 1;
-    while (j > i + 1 && !segmentClear(obs, pts[i], pts[j], cell / 2, margin, ends, seen)) j--;
+    while (j > i + 1 && !segmentClear(obs, pts[i], pts[j], cell / 2, margin, ends, seen, filedGrid)) j--;
     if (j < pts.length - 1) kept.push(pts[j]);
     i = j;
   }
