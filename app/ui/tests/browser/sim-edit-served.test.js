@@ -96,7 +96,9 @@ test('sim editing: search, drag and Shift-click place; a carry is one undo step;
   await screenshot(page, 'sim-edit-placed');
 
   // Carry the cabin: one undo step puts it back. A bed's warning card may lie
-  // over the cabin: it goes first.
+  // over the cabin: it goes first, once the last bed's check (0.75 s after it
+  // lands) has run.
+  await page.waitForTimeout(1000);
   if (await page.locator('.sim-warning').isVisible()) await page.click('.sim-warning-close');
   await page.getByRole('button', { name: 'Systems' }).click();
   const things = await findThings(page, DESIGN);
