@@ -385,7 +385,7 @@ test('routing jobs: answered here without workers, and here again when the worke
   }
 });
 
-test('draft fence: drawn as the fence would be; a pointer move rebuilds only the tail, whose extent covers all that moved', async () => {
+test('draft fence and sketch: the fence drawn as it would be once placed; a pointer move rebuilds only the live tail, whose extent covers all that moved', async () => {
   const THREE = await import('three');
   const { BuildLayer } = await import('../../src/sim/draw/scene.js');
   const ground = (x, z) => 0.02 * x - 0.01 * z;
@@ -440,6 +440,14 @@ test('draft fence: drawn as the fence would be; a pointer move rebuilds only the
   assert.equal(layer.update([path], ground, { draft: { type: 'field', posts: square, post: [0, 8] } }), true, 'a post taken back');
   assert.equal(layer.update([path], ground, { draft: { type: 'garden', posts: square, post: [0, 8] } }), true, 'another fence type');
   assert.equal(layer.update([path], ground), true, 'the draft goes');
+  assert.deepEqual(layer.live, []);
+  assert.equal(layer.group.children.length, 1);
+  // a path being sketched is live too: its samples redraw only round it
+  const sketch = (n) => ({ ...path, id: '__sketch', lines: [[[0, 0], ...Array.from({ length: n }, (_, k) => [k * 0.3, 1])]] });
+  assert.equal(layer.update([path], ground, { sketch: sketch(3) }), false);
+  assert.equal(layer.update([path], ground, { sketch: sketch(4) }), false);
+  assert.deepEqual(layer.live.map((o) => o.userData.build), ['__sketch']);
+  assert.equal(layer.update([path], ground), false, 'a sketch let go');
   assert.deepEqual(layer.live, []);
   assert.equal(layer.group.children.length, 1);
 });

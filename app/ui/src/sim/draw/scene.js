@@ -310,15 +310,17 @@ export class BuildLayer {
     scene.add(this.group);
     this.objects = new Map();
     this.draft = null;
+    this.sketchId = null;
   }
 
-  // draft: the fence being drawn, {type, posts, post}. Answers whether more
-  // than the live objects changed (the frame is then drawn whole).
-  update(builds, heightAt, { selected = null, door = null, draft = null } = {}) {
+  // draft: the fence being drawn, {type, posts, post}; sketch: the path being
+  // sketched. Answers whether more than the live objects (the sketch and the
+  // draft's tail) changed: the frame is then drawn whole.
+  update(builds, heightAt, { selected = null, door = null, draft = null, sketch = null } = {}) {
     let whole = false;
     const seen = new Set();
     const doorKey = JSON.stringify(door);
-    for (const b of builds) {
+    for (const b of sketch ? [...builds, sketch] : builds) {
       const sel = selected && selected.id === b.id ? selected.line : null;
       seen.add(b.id);
       const old = this.objects.get(b.id);
@@ -331,15 +333,16 @@ export class BuildLayer {
       obj.userData.build = b.id;
       this.group.add(obj);
       this.objects.set(b.id, { key, obj, build: b, sel, door: doorKey });
-      whole = true;
+      if (b !== sketch) whole = true;
     }
     for (const [id, o] of this.objects) {
       if (seen.has(id)) continue;
       o.obj.removeFromParent();
       disposeTree(o.obj);
       this.objects.delete(id);
-      whole = true;
+      if (id !== this.sketchId) whole = true;
     }
+    this.sketchId = sketch?.id ?? null;
     if (draft?.posts.length) {
       this.draft ??= new DraftFence(this.group);
       if (this.draft.update(draft, heightAt)) whole = true;
@@ -351,8 +354,11 @@ export class BuildLayer {
     return whole;
   }
 
-  // What a partial frame draws again: the draft fence's tail.
-  get live() { return this.draft?.tail ? [this.draft.tail] : []; }
+  // What a partial frame draws again: the sketch and the draft fence's tail.
+  get live() {
+    const sketch = this.sketchId && this.objects.get(this.sketchId)?.obj;
+    return [...(sketch ? [sketch] : []), ...(this.draft?.tail ? [this.draft.tail] : [])];
+  }
 
   dispose() {
     for (const o of this.objects.values()) disposeTree(o.obj);

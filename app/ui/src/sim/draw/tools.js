@@ -367,11 +367,9 @@ export class DrawTools {
   render() {
     const builds = this.host.builds();
     const draft = this.posts?.length ? { type: this.fenceType, posts: this.posts, post: this.draft ?? null } : null;
-    let hidden = this.editing ? builds.filter((b) => b.id !== this.editing) : builds;
-    const sketch = this.sketchDraft();
-    if (sketch) hidden = [...hidden, sketch];
-    const whole = this.layer.update(hidden, (x, z) => this.host.world.heightAt(x, z), { selected: this.segSelected, door: this.door, draft });
-    // a move of the draft fence's last post alone redraws only round it
+    const shown = this.editing ? builds.filter((b) => b.id !== this.editing) : builds;
+    const whole = this.layer.update(shown, (x, z) => this.host.world.heightAt(x, z), { selected: this.segSelected, door: this.door, draft, sketch: this.sketchDraft() });
+    // a sketch, or a move of the draft fence's last post, alone redraws only round it
     if (whole) this.host.render();
     else this.host.renderLive();
   }
