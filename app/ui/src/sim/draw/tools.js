@@ -105,7 +105,8 @@ export class DrawTools {
   apply({ builds, toast }) {
     if (builds) this.host.save(builds);
     if (toast) this.host.toast(toast);
-    this.paint();
+    // a save has painted the panel already (see changed)
+    if (!builds) this.paint();
   }
 
   // ---- paths ----
@@ -115,12 +116,12 @@ export class DrawTools {
   // What a routing result was worked out from.
   stateKey(items, builds) { return stateKey(items, builds, this.host.bounds()); }
 
-  working(on) {
+  working(on, paint = true) {
     this.busy = Math.max(0, this.busy + (on ? 1 : -1));
     const busy = this.busy > 0;
     this.host.root.classList.toggle('is-routing', busy);
     this.el.setAttribute('aria-busy', String(busy));
-    if (this.shown) this.paint();
+    if (paint && this.shown) this.paint();
   }
 
   // A user's action routed in the worker; a newer action supersedes it, and
@@ -131,9 +132,12 @@ export class DrawTools {
     const token = ++this.actToken;
     this.working(true);
     runDrawJob(op, args(items, builds)).then((r) => {
-      this.working(false);
-      if (this.disposed || token !== this.actToken) return;
-      if (this.stateKey(this.host.items(), this.host.builds()) !== key) {
+      const current = !this.disposed && token === this.actToken;
+      const fresh = current && this.stateKey(this.host.items(), this.host.builds()) === key;
+      // builds taken paint the panel with their save: once, in the same task
+      this.working(false, !(fresh && r?.builds));
+      if (!current) return;
+      if (!fresh) {
         if (again > 1) this.act(op, args, again - 1);
         return;
       }
