@@ -5,9 +5,21 @@
 // while a path of about 150 m is sketched by hand in 600 pointer moves.
 // Run: node bench/ui-draw.mjs (after npm run build:web in app/ui).
 // Targets: frames p95 < 33 ms and none over 50 ms; the longest task < 33 ms.
+import { fileURLToPath } from 'node:url';
 import { startWeb, stats } from './ui-served.mjs';
 import { PRESETS } from '../app/ui/src/sim/catalog/presets.js';
 import { simReady } from '../app/ui/tests/browser/support.js';
+
+// What the frames drawn since a point cost the renderer, whatever the
+// machine's load: how many were drawn whole, and the pixels a frame drew.
+const drawnSince = (page, at) => page.evaluate((from) => {
+  const f = window.__frames.slice(from).filter((x) => x.drew);
+  const c = document.querySelector('.sim-stage canvas');
+  const px = f.map((x) => x.px).sort((a, b) => a - b);
+  const whole = f.filter((x) => x.px >= c.width * c.height).length;
+  return `${f.length} frames drawn, ${whole} of them whole; pixels a frame: median ${px[px.length >> 1] ?? 0}, total ${(px.reduce((a, b) => a + b, 0) / 1e6).toFixed(0)} M`;
+}, at);
+const framesNow = (page) => page.evaluate(() => window.__frames.length);
 
 const show = PRESETS.find((p) => p.id === 'showcase');
 const items = show.items.map((it, i) => ({ uid: `s${i}`, id: it.id, x: it.x, z: it.z, rot: it.rot ?? 0 }));
@@ -15,6 +27,8 @@ const items = show.items.map((it, i) => ({ uid: `s${i}`, id: it.id, x: it.x, z: 
 const { url, browser, close } = await startWeb();
 try {
   const ctx = await browser.newContext({ viewport: { width: 1380, height: 860 } });
+  // the frame recorder of the simulator benches: what each frame drew
+  await ctx.addInitScript({ path: fileURLToPath(new URL('sim-frames.js', import.meta.url)) });
   await ctx.addInitScript((d) => {
     localStorage.setItem('quorvel.sim.autosave', d);
     localStorage.setItem('quorvel.sim.view', '3d');
@@ -65,6 +79,7 @@ try {
 
   await page.locator('.sim-draw-tab', { hasText: 'Fence' }).click();
   await page.getByRole('button', { name: 'Draw by hand' }).click();
+  const fenceFrom = await framesNow(page);
   await page.evaluate(() => {
     window.__gaps = [];
     let last = performance.now();
@@ -83,6 +98,7 @@ try {
   const gaps = await page.evaluate(() => { const g = window.__gaps.slice(2); window.__gaps = null; return g; });
   const posts = await page.locator('.sim-draw-status').textContent();
   console.log(`frames while drawing a 40-post fence (${posts}): ${stats(gaps)}, over 50 ms: ${gaps.filter((g) => g > 50).length}`);
+  console.log(`  ${await drawnSince(page, fenceFrom)}`);
 
   // The ground's scale round the spiral, from the fence's own length.
   let spiralPx = 0;
@@ -128,6 +144,7 @@ try {
   }
   await page.mouse.move(600, 330);
   await page.mouse.down();
+  const sketchFrom = await framesNow(page);
   await page.evaluate(() => {
     window.__gaps = [];
     let last = performance.now();
@@ -139,6 +156,7 @@ try {
   await page.mouse.up();
   console.log(`frames while sketching a path of about ${Math.round(600 * 0.26)} m (600 moves, ${mPerPx.toFixed(3)} m a pixel): `
     + `${stats(sketchGaps)}, over 50 ms: ${sketchGaps.filter((g) => g > 50).length}`);
+  console.log(`  ${await drawnSince(page, sketchFrom)}`);
 } finally {
   await close();
 }
