@@ -33,6 +33,18 @@ test('sim build: Direct raises the from prices; a tiny home is placed and kept',
   const diy = money(await bedPrice());
   assert.ok(diy > 0, 'the raised bed has a whole priced parts list');
   assert.equal(await page.locator('.sim-build-card[data-type] .sim-tile-price', { hasText: 'parts list to come' }).count(), 0, 'every kind has a whole parts list');
+  // every kind gets its picture, and a picture with the model in it
+  await page.waitForFunction(() => [...document.querySelectorAll('.sim-build-card[data-type]')].every((c) => c.querySelector('.sim-tile-pic img')?.naturalWidth > 0), null, { timeout: 90000 });
+  const empty = await page.evaluate(() => [...document.querySelectorAll('.sim-build-card[data-type]')].filter((c) => {
+    const img = c.querySelector('.sim-tile-pic img');
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const ctx = canvas.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    return !ctx.getImageData(0, 0, canvas.width, canvas.height).data.some((v, i) => i % 4 === 3 && v > 0);
+  }).map((c) => c.dataset.type));
+  assert.deepEqual(empty, []);
 
   await page.click('button[data-tab="systems"]');
   await page.click('.sim-mode-btn[data-mode="direct"]');

@@ -278,3 +278,23 @@ test('quantities follow the product sizes', () => {
   const kit = (l) => ids(eligibleOptions(buildType('pergola'), slot(buildType('pergola'), 'kit'), { l, w: 10, h: 8 }));
   assert.deepEqual([kit(8), kit(12), kit(18)], [['steel10'], ['steel12', 'louvred'], ['steel20']]);
 });
+
+test('Build tab pictures: a picture that never came is asked for again when the list shows; those shown are not', async () => {
+  const { buildHost } = await import('../../src/sim/panels/build.js');
+  globalThis.CSS ??= { escape: (s) => s };
+  const asks = [];
+  const host = buildHost({}, { renderThumbnails: (builders, size, done) => { asks.push({ builders, done }); return () => {}; } });
+  const panel = { el: { querySelectorAll: () => [] } };
+  host.loadThumbs(panel, ['cabin', 'hobbit', 'cabin', 'runInShed']);
+  assert.deepEqual(asks[0].builders, ['cabin', 'hobbit', 'runInShed']);
+  asks[0].done('cabin', 'data:cabin');
+  asks[0].done('runInShed', 'data:runin');
+  assert.equal(host.thumb('cabin'), 'data:cabin');
+  assert.equal(host.thumb('hobbit'), null);
+  host.loadThumbs(panel, ['cabin', 'hobbit', 'runInShed']);
+  assert.deepEqual(asks[1].builders, ['hobbit']);
+  assert.equal(asks[1].done, asks[0].done, 'one asker: a picture still queued is not drawn twice');
+  asks[1].done('hobbit', 'data:hobbit');
+  host.loadThumbs(panel, ['cabin', 'hobbit', 'runInShed']);
+  assert.equal(asks.length, 2);
+});

@@ -384,3 +384,70 @@ test('routing jobs: answered here without workers, and here again when the worke
     if (had) globalThis.Worker = had; else delete globalThis.Worker;
   }
 });
+
+test('draft fence and sketch: the fence drawn as it would be once placed; a pointer move rebuilds only the live tail, whose extent covers all that moved', async () => {
+  const THREE = await import('three');
+  const { BuildLayer } = await import('../../src/sim/draw/scene.js');
+  const ground = (x, z) => 0.02 * x - 0.01 * z;
+  const visible = (o) => { for (let p = o; p; p = p.parent) if (!p.visible) return false; return true; };
+  // what a layer draws: each colour's post places, and the mesh's corners in order
+  const drawn = (layer) => {
+    const posts = {}, mesh = [];
+    layer.group.updateMatrixWorld(true);
+    layer.group.traverse((o) => {
+      if (!visible(o) || !o.isMesh) return;
+      if (o.isInstancedMesh) {
+        const key = o.material.color.getHexString();
+        for (let i = 0; i < o.count; i++) {
+          const m = new THREE.Matrix4();
+          o.getMatrixAt(i, m);
+          (posts[key] ??= []).push(m.elements.map((v) => v.toFixed(6)).join());
+        }
+      } else mesh.push(...o.geometry.attributes.position.array);
+    });
+    for (const k of Object.keys(posts)) posts[k].sort();
+    return { posts, mesh };
+  };
+  const square = [[0, 0], [10, 0], [10, 8]];
+  for (const [posts, post] of [[[[0, 0]], null], [[[0, 0]], [6, 0]], [square.slice(0, 2), [10, 7]], [square, null], [square, [0, 8]], [[...square, [0, 8], [0, 4]], [-3, 4]]]) {
+    const draft = new BuildLayer(new THREE.Scene());
+    draft.update([], ground, { draft: { type: 'field', posts, post } });
+    const whole = new BuildLayer(new THREE.Scene());
+    whole.update([{ kind: 'fence', id: 'f', type: 'field', pts: post ? [...posts, post] : posts, gates: 0 }], ground);
+    assert.deepEqual(drawn(draft), drawn(whole), `${posts.length} posts, pointer ${post}`);
+  }
+
+  const layer = new BuildLayer(new THREE.Scene());
+  const path = { kind: 'path', id: 'p', type: 'chips', width: 'barrow', stops: [], lines: [[[-5, -5], [-5, 5]]], style: 'natural' };
+  assert.equal(layer.update([path], ground, { draft: { type: 'field', posts: square, post: [2, 8] } }), true);
+  const fixed = layer.draft.fixed, pathObj = layer.group.children.find((o) => o.userData.build === 'p');
+  const tailBox = () => new THREE.Box3().setFromObject(layer.live[0]);
+  const before = tailBox();
+  assert.equal(layer.update([{ ...path }], ground, { draft: { type: 'field', posts: square, post: [0, 8] } }), false, 'only the tail moved');
+  assert.equal(layer.draft.fixed, fixed);
+  assert.equal(layer.group.children.find((o) => o.userData.build === 'p'), pathObj, 'an equal build is not drawn again');
+  // the mesh changed only where the old or the new tail reaches
+  const meshBox = new THREE.Box3().setFromObject(layer.draft.mesh);
+  const fixedMesh = new THREE.Box3().setFromObject(layer.draft.fixed);
+  assert.ok(before.union(tailBox()).union(fixedMesh).containsBox(meshBox));
+  assert.ok(tailBox().max.y >= layer.draft.mesh.geometry.boundingBox.max.y);
+  // a post dropped at the pointer: only what the tail drew there is new, and the tail's extent holds it
+  const tailThen = tailBox();
+  // (and the pointer gone on before a frame showed it)
+  assert.equal(layer.update([path], ground, { draft: { type: 'field', posts: [...square, [0, 8]], post: [0, 4] } }), false, 'a post dropped at the pointer');
+  assert.notEqual(layer.draft.fixed, fixed);
+  assert.ok(tailBox().containsBox(tailThen), 'the new tail covers the post and run it left behind');
+  assert.equal(layer.update([path], ground, { draft: { type: 'field', posts: square, post: [0, 8] } }), true, 'a post taken back');
+  assert.equal(layer.update([path], ground, { draft: { type: 'garden', posts: square, post: [0, 8] } }), true, 'another fence type');
+  assert.equal(layer.update([path], ground), true, 'the draft goes');
+  assert.deepEqual(layer.live, []);
+  assert.equal(layer.group.children.length, 1);
+  // a path being sketched is live too: its samples redraw only round it
+  const sketch = (n) => ({ ...path, id: '__sketch', lines: [[[0, 0], ...Array.from({ length: n }, (_, k) => [k * 0.3, 1])]] });
+  assert.equal(layer.update([path], ground, { sketch: sketch(3) }), false);
+  assert.equal(layer.update([path], ground, { sketch: sketch(4) }), false);
+  assert.deepEqual(layer.live.map((o) => o.userData.build), ['__sketch']);
+  assert.equal(layer.update([path], ground), false, 'a sketch let go');
+  assert.deepEqual(layer.live, []);
+  assert.equal(layer.group.children.length, 1);
+});

@@ -103,6 +103,30 @@ test('thumb queue: one draw per picture for several askers; a cancel before draw
   assert.deepEqual(f.drawn, ['cabin', 'yurt', 'cabin']);
 });
 
+test('thumb queue: a picture that fails to draw, or an asker that fails, costs no other picture; the failed one is drawn when asked again', async () => {
+  const frames = [];
+  const broken = new Set(['hobbit']);
+  const warned = [];
+  const q = thumbQueue({
+    draw: (job) => { if (broken.has(job.builder)) throw new Error(`no ${job.builder}`); return { address: `${job.builder}@${job.px}` }; },
+    frame: (run) => { frames.push(run); return frames.length; },
+    clock: () => 0,
+    warn: (...a) => warned.push(a.join(' ')),
+  });
+  const run = () => { while (frames.length) frames.shift()(); };
+  const got = [];
+  q.ask(['cabin', 'hobbit', 'yurt', 'runInShed'], 168, (b, addr) => { got.push(addr); if (b === 'cabin') throw new Error('asker broke'); });
+  q.ask(['cabin'], 168, (b, addr) => got.push(`other ${addr}`));
+  run();
+  assert.deepEqual(got, ['cabin@168', 'other cabin@168', 'yurt@168', 'runInShed@168']);
+  assert.equal(warned.length, 2);
+  assert.match(warned.join('|'), /hobbit/);
+  broken.clear();
+  q.ask(['hobbit', 'yurt'], 168, (b, addr) => got.push(addr));
+  run();
+  assert.deepEqual(got.slice(4), ['yurt@168', 'hobbit@168']);
+});
+
 test('thumb queue: without a renderer nothing is drawn and nothing waits', async () => {
   const frames = [];
   const q = thumbQueue({ draw: () => null, frame: (run) => { frames.push(run); return 1; }, clock: () => 0 });

@@ -46,6 +46,7 @@ export function drawHost(app) {
     toast: (text) => app.toast(text),
     open: (url) => app.open(url),
     render: () => app.pacer.request(),
+    renderLive: () => { app.world.liveChanged = true; },
     onShow: (open) => app.drawBtn?.setAttribute('aria-pressed', String(open)),
   };
 }

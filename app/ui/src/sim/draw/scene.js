@@ -126,18 +126,19 @@ function dripObject(b, heightAt) {
   return ribbonMesh(b.lines, null, 0.05, DRIP, heightAt, 0.01);
 }
 
-// Fence posts, mesh panels and gates.
-export function fenceParts(b, door) {
+// Fence posts, mesh panels and gates. part: the runs [from, to) and the
+// corner posts [from, to) to take, all of them by default.
+export function fenceParts(b, door, { runs = [0, Infinity], posts = [0, Infinity] } = {}) {
   const type = fenceOf(b.type);
   const pts = b.pts;
   const n = pts.length;
   const gates = gatePlaces(pts, b.gates, door);
   const half = (GATE_FT * M_PER_FT) / 2;
-  const wood = pts.map((p) => [p[0], p[1]]);
+  const wood = pts.slice(posts[0], posts[1]).map((p) => [p[0], p[1]]);
   const steel = [];
   const panels = [];
   const spacing = type.spacing * M_PER_FT;
-  for (let i = 0; i < (n >= 3 ? n : n - 1); i++) {
+  for (let i = runs[0]; i < Math.min(runs[1], n >= 3 ? n : n - 1); i++) {
     const a = pts[i], c = pts[(i + 1) % n];
     const len = Math.hypot(c[0] - a[0], c[1] - a[1]);
     if (!len) continue;
@@ -157,15 +158,18 @@ export function fenceParts(b, door) {
   return { wood, steel, panels, gates, height: type.height };
 }
 
-function fenceObject(b, heightAt, door) {
-  const group = new THREE.Group();
-  const f = fenceParts(b, door);
+// The posts of fence parts: wood corners and steel line posts.
+function fencePosts(f, heightAt, group = new THREE.Group()) {
   const h = f.height;
-  group.add(instanced(new THREE.BoxGeometry(0.12, h + 0.3, 0.12), WOOD, f.wood.map(([x, z]) => at(x, heightAt(x, z) + (h + 0.3) / 2, z))));
+  if (f.wood.length) group.add(instanced(new THREE.BoxGeometry(0.12, h + 0.3, 0.12), WOOD, f.wood.map(([x, z]) => at(x, heightAt(x, z) + (h + 0.3) / 2, z))));
   if (f.steel.length) group.add(instanced(new THREE.BoxGeometry(0.04, h + 0.05, 0.05), STEEL, f.steel.map(([x, z]) => at(x, heightAt(x, z) + (h + 0.05) / 2, z))));
-  // the mesh: one translucent wall per span, following the ground at its ends
+  return group;
+}
+
+// The mesh: one translucent wall per span, following the ground at its ends.
+function panelGeometry(panels, h, heightAt) {
   const pos = [], idx = [];
-  for (const [a, c] of f.panels) {
+  for (const [a, c] of panels) {
     const ya = heightAt(a[0], a[1]), yc = heightAt(c[0], c[1]);
     const base = pos.length / 3;
     pos.push(a[0], ya + 0.05, a[1], c[0], yc + 0.05, c[1], c[0], yc + h, c[1], a[0], ya + h, a[1]);
@@ -175,7 +179,15 @@ function fenceObject(b, heightAt, door) {
   g.setAttribute('position', new THREE.Float32BufferAttribute(pos, 3));
   g.setIndex(idx);
   g.computeVertexNormals();
-  group.add(new THREE.Mesh(g, shared('mesh', () => new THREE.MeshLambertMaterial({ color: 0x9aa39a, transparent: true, opacity: 0.35, side: THREE.DoubleSide, depthWrite: false }))));
+  return g;
+}
+
+const meshMaterial = () => shared('mesh', () => new THREE.MeshLambertMaterial({ color: 0x9aa39a, transparent: true, opacity: 0.35, side: THREE.DoubleSide, depthWrite: false }));
+
+function fenceObject(b, heightAt, door) {
+  const f = fenceParts(b, door);
+  const group = fencePosts(f, heightAt);
+  group.add(new THREE.Mesh(panelGeometry(f.panels, f.height, heightAt), meshMaterial()));
   // gates: four rails, two stiles and a brace
   const gateLen = GATE_FT * M_PER_FT;
   const railGeo = new THREE.BoxGeometry(gateLen, 0.04, 0.04);
@@ -212,8 +224,82 @@ function shared(key, make) {
 
 const solid = (color) => shared(`solid:${color}`, () => new THREE.MeshLambertMaterial({ color }));
 
-function disposeTree(obj) {
+export function disposeTree(obj) {
   obj.traverse((o) => o.geometry?.dispose());
+}
+
+// One object of each kind the builds draw (a ribbon, posts, a mesh wall and a
+// gate), to build their shaders before the first build needs them.
+export function buildsProbe() {
+  const flat = () => 0;
+  const probe = new THREE.Group();
+  probe.add(ribbonMesh([[[0, 0], [1, 0]]], null, 0.5, 0xffffff, flat));
+  probe.add(fenceObject({ type: 'garden', pts: [[0, 0], [10, 0], [10, 10], [0, 10]], gates: 1 }, flat, null));
+  return probe;
+}
+
+// The fence being drawn by hand: its placed posts and the runs between them
+// stay while the pointer moves; the post at the pointer and the runs to it and
+// back to the first post (the tail) follow it. The mesh stays one wall in run
+// order, as the fence draws it once closed. The tail carries, hidden, the
+// extent of its spans and of a post just dropped with its run, so a partial
+// frame round the tail, where it was and where it is, covers all that changed.
+class DraftFence {
+  constructor(parent) {
+    this.group = new THREE.Group();
+    this.group.userData.build = '__draft';
+    parent.add(this.group);
+    this.fixedKey = null;
+    this.fixed = null;
+    this.mesh = null;
+    this.tail = null;
+  }
+
+  // d: {type, posts, post}; answers whether more than the tail changed.
+  update(d, heightAt) {
+    const pts = d.post ? [...d.posts, d.post] : d.posts;
+    const b = { type: d.type, pts, gates: 0 };
+    const m = d.posts.length;
+    const fixedKey = JSON.stringify([d.type, d.posts]);
+    let whole = false, dropped = null;
+    if (fixedKey !== this.fixedKey) {
+      if (this.fixedKey !== null && JSON.stringify([d.type, d.posts.slice(0, -1)]) === this.fixedKey) {
+        dropped = fenceParts(b, null, { runs: [m - 2, m - 1], posts: [m - 1, m] });
+      } else whole = true;
+      this.drop('fixed');
+      this.fixedKey = fixedKey;
+      this.fixedParts = fenceParts(b, null, { runs: [0, m - 1], posts: [0, m] });
+      this.fixed = fencePosts(this.fixedParts, heightAt);
+      this.group.add(this.fixed);
+    }
+    const tail = fenceParts(b, null, { runs: [Math.max(0, m - 1), Infinity], posts: [m, Infinity] });
+    this.drop('tail');
+    this.tail = fencePosts(tail, heightAt);
+    const extent = new THREE.Group();
+    extent.visible = false;
+    if (dropped) fencePosts(dropped, heightAt, extent);
+    const spans = [...(dropped?.panels ?? []), ...tail.panels];
+    if (spans.length) extent.add(new THREE.Mesh(panelGeometry(spans, tail.height, heightAt), meshMaterial()));
+    if (extent.children.length) this.tail.add(extent);
+    this.group.add(this.tail);
+    this.drop('mesh');
+    this.mesh = new THREE.Mesh(panelGeometry([...this.fixedParts.panels, ...tail.panels], tail.height, heightAt), meshMaterial());
+    this.group.add(this.mesh);
+    return whole;
+  }
+
+  drop(part) {
+    const o = this[part];
+    if (!o) return;
+    o.removeFromParent();
+    disposeTree(o);
+    this[part] = null;
+  }
+
+  dispose() {
+    for (const part of ['fixed', 'mesh', 'tail']) this.drop(part);
+    this.group.removeFromParent();
+  }
 }
 
 // The builds in the scene, rebuilt only where a build (or the selection) changed.
@@ -223,33 +309,62 @@ export class BuildLayer {
     this.group.name = 'builds';
     scene.add(this.group);
     this.objects = new Map();
+    this.draft = null;
+    this.sketchId = null;
   }
 
-  update(builds, heightAt, { selected = null, door = null, draft = null } = {}) {
-    const live = new Set();
-    for (const b of [...builds, ...(draft ? [draft] : [])]) {
+  // draft: the fence being drawn, {type, posts, post}; sketch: the path being
+  // sketched. Answers whether more than the live objects (the sketch and the
+  // draft's tail) changed: the frame is then drawn whole.
+  update(builds, heightAt, { selected = null, door = null, draft = null, sketch = null } = {}) {
+    let whole = false;
+    const seen = new Set();
+    const doorKey = JSON.stringify(door);
+    for (const b of sketch ? [...builds, sketch] : builds) {
       const sel = selected && selected.id === b.id ? selected.line : null;
-      const key = `${JSON.stringify(b)}|${sel}|${JSON.stringify(door)}`;
-      live.add(b.id);
+      seen.add(b.id);
       const old = this.objects.get(b.id);
-      if (old && old.key === key) continue;
+      // builds are replaced, never changed in place: the object drawn last is this one
+      if (old && old.build === b && old.sel === sel && old.door === doorKey) continue;
+      const key = `${JSON.stringify(b)}|${sel}|${doorKey}`;
+      if (old && old.key === key) { Object.assign(old, { build: b, sel, door: doorKey }); continue; }
       if (old) { old.obj.removeFromParent(); disposeTree(old.obj); }
       const obj = b.kind === 'path' ? pathObject(b, heightAt, sel) : b.kind === 'drip' ? dripObject(b, heightAt) : fenceObject(b, heightAt, door);
       obj.userData.build = b.id;
       this.group.add(obj);
-      this.objects.set(b.id, { key, obj });
+      this.objects.set(b.id, { key, obj, build: b, sel, door: doorKey });
+      if (b !== sketch) whole = true;
     }
     for (const [id, o] of this.objects) {
-      if (live.has(id)) continue;
+      if (seen.has(id)) continue;
       o.obj.removeFromParent();
       disposeTree(o.obj);
       this.objects.delete(id);
+      if (id !== this.sketchId) whole = true;
     }
+    this.sketchId = sketch?.id ?? null;
+    if (draft?.posts.length) {
+      this.draft ??= new DraftFence(this.group);
+      if (this.draft.update(draft, heightAt)) whole = true;
+    } else if (this.draft) {
+      this.draft.dispose();
+      this.draft = null;
+      whole = true;
+    }
+    return whole;
+  }
+
+  // What a partial frame draws again: the sketch and the draft fence's tail.
+  get live() {
+    const sketch = this.sketchId && this.objects.get(this.sketchId)?.obj;
+    return [...(sketch ? [sketch] : []), ...(this.draft?.tail ? [this.draft.tail] : [])];
   }
 
   dispose() {
     for (const o of this.objects.values()) disposeTree(o.obj);
     this.objects.clear();
+    this.draft?.dispose();
+    this.draft = null;
     this.group.removeFromParent();
   }
 }

@@ -10,11 +10,15 @@ import { newBuildId } from './builds.js';
 import { smartFence, defaultStops, homeDoor, PEOPLE } from './ops.js';
 import { runDrawJob, stopDrawWorker } from './work.js';
 import { LotRerouter, stateKey } from './reroute.js';
-import { BuildLayer } from './scene.js';
+import { BuildLayer, buildsProbe, disposeTree } from './scene.js';
+import { warmShaders } from '../edit/warm.js';
+import { setVertexShaded } from '../world/shading.js';
 import { addSample } from './sketch.js';
 import { setHerdWorld } from '../models/herd.js';
 
 const MAX_NAMES = 6;
+// After the first frames, and apart from the ghost's and the dust's shaders.
+const WARM_MS = 2800;
 const money = (v) => `$${v.toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
 
 // Distance from (x, z) to a polyline.
@@ -32,7 +36,7 @@ function distTo(line, x, z) {
 export class DrawTools {
   // host: {root, world, items(), builds(), save(builds), amend(builds, mark),
   // mark(), canRedo(), bounds(), pick(cx, cy), groundAt(cx, cy), toast(text),
-  // open(url), render(), onShow(open)}
+  // open(url), render(), renderLive(), onShow(open)}
   constructor(host) {
     this.host = host;
     this.tab = 'path';
@@ -52,6 +56,17 @@ export class DrawTools {
     this.actToken = 0;
     this.rerouter = new LotRerouter(host, (items, builds, bounds) => runDrawJob('refreshBuilds', [items, builds, bounds]), (on) => this.working(on));
     this.layer = new BuildLayer(host.world.scene);
+    // The builds' shaders, built while nothing waits on them: the first path
+    // network or fence would otherwise stall the frame that shows it.
+    this.warm = setTimeout(() => {
+      const w = host.world;
+      const probe = buildsProbe();
+      probe.traverse((o) => { if (o.material) setVertexShaded(o.material, w.quality === 'low'); });
+      warmShaders(w.renderer, probe, w.camera, w.scene)
+        .then(() => { if (!this.disposed) w.drawUnseen(probe); })
+        .catch((err) => console.warn('[sim] build shaders', err))
+        .finally(() => disposeTree(probe));
+    }, WARM_MS);
     this.label = h('div', { class: 'sim-draw-label', hidden: true });
     this.el = h('section', { class: 'sim-draw', role: 'dialog', 'aria-label': 'Draw', hidden: true });
     host.root.append(this.el, this.label);
@@ -90,7 +105,8 @@ export class DrawTools {
   apply({ builds, toast }) {
     if (builds) this.host.save(builds);
     if (toast) this.host.toast(toast);
-    this.paint();
+    // a save has painted the panel already (see changed)
+    if (!builds) this.paint();
   }
 
   // ---- paths ----
@@ -100,12 +116,12 @@ export class DrawTools {
   // What a routing result was worked out from.
   stateKey(items, builds) { return stateKey(items, builds, this.host.bounds()); }
 
-  working(on) {
+  working(on, paint = true) {
     this.busy = Math.max(0, this.busy + (on ? 1 : -1));
     const busy = this.busy > 0;
     this.host.root.classList.toggle('is-routing', busy);
     this.el.setAttribute('aria-busy', String(busy));
-    if (this.shown) this.paint();
+    if (paint && this.shown) this.paint();
   }
 
   // A user's action routed in the worker; a newer action supersedes it, and
@@ -116,9 +132,12 @@ export class DrawTools {
     const token = ++this.actToken;
     this.working(true);
     runDrawJob(op, args(items, builds)).then((r) => {
-      this.working(false);
-      if (this.disposed || token !== this.actToken) return;
-      if (this.stateKey(this.host.items(), this.host.builds()) !== key) {
+      const current = !this.disposed && token === this.actToken;
+      const fresh = current && this.stateKey(this.host.items(), this.host.builds()) === key;
+      // builds taken paint the panel with their save: once, in the same task
+      this.working(false, !(fresh && r?.builds));
+      if (!current) return;
+      if (!fresh) {
         if (again > 1) this.act(op, args, again - 1);
         return;
       }
@@ -351,17 +370,16 @@ export class DrawTools {
 
   render() {
     const builds = this.host.builds();
-    let draft = null;
-    if (this.posts?.length) {
-      const pts = this.draft ? [...this.posts, this.draft] : this.posts;
-      draft = { kind: 'fence', id: '__draft', type: this.fenceType, pts, gates: 0 };
-    }
-    let hidden = this.editing ? builds.filter((b) => b.id !== this.editing) : builds;
-    const sketch = this.sketchDraft();
-    if (sketch) hidden = [...hidden, sketch];
-    this.layer.update(hidden, (x, z) => this.host.world.heightAt(x, z), { selected: this.segSelected, door: this.door, draft });
-    this.host.render();
+    const draft = this.posts?.length ? { type: this.fenceType, posts: this.posts, post: this.draft ?? null } : null;
+    const shown = this.editing ? builds.filter((b) => b.id !== this.editing) : builds;
+    const whole = this.layer.update(shown, (x, z) => this.host.world.heightAt(x, z), { selected: this.segSelected, door: this.door, draft, sketch: this.sketchDraft() });
+    // a sketch, or a move of the draft fence's last post, alone redraws only round it
+    if (whole) this.host.render();
+    else this.host.renderLive();
   }
+
+  // What a partial frame draws again (see renderLive on the world).
+  liveObjects() { return this.layer.live; }
 
   // The sketch so far, drawn from the start's door through the points.
   sketchDraft() {
@@ -488,6 +506,7 @@ export class DrawTools {
 
   dispose() {
     this.disposed = true;
+    clearTimeout(this.warm);
     this.rerouter.dispose();
     stopDrawWorker();
     this.layer.dispose();

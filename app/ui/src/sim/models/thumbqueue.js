@@ -7,7 +7,10 @@
 // is a promise of whether a better model (the detailed one, still loading)
 // arrived: the picture just drawn is shown at once and drawn again when it
 // does, and every asker still listening is called a second time with it.
-export function thumbQueue({ draw, frame, sliceMs = 12, clock = () => performance.now() }) {
+// A picture that fails to draw is reported and left out (asked again, it is
+// drawn again), and so is an asker that fails: neither stops the pictures
+// after it, which would otherwise wait for the next ask that may never come.
+export function thumbQueue({ draw, frame, sliceMs = 12, clock = () => performance.now(), warn = (...a) => console.warn(...a) }) {
   const cache = new Map();
   // pictures waiting to be drawn, by key: {builder, px, askers}
   const queue = new Map();
@@ -32,12 +35,21 @@ export function thumbQueue({ draw, frame, sliceMs = 12, clock = () => performanc
     while (queue.size && clock() - start < sliceMs) {
       const [key, job] = queue.entries().next().value;
       queue.delete(key);
-      const out = draw(job);
+      let out;
+      try {
+        out = draw(job);
+      } catch (err) {
+        redraws.delete(key);
+        warn('[sim] picture failed', job.builder, err);
+        continue;
+      }
       if (!out) { queue.clear(); redraws.clear(); return; }
       cache.set(key, out.address);
       if (out.later) awaitBetter(key, job, out.later);
       else redraws.delete(key);
-      for (const done of [...job.askers]) done(job.builder, out.address);
+      for (const done of [...job.askers]) {
+        try { done(job.builder, out.address); } catch (err) { warn('[sim] picture not shown', job.builder, err); }
+      }
     }
     schedule();
   }

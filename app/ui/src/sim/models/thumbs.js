@@ -17,6 +17,11 @@ let shared = null; // {renderer, scene, camera, key, fill, holder} or false with
 let renders = 0;
 
 function setup() {
+  // a context the browser took back (too many at once) draws nothing: start again
+  if (shared && shared.renderer.getContext().isContextLost()) {
+    shared.renderer.dispose();
+    shared = null;
+  }
   if (shared !== null) return shared;
   try {
     const canvas = document.createElement('canvas');
@@ -56,13 +61,15 @@ function frame(camera, object) {
 }
 
 // The picture's finish: soft vignette, a little more saturation and
-// contrast, and a warm tint.
+// contrast, and a warm tint. Answers how many pixels the model covers.
 export function finishPixels(data, w, h) {
   const cx = w / 2, cy = h / 2, R = Math.hypot(cx, cy);
+  let covered = 0;
   for (let y = 0; y < h; y++) {
     for (let x = 0; x < w; x++) {
       const i = (y * w + x) * 4;
       if (data[i + 3] === 0) continue;
+      covered += 1;
       let r = data[i] / 255, g = data[i + 1] / 255, b = data[i + 2] / 255;
       const d = Math.hypot(x - cx, y - cy) / R;
       const v = d > 0.45 ? 1 - 0.1 * Math.min(1, (d - 0.45) / 0.55) : 1;
@@ -75,6 +82,7 @@ export function finishPixels(data, w, h) {
       data[i + 2] = Math.max(0, Math.min(255, b * v * 255));
     }
   }
+  return covered;
 }
 
 // A catalogue item id stands for its item's builder.
@@ -106,7 +114,8 @@ function renderOne(s, builder, px) {
   const ctx = out.getContext('2d');
   ctx.drawImage(s.renderer.domElement, 0, 0);
   const img = ctx.getImageData(0, 0, px, px);
-  finishPixels(img.data, px, px);
+  // every model covers some pixels: an empty picture is a failed draw, not kept
+  if (!finishPixels(img.data, px, px)) throw new Error(`nothing drawn for ${builder}`);
   ctx.putImageData(img, 0, 0);
   return { address: out.toDataURL('image/png'), later };
 }

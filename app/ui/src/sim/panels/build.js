@@ -298,7 +298,15 @@ export class BuildPanel {
 export function buildHost(app, deps) {
   const { byId, registerConfigs, configId, deliveryContext, applyPriceMode, renderThumbnails, startSpin, stopSpin } = deps;
   const thumbs = new Map();
-  let asked = false;
+  let shownIn = null;
+  const show = (builder, address) => {
+    thumbs.set(builder, address);
+    for (const pic of shownIn?.el.querySelectorAll(`.sim-build-card[data-builder="${CSS.escape(builder)}"] .sim-tile-pic`) ?? []) {
+      const img = pic.querySelector('img');
+      if (img) img.src = address;
+      else pic.prepend(h('img', { src: address, alt: '', width: 84, height: 84, draggable: 'false' }));
+    }
+  };
   const host = {
     thumb: (builder) => thumbs.get(builder) ?? null,
     spin: (el, builder) => startSpin(el, builder, 84),
@@ -332,18 +340,13 @@ export function buildHost(app, deps) {
       if (app.view === 'flow') { if (app.addItemAuto(id)) app.toast(`Added ${item.name}`); return; }
       app.startPlacing(id, false);
     },
-    // Pictures are made the first time the tab opens.
+    // Pictures are asked for whenever the list shows, for the builders still
+    // without one: a picture that never came is asked for again (one still
+    // being drawn is drawn once).
     loadThumbs(panel, builders) {
-      if (asked) return;
-      asked = true;
-      renderThumbnails([...new Set(builders)], 84, (builder, address) => {
-        thumbs.set(builder, address);
-        for (const pic of panel.el.querySelectorAll(`.sim-build-card[data-builder="${CSS.escape(builder)}"] .sim-tile-pic`)) {
-          const img = pic.querySelector('img');
-          if (img) img.src = address;
-          else pic.prepend(h('img', { src: address, alt: '', width: 84, height: 84, draggable: 'false' }));
-        }
-      });
+      shownIn = panel;
+      const missing = [...new Set(builders)].filter((b) => b && !thumbs.has(b));
+      if (missing.length) renderThumbnails(missing, 84, show);
     },
   };
   return host;
