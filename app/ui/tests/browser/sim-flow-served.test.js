@@ -68,6 +68,12 @@ test('flow view: a click selects, a double-click opens the thing in 3D, the view
   await screenshot(page, 'sim-flow');
 
   await page.waitForTimeout(450);
+  // A busy page: after the first press is handled the page is held 600 ms,
+  // so the second is handled long after it happened. It is still a double click.
+  await page.evaluate(() => window.addEventListener('pointerup', () => {
+    const t = performance.now();
+    while (performance.now() - t < 600);
+  }, { once: true }));
   await tote.dblclick();
   await page.waitForFunction(() => !document.querySelector('.sim-stage').hidden);
   assert.deepEqual(await state(page), { selected: 'tote0001', flowShown: false, stageShown: true, stored: '3d' });

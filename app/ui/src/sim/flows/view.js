@@ -698,8 +698,10 @@ export class FlowView {
       if (this.pointers.size) return;
       const dragged = this.dragging;
       this.dragging = false;
-      // the pointer is captured: the card is where it went down
-      if (!dragged && e.type === 'pointerup') this.clickAt(ptr.target, performance.now());
+      // the pointer is captured: the card is where it went down. A double
+      // click is timed by when the presses happened, not by when a busy page
+      // got round to them.
+      if (!dragged && e.type === 'pointerup') this.clickAt(ptr.target, e.timeStamp);
     };
     on('pointerup', end);
     on('pointercancel', end);
