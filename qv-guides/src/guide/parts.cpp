@@ -1,10 +1,12 @@
 #include "qv/guides/guide/parts.hpp"
 
+#ifndef QV_NO_PDF_JOIN
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -228,6 +230,7 @@ bool same_layout(const std::vector<Heading>& a, const std::vector<Heading>& b) {
     return true;
 }
 
+#ifndef QV_NO_PDF_JOIN
 // ---------------------------------------------------------------- the join
 
 // The outline items directly under `parent`, in order.
@@ -569,6 +572,10 @@ Result<RenderedPdf> join(std::vector<Part>& parts, std::size_t n_counties, std::
     out.pages = doc.getAllPages().size();
     return out;
 }
+#else
+// Built without libqpdf: parts are never joined, and the guide takes one engine.
+Result<RenderedPdf> join(std::vector<Part>&, std::size_t, std::uint64_t) { return fail("joining a guide's parts is not built in"); }
+#endif
 
 }  // namespace
 
