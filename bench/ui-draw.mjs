@@ -1,12 +1,13 @@
 // The Draw panel in Chromium on the web edition (Low graphics): routing the
 // showcase's shelters plentifully on 10 acres (in the routing worker: the time
-// from the click to the network's toast, and the longest main-thread task
-// meanwhile), the frame times while a 40-post fence is drawn by hand, and
-// while a path of about 150 m is sketched by hand in 600 pointer moves.
+// from the click to the network's toast, and the longest main-thread task from
+// the click until the frames after it, traced), the frame times while a
+// 40-post fence is drawn by hand, and while a path of about 150 m is sketched
+// by hand in 600 pointer moves.
 // Run: node bench/ui-draw.mjs (after npm run build:web in app/ui).
 // Targets: frames p95 < 33 ms and none over 50 ms; the longest task < 33 ms.
 import { fileURLToPath } from 'node:url';
-import { startWeb, stats } from './ui-served.mjs';
+import { startWeb, stats, mainThreadTasks } from './ui-served.mjs';
 import { PRESETS } from '../app/ui/src/sim/catalog/presets.js';
 import { simReady } from '../app/ui/tests/browser/support.js';
 
@@ -40,16 +41,11 @@ try {
   await page.waitForTimeout(1500);
   await page.getByRole('button', { name: 'Draw paths, fences and drip lines' }).click();
 
-  await page.evaluate(() => {
-    window.__long = [];
-    new PerformanceObserver((l) => { for (const e of l.getEntries()) window.__long.push(e.duration); }).observe({ type: 'longtask' });
-  });
   const routes = [];
   const longest = [];
   for (let i = 0; i < 6; i++) {
     // each run replaces the last network; a fresh toast marks this one's end
-    const r = await page.evaluate(() => new Promise((done) => {
-      window.__long.length = 0;
+    const { answer: r, tasks } = await mainThreadTasks(page, () => page.evaluate(() => new Promise((done) => {
       document.querySelector('.sim-toast')?.replaceChildren();
       const btn = [...document.querySelectorAll('.sim-draw button')].find((b) => b.textContent === 'Plentiful');
       const t0 = performance.now();
@@ -57,14 +53,15 @@ try {
         const text = document.querySelector('.sim-toast')?.textContent ?? '';
         if (!/Plentiful paths/.test(text)) return;
         seen.disconnect();
-        // let the cards and ribbons that follow the toast finish their task
-        setTimeout(() => done({ ms: performance.now() - t0, long: Math.max(0, ...window.__long), toast: text }), 100);
+        const ms = performance.now() - t0;
+        // the frames that draw the new network follow the toast
+        setTimeout(() => done({ ms, toast: text }), 500);
       });
       seen.observe(document.body, { subtree: true, childList: true, characterData: true });
       btn.click();
-    }));
+    })));
     routes.push(r.ms);
-    longest.push(r.long);
+    longest.push(tasks[0] ?? 0);
     if (i === 5) console.log(`route the showcase plentifully on 10 acres (${r.toast}): ${stats(routes)}`);
   }
   console.log(`longest main-thread task while routing: ${stats(longest)}`);

@@ -61,3 +61,34 @@ export async function orbitFrames(page, { at = 0.88, sway = 40 } = {}) {
     };
   }, from);
 }
+
+// The page's main-thread tasks while run() runs, from a trace of the
+// browser's task scheduler: their lengths in ms, longest first. Unlike the
+// page's long-task entries (50 ms and over only) every task is seen, so a
+// goal under 50 ms can be checked; waits on the graphics process count.
+export async function mainThreadTasks(page, run) {
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
+  const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.start', { categories: 'toplevel,blink.user_timing', transferMode: 'ReportEvents' });
+  await page.evaluate(() => performance.mark('qv-tasks-from'));
+  let answer;
+  try {
+    answer = await run();
+  } finally {
+    await page.evaluate(() => performance.mark('qv-tasks-to'));
+    await cdp.send('Tracing.end');
+    await done;
+    await cdp.detach();
+  }
+  const mark = (name) => events.find((e) => e.name === name);
+  const from = mark('qv-tasks-from'), to = mark('qv-tasks-to');
+  const main = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`));
+  // the page's own renderer: the one that set the marks
+  const thread = `${from.pid}:${from.tid}`;
+  if (!main.has(thread)) throw new Error('the marks came from no renderer main thread');
+  const tasks = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && `${e.pid}:${e.tid}` === thread
+    && e.ts >= from.ts && e.ts + e.dur <= to.ts);
+  return { answer, tasks: tasks.map((e) => e.dur / 1000).sort((a, b) => b - a) };
+}

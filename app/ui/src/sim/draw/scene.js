@@ -228,13 +228,15 @@ export function disposeTree(obj) {
   obj.traverse((o) => o.geometry?.dispose());
 }
 
-// One object of each kind the builds draw (a ribbon, posts, a mesh wall and a
-// gate), to build their shaders before the first build needs them.
+// One object of each kind the builds draw (a ribbon, posts, a mesh wall, a
+// gate and a fence being drawn by hand, before and after its first run), to
+// build their shaders before the first build needs them.
 export function buildsProbe() {
   const flat = () => 0;
   const probe = new THREE.Group();
   probe.add(ribbonMesh([[[0, 0], [1, 0]]], null, 0.5, 0xffffff, flat));
   probe.add(fenceObject({ type: 'garden', pts: [[0, 0], [10, 0], [10, 10], [0, 10]], gates: 1 }, flat, null));
+  for (const posts of [[[0, 0]], [[0, 0], [4, 0]]]) new DraftFence(probe).update({ type: 'garden', posts, post: [4, 4] }, flat);
   return probe;
 }
 

@@ -618,26 +618,24 @@ export class SimWorld {
   }
 
   // A software renderer builds its pixel pipeline for each new drawing state
-  // on the first draw with it, which stalls that frame. Draws probe's meshes at
-  // the orbit target into one corner pixel and draws that pixel again without
-  // them, so the first frame that shows them does not wait. Only where the
-  // canvas keeps its pixels: elsewhere the pixel would be all that is shown.
+  // on the first draw with it, which stalls that frame; a draw inside a
+  // scissor box does not build what a whole frame needs. Draws the whole
+  // frame with probe's meshes at the orbit target, then again without them,
+  // in one task, so nothing of it shows and the first frame that shows them
+  // does not wait. Only without shadows (Low, where software rendering runs):
+  // with them each warm-up would draw the shadow maps again too.
   drawUnseen(probe) {
     if (!this.keepsPixels) return;
     probe.position.copy(this.controls.target);
     this.scene.add(probe);
     this.scene.updateMatrixWorld();
     this.camera.updateMatrixWorld();
-    const size = this.renderer.getDrawingBufferSize(new THREE.Vector2());
-    const corner = { x0: 0, y0: 0, x1: 1, y1: 1 };
-    const keep = new Set();
-    probe.traverse((o) => keep.add(o));
     try {
-      this.drawRect(corner, size, keep);
+      this.renderer.render(this.scene, this.camera);
     } finally {
       probe.removeFromParent();
     }
-    this.drawRect(corner, size);
+    this.renderer.render(this.scene, this.camera);
   }
 
   dispose() {
