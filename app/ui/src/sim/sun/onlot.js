@@ -656,6 +656,8 @@ export class LotSunTools {
     const q = QUALITY[w.quality] ?? {};
     const level = w.quality === 'low' ? 0 : (q.near ?? 1);
     if ((w.look ?? 'real') !== 'real' || !(level > 0)) {
+      // none was drawn (Low, or another look): no frame to draw again
+      if (!GroundCover.group.children.length) return;
       GroundCover.clear();
     } else {
       GroundCover.build(w.biome?.id ?? 'meadow', w.half, this.coverSite(), level);
