@@ -579,6 +579,37 @@ Result<RenderedPdf> join(std::vector<Part>&, std::size_t, std::uint64_t) { retur
 
 }  // namespace
 
+std::vector<std::pair<std::size_t, std::size_t>> part_runs(std::size_t n_counties, std::size_t engines, std::size_t lead) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    if (engines == 0) return runs;
+    lead = std::max<std::size_t>(lead, 1);
+    // The frame also typesets every page before and after the sections and
+    // works out every county's fits for "What works where": about the work of
+    // 28 sections and one for every six counties (measured on Texas and
+    // California). It keeps only as many sections as the first part needs to
+    // line up with it, so that it does not hold the others up.
+    const double frame_work = 28.0 + static_cast<double>(n_counties) / 6.0;
+    const double share = (frame_work + static_cast<double>(n_counties + (engines - 1) * lead)) / static_cast<double>(engines);
+    std::size_t frame_to = 2 * lead;
+    if (share - frame_work > static_cast<double>(frame_to)) frame_to = static_cast<std::size_t>(share - frame_work);
+    if (engines == 1 || frame_to >= n_counties) return {{0, n_counties}};
+    runs.emplace_back(0, frame_to);
+    // The rest in equal runs. Each part starts its lead-in at least `lead`
+    // sections early, at an even county: a county section takes about half a
+    // page and the chapter's first page holds the first two, so the even ones
+    // open the pages and a part started there on a fresh page is in step with
+    // the one-engine layout from its first section on.
+    const std::size_t rest = n_counties - frame_to;
+    for (std::size_t p = 1; p < engines; ++p) {
+        const std::size_t start = frame_to + (p - 1) * rest / (engines - 1);
+        const std::size_t to = frame_to + p * rest / (engines - 1);
+        std::size_t from = start > lead ? start - lead : 0;
+        from -= from % 2;
+        runs.emplace_back(from, to);
+    }
+    return runs;
+}
+
 void set_guide_parts(GuideParts parts) {
     std::lock_guard lock(settings_mutex);
     settings = parts;
@@ -664,14 +695,12 @@ Result<std::optional<RenderedPdf>> typeset_in_parts(std::string_view main, const
     Typesetter typesetter(main, files);
     if (!typesetter.has_data() || engines < 2) return done(std::nullopt, "no data document");
 
-    // The county sections in equal runs; every part after the first starts
-    // `lead` sections early, so its layout has settled by where its own begin.
     std::vector<Part> parts(engines);
+    const auto runs = part_runs(n_counties, engines, lead);
     for (std::size_t p = 0; p < engines; ++p) {
-        const std::size_t start = p * n_counties / engines;
         parts[p].frame = p == 0;
-        parts[p].from = start > lead ? start - lead : 0;
-        parts[p].to = (p + 1) * n_counties / engines;
+        parts[p].from = runs[p].first;
+        parts[p].to = runs[p].second;
     }
     using Clock = std::chrono::steady_clock;
     auto ms_since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
