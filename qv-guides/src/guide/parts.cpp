@@ -596,8 +596,9 @@ std::vector<std::pair<std::size_t, std::size_t>> part_runs(std::size_t n_countie
     // The frame also typesets every page before and after the sections and
     // works out every county's fits for "What works where": about the work of
     // 28 sections and one for every six counties (measured on Texas and
-    // California). It keeps only as many sections as the first part needs to
-    // line up with it, so that it does not hold the others up.
+    // California). It keeps what is left of an even share of the work, and
+    // at least twice the lead-in, which the first part needs to line up with
+    // it: with six engines only those, so that it does not hold the others up.
     const double frame_work = 28.0 + static_cast<double>(n_counties) / 6.0;
     const double share = (frame_work + static_cast<double>(n_counties + (engines - 1) * lead)) / static_cast<double>(engines);
     std::size_t frame_to = 2 * lead;
