@@ -9,7 +9,7 @@
 // Travis under 0.7 s. Last, the peak resident memory of every helper.
 //
 //   bench-guide-export [--pack build/app/resources/free-2026.sqlite] [--runs 5]
-//                      [--engines 0] [--min-counties 40] [--lead 16]
+//                      [--engines 0] [--min-counties 40] [--lead 6]
 //                      [--save DIR]   (write each guide's first export to DIR/<code>.pdf)
 //                      [--template main.typ]   (typeset this file instead of the compiled-in template)
 #include <sqlite3.h>

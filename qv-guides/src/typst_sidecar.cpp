@@ -68,10 +68,11 @@ public:
     }
 
     Result<SidecarReply> render(std::string_view main, const std::vector<const VirtualFile*>& files,
-                                std::string_view query) {
+                                std::string_view query, bool pdf) {
         std::lock_guard lock(mutex_);
         json header = {{"op", "render"}, {"main", main.size()}, {"files", json::array()}};
         if (!query.empty()) header["query"] = query;
+        if (!pdf) header["pdf"] = false;
         std::vector<ByteView> blobs{ByteView(reinterpret_cast<const unsigned char*>(main.data()), main.size())};
         for (const VirtualFile* f : files) {
             header["files"].push_back(json::array({f->name, f->bytes.size()}));
@@ -334,9 +335,9 @@ std::string_view warm_up_document() {
 }
 
 Result<SidecarReply> sidecar_render(std::string_view main, const std::vector<const VirtualFile*>& files,
-                                    std::size_t engine, std::string_view query) {
+                                    std::size_t engine, std::string_view query, bool pdf) {
     if (engine >= kMaxEngines) return fail("typesetting failed: no typesetting engine " + std::to_string(engine));
-    return sidecar(engine).render(main, files, query);
+    return sidecar(engine).render(main, files, query, pdf);
 }
 
 Result<bool> sidecar_warm(std::size_t engine) {

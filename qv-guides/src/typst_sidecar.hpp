@@ -29,9 +29,11 @@ inline constexpr std::size_t kMaxEngines = 8;
 // One request at a time per engine. Starts the helper on first use and
 // starts it again when it has died or asked to be replaced. `query` (a Typst
 // selector) asks for the values of the metadata it selects in the typeset
-// document. An engine index at or past kMaxEngines is refused.
+// document. Without `pdf` the document is laid out and queried but no PDF is
+// written (the reply has neither PDF nor page count). An engine index at or
+// past kMaxEngines is refused.
 Result<SidecarReply> sidecar_render(std::string_view main, const std::vector<const VirtualFile*>& files,
-                                    std::size_t engine = 0, std::string_view query = {});
+                                    std::size_t engine = 0, std::string_view query = {}, bool pdf = true);
 
 // The small page the warm-up typesets.
 std::string_view warm_up_document();

@@ -100,40 +100,79 @@ TEST(GuideParts, JoinedGuideIsTheOneEngineGuide) {
     auto db = free_pack();
     ASSERT_TRUE(db);
     PartsOff off;
-    // Wyoming, 23 counties: quick, and its sections run two to a page, so
-    // the parts (from sections 5 and 13, two sections of lead-in each) start a
-    // page where the one-engine guide has a section mid-page: they cannot line
-    // up as they are, and are typeset again from a section that opens a page.
+    // Wyoming, 23 counties: quick, and its sections run two to a page.
     const char* sku = "guide:state:WY";
     set_guide_parts({});
     auto files = build_guide_files(db.get(), sku);
     ASSERT_TRUE(files) << files.error().message;
     ASSERT_EQ(files->counties, 23u);
-    auto single = render_guide(*files);
-    ASSERT_TRUE(single) << single.error().message;
+    auto main = edition_template(files->edition);
+    ASSERT_TRUE(main);
+    // The same guide with room left under the county chapter's opening, so
+    // that its first page holds one section and the odd sections open the
+    // pages: the parts (starting at sections 2 and 10) start out of step, and
+    // are typeset again from a section that opens a page.
+    std::string shifted(*main);
+    const std::string opener = "chapter(Cap(area-word) + \" by \" + area-word,";
+    const auto at = shifted.find(opener);
+    ASSERT_NE(at, std::string::npos);
+    const auto line_end = shifted.find('\n', at);
+    shifted.insert(line_end, "\n  v(3.6in)");
 
-    set_guide_parts({.min_counties = 2, .engines = 3, .max_engines = 3, .lead = 2});
-    ASSERT_EQ(part_engines(files->counties), 3u);
-    auto joined = render_guide(std::move(*files));
-    ASSERT_TRUE(joined) << joined.error().message;
-    const auto report = last_guide_parts_report();
-    EXPECT_EQ(report.engines, 3u);
-    ASSERT_TRUE(report.joined) << report.why;
-    EXPECT_EQ(report.retypeset, 2u);
+    struct Case {
+        std::string name;
+        std::string_view main;
+        bool out_of_step;
+    };
+    for (const Case& c : {Case{"as built", *main, false}, Case{"one section on the chapter's page", shifted, true}}) {
+        SCOPED_TRACE(c.name);
+        set_guide_parts({});
+        auto single = typeset_guide(*files, c.main);
+        ASSERT_TRUE(single) << single.error().message;
 
-    ASSERT_EQ(joined->pages, single->pages);
-    TempDir dir;
-    const auto a = write_pdf(dir, *single, "single.pdf");
-    const auto b = write_pdf(dir, *joined, "joined.pdf");
-    EXPECT_NE(run("qpdf --check '" + b.string() + "' 2>&1").find("No syntax or stream encoding errors"), std::string::npos);
-    for (std::size_t p = 1; p <= single->pages; ++p) EXPECT_EQ(page_text(b, p), page_text(a, p)) << "page " << p;
+        set_guide_parts({.min_counties = 2, .engines = 3, .max_engines = 3, .lead = 2});
+        ASSERT_EQ(part_engines(files->counties), 3u);
+        auto joined = typeset_guide(*files, c.main);
+        ASSERT_TRUE(joined) << joined.error().message;
+        const auto report = last_guide_parts_report();
+        EXPECT_EQ(report.engines, 3u);
+        ASSERT_TRUE(report.joined) << report.why;
+        // Started at even sections, the parts are in step with the guide as
+        // built at once.
+        if (c.out_of_step) EXPECT_GT(report.retypeset, 0u);
+        else EXPECT_EQ(report.retypeset, 0u);
 
-    const Targets want = targets_of(*single), got = targets_of(*joined);
-    EXPECT_EQ(got.bookmarks, want.bookmarks);
-    EXPECT_EQ(got.links, want.links);
-    EXPECT_GE(want.links.size(), 23u);  // every county's ranking link, besides the contents
-    EXPECT_EQ(got.title, want.title);
-    EXPECT_EQ(got.lang, want.lang);
+        ASSERT_EQ(joined->pages, single->pages);
+        TempDir dir;
+        const auto a = write_pdf(dir, *single, "single.pdf");
+        const auto b = write_pdf(dir, *joined, "joined.pdf");
+        EXPECT_NE(run("qpdf --check '" + b.string() + "' 2>&1").find("No syntax or stream encoding errors"), std::string::npos);
+        for (std::size_t p = 1; p <= single->pages; ++p) EXPECT_EQ(page_text(b, p), page_text(a, p)) << "page " << p;
+
+        const Targets want = targets_of(*single), got = targets_of(*joined);
+        EXPECT_EQ(got.bookmarks, want.bookmarks);
+        EXPECT_EQ(got.links, want.links);
+        EXPECT_GE(want.links.size(), 23u);  // every county's ranking link, besides the contents
+        EXPECT_EQ(got.title, want.title);
+        EXPECT_EQ(got.lang, want.lang);
+    }
+}
+
+// The runs of county sections: the frame keeps few, the other parts share the
+// rest and each starts its lead-in at an even section, at least `lead` early.
+TEST(GuideParts, PartRuns) {
+    using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
+    EXPECT_EQ(part_runs(23, 3, 2), (Runs{{0, 4}, {2, 13}, {10, 23}}));
+    EXPECT_EQ(part_runs(254, 6, 6), (Runs{{0, 12}, {6, 60}, {54, 108}, {102, 157}, {150, 205}, {198, 254}}));
+    // Two engines: the frame's pages around the sections weigh less than half
+    // of them, so it takes sections up to an even share.
+    const auto two = part_runs(254, 2, 6);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_GT(two[0].second, 12u);
+    EXPECT_LT(two[0].second, 127u);
+    EXPECT_EQ(two[1].first % 2, 0u);
+    EXPECT_LE(two[1].first + 6, two[0].second);
+    EXPECT_EQ(part_runs(10, 1, 6), (Runs{{0, 10}}));
 }
 
 // A state below the threshold keeps the one engine; so do few counties for the lead-in.

@@ -178,14 +178,6 @@ function render(header, take) {
         } catch (e) {
             return { header: { ok: false, error: 'typesetting failed: ' + notFound(errorText(e)) } };
         }
-        let artifact;
-        try {
-            artifact = world.get_artifact(1, 0);
-        } catch (e) {
-            return { header: { ok: false, error: 'pdf export failed: ' + errorText(e) } };
-        }
-        const pdf = artifact instanceof Uint8Array ? artifact : artifact?.result;
-        if (!(pdf instanceof Uint8Array)) return { header: { ok: false, error: 'pdf export failed: no PDF came out' } };
         // Where the document's own metadata says its parts landed, when asked.
         let query;
         if (typeof header.query === 'string') {
@@ -195,6 +187,19 @@ function render(header, take) {
                 return { header: { ok: false, error: 'typesetting failed: ' + errorText(e) } };
             }
         }
+        // Laid out for where things land only: no PDF.
+        if (header.pdf === false) {
+            const engineMs = performance.now() - started;
+            return { header: { ok: true, pages: 0, pdf: 0, query, world_ms: started - t0, engine_ms: engineMs, after_ms: 0 } };
+        }
+        let artifact;
+        try {
+            artifact = world.get_artifact(1, 0);
+        } catch (e) {
+            return { header: { ok: false, error: 'pdf export failed: ' + errorText(e) } };
+        }
+        const pdf = artifact instanceof Uint8Array ? artifact : artifact?.result;
+        if (!(pdf instanceof Uint8Array)) return { header: { ok: false, error: 'pdf export failed: no PDF came out' } };
         const engineMs = performance.now() - started;
         // Edited below: never in place inside the engine's memory.
         const out = pdf.buffer === wasmExports.memory.buffer ? Buffer.from(pdf) : Buffer.from(pdf.buffer, pdf.byteOffset, pdf.length);

@@ -64,12 +64,20 @@ struct Part {
 
 constexpr std::string_view kCountyLabel = "qv-county-";
 
-Result<std::vector<Heading>> parse_heads(const std::string& text) {
+struct Layout {
+    std::uint64_t pages = 0;
+    std::vector<Heading> heads;
+};
+
+Result<Layout> parse_layout(const std::string& text) {
     auto doc = json::parse(text, nullptr, false);
     // The query answers one value per matching metadata: the template has one.
-    if (!doc.is_array() || doc.size() != 1 || !doc[0].is_array()) return fail("the part's layout is missing");
-    std::vector<Heading> out;
-    for (const json& h : doc[0]) {
+    if (!doc.is_array() || doc.size() != 1 || !doc[0].is_object() || !doc[0].value("pages", json()).is_number_unsigned() ||
+        !doc[0].value("heads", json()).is_array())
+        return fail("the part's layout is missing");
+    Layout out;
+    out.pages = doc[0]["pages"].get<std::uint64_t>();
+    for (const json& h : doc[0]["heads"]) {
         if (!h.is_object() || !h.value("page", json()).is_number_unsigned() || !h.value("y", json()).is_number() ||
             !h.value("level", json()).is_number_integer())
             return fail("the part's layout is malformed");
@@ -87,7 +95,7 @@ Result<std::vector<Heading>> parse_heads(const std::string& text) {
                 }
             }
         }
-        out.push_back(head);
+        out.heads.push_back(head);
     }
     return out;
 }
@@ -119,22 +127,24 @@ public:
 
     bool has_data() const { return data_ != nullptr; }
 
-    // Typesets one part on one engine and reads where its headings landed.
-    Result<void> run(std::size_t engine, Part& p) const {
+    // Typesets one part on one engine and reads where its headings landed;
+    // without `pdf` it is only laid out, to line the parts up.
+    Result<void> run(std::size_t engine, Part& p, bool pdf) const {
         VirtualFile data = part_data(*data_, p);
         const std::string numbers = json{{"page", p.page}, {"skip", p.skip}}.dump();
         VirtualFile pages{"part-pages.json", Bytes(numbers.begin(), numbers.end())};
         auto world = world_;
         world.push_back(&pages);
         world.push_back(&data);
-        auto reply = detail::sidecar_render(main_, world, engine, "<qv-part>");
+        auto reply = detail::sidecar_render(main_, world, engine, "<qv-part>", pdf);
         if (!reply) return std::unexpected(reply.error());
         if (!reply->ok) return fail(reply->error);
-        auto heads = parse_heads(reply->query);
-        if (!heads) return fail("typesetting failed: " + heads.error().message);
-        p.pdf = RenderedPdf{std::move(reply->pdf), reply->pages};
+        auto layout = parse_layout(reply->query);
+        if (!layout) return fail("typesetting failed: " + layout.error().message);
+        if (pdf && layout->pages != reply->pages) return fail("typesetting failed: the part's page count does not match its PDF");
+        p.pdf = RenderedPdf{std::move(reply->pdf), layout->pages};
         p.engine_ms = reply->engine_ms;
-        p.heads = std::move(*heads);
+        p.heads = std::move(layout->heads);
         p.county.clear();
         for (std::size_t i = 0; i < p.heads.size(); ++i) {
             if (p.heads[i].county) p.county[*p.heads[i].county] = i;
@@ -146,16 +156,16 @@ public:
     }
 
     // Every part at once (or those listed), each on its own engine.
-    Result<void> run_all(std::vector<Part>& parts, std::vector<std::size_t> which = {}) const {
+    Result<void> run_all(std::vector<Part>& parts, bool pdf, std::vector<std::size_t> which = {}) const {
         if (which.empty()) {
             for (std::size_t i = 0; i < parts.size(); ++i) which.push_back(i);
         }
         std::vector<Result<void>> results(which.size());
         std::vector<std::thread> threads;
         for (std::size_t k = 1; k < which.size(); ++k) {
-            threads.emplace_back([&, k] { results[k] = run(which[k], parts[which[k]]); });
+            threads.emplace_back([&, k] { results[k] = run(which[k], parts[which[k]], pdf); });
         }
-        results[0] = run(which[0], parts[which[0]]);
+        results[0] = run(which[0], parts[which[0]], pdf);
         for (auto& t : threads) t.join();
         for (auto& r : results) {
             if (!r) return r;
@@ -579,6 +589,38 @@ Result<RenderedPdf> join(std::vector<Part>&, std::size_t, std::uint64_t) { retur
 
 }  // namespace
 
+std::vector<std::pair<std::size_t, std::size_t>> part_runs(std::size_t n_counties, std::size_t engines, std::size_t lead) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    if (engines == 0) return runs;
+    lead = std::max<std::size_t>(lead, 1);
+    // The frame also typesets every page before and after the sections and
+    // works out every county's fits for "What works where": about the work of
+    // 28 sections and one for every six counties (measured on Texas and
+    // California). It keeps what is left of an even share of the work, and
+    // at least twice the lead-in, which the first part needs to line up with
+    // it: with six engines only those, so that it does not hold the others up.
+    const double frame_work = 28.0 + static_cast<double>(n_counties) / 6.0;
+    const double share = (frame_work + static_cast<double>(n_counties + (engines - 1) * lead)) / static_cast<double>(engines);
+    std::size_t frame_to = 2 * lead;
+    if (share - frame_work > static_cast<double>(frame_to)) frame_to = static_cast<std::size_t>(share - frame_work);
+    if (engines == 1 || frame_to >= n_counties) return {{0, n_counties}};
+    runs.emplace_back(0, frame_to);
+    // The rest in equal runs. Each part starts its lead-in at least `lead`
+    // sections early, at an even county: a county section takes about half a
+    // page and the chapter's first page holds the first two, so the even ones
+    // open the pages and a part started there on a fresh page is in step with
+    // the one-engine layout from its first section on.
+    const std::size_t rest = n_counties - frame_to;
+    for (std::size_t p = 1; p < engines; ++p) {
+        const std::size_t start = frame_to + (p - 1) * rest / (engines - 1);
+        const std::size_t to = frame_to + p * rest / (engines - 1);
+        std::size_t from = start > lead ? start - lead : 0;
+        from -= from % 2;
+        runs.emplace_back(from, to);
+    }
+    return runs;
+}
+
 void set_guide_parts(GuideParts parts) {
     std::lock_guard lock(settings_mutex);
     settings = parts;
@@ -664,19 +706,17 @@ Result<std::optional<RenderedPdf>> typeset_in_parts(std::string_view main, const
     Typesetter typesetter(main, files);
     if (!typesetter.has_data() || engines < 2) return done(std::nullopt, "no data document");
 
-    // The county sections in equal runs; every part after the first starts
-    // `lead` sections early, so its layout has settled by where its own begin.
     std::vector<Part> parts(engines);
+    const auto runs = part_runs(n_counties, engines, lead);
     for (std::size_t p = 0; p < engines; ++p) {
-        const std::size_t start = p * n_counties / engines;
         parts[p].frame = p == 0;
-        parts[p].from = start > lead ? start - lead : 0;
-        parts[p].to = (p + 1) * n_counties / engines;
+        parts[p].from = runs[p].first;
+        parts[p].to = runs[p].second;
     }
     using Clock = std::chrono::steady_clock;
     auto ms_since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
     auto t = Clock::now();
-    if (auto r = typesetter.run_all(parts); !r) return std::unexpected(r.error());
+    if (auto r = typesetter.run_all(parts, false); !r) return std::unexpected(r.error());
     report.first_ms = ms_since(t);
     for (auto& p : parts) report.part_ms.push_back(p.engine_ms);
     t = Clock::now();
@@ -698,7 +738,7 @@ Result<std::optional<RenderedPdf>> typeset_in_parts(std::string_view main, const
         }
         report.retypeset = which.size();
         if (!which.empty()) {
-            if (auto r = typesetter.run_all(parts, which); !r) return std::unexpected(r.error());
+            if (auto r = typesetter.run_all(parts, false, which); !r) return std::unexpected(r.error());
         }
     }
 
@@ -713,7 +753,7 @@ Result<std::optional<RenderedPdf>> typeset_in_parts(std::string_view main, const
             if (!from) return done(std::nullopt, "part " + std::to_string(p) + " does not line up and no county opens a page");
             parts[p].from = *from;
             ++report.retypeset;
-            if (auto r = typesetter.run(p, parts[p]); !r) return std::unexpected(r.error());
+            if (auto r = typesetter.run(p, parts[p], false); !r) return std::unexpected(r.error());
             at = line_up(parts[p - 1], parts[p]);
             if (!at) return done(std::nullopt, "part " + std::to_string(p) + " does not line up");
         }
@@ -728,7 +768,8 @@ Result<std::optional<RenderedPdf>> typeset_in_parts(std::string_view main, const
 
     // Page numbers: each part again with its first page's number, and the
     // frame with the pages of the other parts left out before its back pages.
-    // The engines remember the first pass, so this one is cheap.
+    // The engines remember the first pass, so this one is cheap; it is the
+    // only one that writes a PDF.
     std::int64_t next = static_cast<std::int64_t>(parts[0].last_kept) + 1;
     for (std::size_t p = 1; p < parts.size(); ++p) {
         parts[p].page = next - static_cast<std::int64_t>(parts[p].first_kept) + 1;
@@ -737,14 +778,18 @@ Result<std::optional<RenderedPdf>> typeset_in_parts(std::string_view main, const
     }
     parts[0].skip = next - static_cast<std::int64_t>(*back);
     std::vector<std::vector<Heading>> first(parts.size());
-    for (std::size_t p = 0; p < parts.size(); ++p) first[p] = parts[p].heads;
+    std::vector<std::uint64_t> first_pages(parts.size());
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        first[p] = parts[p].heads;
+        first_pages[p] = parts[p].pdf.pages;
+    }
     report.line_up_ms = ms_since(t);
     t = Clock::now();
-    if (auto r = typesetter.run_all(parts); !r) return std::unexpected(r.error());
+    if (auto r = typesetter.run_all(parts, true); !r) return std::unexpected(r.error());
     report.numbered_ms = ms_since(t);
     t = Clock::now();
     for (std::size_t p = 0; p < parts.size(); ++p) {
-        if (!same_layout(first[p], parts[p].heads)) return done(std::nullopt, "part " + std::to_string(p) + " moved when numbered");
+        if (!same_layout(first[p], parts[p].heads) || first_pages[p] != parts[p].pdf.pages) return done(std::nullopt, "part " + std::to_string(p) + " moved when numbered");
     }
 
     try {

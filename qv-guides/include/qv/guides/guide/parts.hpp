@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qv/error.hpp"
@@ -18,13 +19,18 @@ struct GuideParts {
     std::size_t min_counties = 0;  // a state guide with at least this many counties is split; 0: never
     std::size_t engines = 0;       // engines to use; 0: one per core
     std::size_t max_engines = 6;   // the cap on engines, whatever the cores
-    std::size_t lead = 16;         // sections a part typesets ahead of its own, to settle its layout
+    std::size_t lead = 6;          // sections a part typesets ahead of its own, to line up with the part before
 };
 void set_guide_parts(GuideParts parts);
 GuideParts guide_parts();
 
 // How many engines a state guide of this many counties gets (1: one engine).
 std::size_t part_engines(std::size_t n_counties);
+
+// The county sections [from, to) each of `engines` parts typesets: the first
+// part (the frame) from the first county, each other part its own run and a
+// lead-in of at least `lead` sections of the run before.
+std::vector<std::pair<std::size_t, std::size_t>> part_runs(std::size_t n_counties, std::size_t engines, std::size_t lead);
 
 // Starts the engines beyond the first that a large state guide would use, each
 // with its warm-up page (as warm_typst_engine does for the first). False when
