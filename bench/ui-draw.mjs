@@ -22,6 +22,20 @@ const drawnSince = (page, at) => page.evaluate((from) => {
 }, at);
 const framesNow = (page) => page.evaluate(() => window.__frames.length);
 
+// The times between animation frames from startGaps to stopGaps (the first two
+// left out: they began before the gesture).
+const startGaps = (page) => page.evaluate(() => {
+  window.__gaps = [];
+  let last = performance.now();
+  const tick = (now) => { if (!window.__gaps) return; window.__gaps.push(now - last); last = now; requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+});
+const stopGaps = (page) => page.evaluate(() => { const g = window.__gaps.slice(2); window.__gaps = null; return g; });
+const printFrames = async (page, what, gaps, from) => {
+  console.log(`frames while ${what}: ${stats(gaps)}, over 50 ms: ${gaps.filter((g) => g > 50).length}`);
+  console.log(`  ${await drawnSince(page, from)}`);
+};
+
 const show = PRESETS.find((p) => p.id === 'showcase');
 const items = show.items.map((it, i) => ({ uid: `s${i}`, id: it.id, x: it.x, z: it.z, rot: it.rot ?? 0 }));
 
@@ -77,12 +91,7 @@ try {
   await page.locator('.sim-draw-tab', { hasText: 'Fence' }).click();
   await page.getByRole('button', { name: 'Draw by hand' }).click();
   const fenceFrom = await framesNow(page);
-  await page.evaluate(() => {
-    window.__gaps = [];
-    let last = performance.now();
-    const tick = (now) => { if (!window.__gaps) return; window.__gaps.push(now - last); last = now; requestAnimationFrame(tick); };
-    requestAnimationFrame(tick);
-  });
+  await startGaps(page);
   // 40 posts on a spiral of square turns, 10 pointer moves before each
   const cx = 900, cy = 520;
   for (let k = 0; k < 40; k++) {
@@ -92,10 +101,9 @@ try {
     await page.mouse.down();
     await page.mouse.up();
   }
-  const gaps = await page.evaluate(() => { const g = window.__gaps.slice(2); window.__gaps = null; return g; });
+  const gaps = await stopGaps(page);
   const posts = await page.locator('.sim-draw-status').textContent();
-  console.log(`frames while drawing a 40-post fence (${posts}): ${stats(gaps)}, over 50 ms: ${gaps.filter((g) => g > 50).length}`);
-  console.log(`  ${await drawnSince(page, fenceFrom)}`);
+  await printFrames(page, `drawing a 40-post fence (${posts})`, gaps, fenceFrom);
 
   // The ground's scale round the spiral, from the fence's own length.
   let spiralPx = 0;
@@ -142,18 +150,11 @@ try {
   await page.mouse.move(600, 330);
   await page.mouse.down();
   const sketchFrom = await framesNow(page);
-  await page.evaluate(() => {
-    window.__gaps = [];
-    let last = performance.now();
-    const tick = (now) => { if (!window.__gaps) return; window.__gaps.push(now - last); last = now; requestAnimationFrame(tick); };
-    requestAnimationFrame(tick);
-  });
+  await startGaps(page);
   for (const [mx, my] of moves) await page.mouse.move(mx, my);
-  const sketchGaps = await page.evaluate(() => { const g = window.__gaps.slice(2); window.__gaps = null; return g; });
+  const sketchGaps = await stopGaps(page);
   await page.mouse.up();
-  console.log(`frames while sketching a path of about ${Math.round(600 * 0.26)} m (600 moves, ${mPerPx.toFixed(3)} m a pixel): `
-    + `${stats(sketchGaps)}, over 50 ms: ${sketchGaps.filter((g) => g > 50).length}`);
-  console.log(`  ${await drawnSince(page, sketchFrom)}`);
+  await printFrames(page, `sketching a path of about ${Math.round(600 * 0.26)} m (600 moves, ${mPerPx.toFixed(3)} m a pixel)`, sketchGaps, sketchFrom);
 } finally {
   await close();
 }

@@ -252,6 +252,7 @@ class DraftFence {
     this.group.userData.build = '__draft';
     parent.add(this.group);
     this.fixedKey = null;
+    this.fixedParts = null;
     this.fixed = null;
     this.mesh = null;
     this.tail = null;
