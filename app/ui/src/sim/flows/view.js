@@ -54,11 +54,6 @@ const text = (attrs, content) => {
   t.textContent = String(content ?? '');
   return t;
 };
-const title = (content) => {
-  const t = el('title');
-  t.textContent = content;
-  return t;
-};
 
 // Our own stroke icons, drawn once into the defs as symbols and placed with
 // <use>; the colour comes in as currentColor.
@@ -75,10 +70,59 @@ function iconSymbols() {
   return group;
 }
 
-function iconAt(glyph, x, y, size, color) {
-  const name = FLOWS[glyph] || GLYPHS[glyph] ? glyph : 'shelter';
-  return el('use', { href: `#fv-i-${name}`, x, y, width: size, height: size, color: color ?? 'currentColor', class: 'fv-ico' });
+// Prepared pieces of the drawing: a card, a port row, an edge, a dangle and
+// a label are cloned and filled in, which costs about a third of making their
+// elements one by one. Each piece carries its attributes in the order they are
+// written, so a filled clone is the same element, attribute for attribute.
+// Texts are filled into the pieces' text nodes; an empty text leaves none.
+let PIECES = null;
+function pieces() {
+  if (PIECES) return PIECES;
+  const words = (attrs) => el('text', attrs, document.createTextNode('.'));
+  const tip = () => el('title', {}, document.createTextNode('.'));
+  const card = (avatar) => el('g', { class: '', 'data-id': '' }, tip(),
+    el('rect', { x: 0, y: 0, width: 0, height: 0, rx: 12, class: 'fv-card' }),
+    el('circle', { cx: 0, cy: 0, r: 17, class: 'fv-avatar' }),
+    avatar,
+    words({ x: 0, y: 0, class: 'fv-name' }),
+    words({ x: 0, y: 0, class: 'fv-sub' }));
+  PIECES = {
+    picture: card(el('image', { href: '', x: 0, y: 0, width: 34, height: 34, 'clip-path': 'url(#fv-round)', preserveAspectRatio: 'xMidYMid slice' })),
+    icon: card(el('use', { href: '', x: 0, y: 0, width: 20, height: 20, color: '', class: 'fv-ico' })),
+    port: el('g', { class: '', 'data-flow': '' },
+      el('use', { href: '', x: 0, y: 0, width: 13, height: 13, color: '', class: 'fv-ico' }),
+      words({ x: 0, y: 0, class: 'fv-plabel' }),
+      words({ x: 0, y: 0, 'text-anchor': 'end', class: 'fv-pq' }),
+      el('circle', { cx: 0, cy: 0, r: 3.5, fill: '', class: 'fv-pdot' })),
+    edge: el('path', { d: '', class: '', stroke: '', 'stroke-width': '', fill: 'none', 'data-flow': '', 'data-from': '', 'data-to': '' }, tip()),
+    dangle: el('g', { class: '', 'data-flow': '', 'data-node': '' }, tip(),
+      el('line', { x1: 0, y1: 0, x2: 0, y2: 0, stroke: '' }),
+      el('circle', { cx: 0, cy: 0, r: 3.5, fill: '' }),
+      el('rect', { x: 0, y: 0, width: 0, height: 18, rx: 9, class: 'fv-pill' }),
+      words({ x: 0, y: 0, 'text-anchor': 'middle' })),
+    label: el('g', { class: '', 'data-flow': '' },
+      el('rect', { x: 0, y: 0, width: 0, height: 17, rx: 8.5, stroke: '' }),
+      words({ x: 0, y: 0, 'text-anchor': 'middle' })),
+  };
+  return PIECES;
 }
+
+// Writes an attribute of a cloned piece as el() would have: a missing value
+// drops it.
+function put(node, k, v) {
+  if (v !== null && v !== undefined && v !== false) node.setAttribute(k, v);
+  else node.removeAttribute(k);
+}
+
+// Fills a piece's text (its one text node), as text() would have.
+function say(node, content) {
+  const s = String(content ?? '');
+  if (s) node.firstChild.data = s;
+  else node.firstChild.remove();
+}
+
+// The icon a glyph names (our own symbols; anything else is a shelter).
+const iconName = (glyph) => (FLOWS[glyph] || GLYPHS[glyph] ? glyph : 'shelter');
 
 const colorOf = (flow) => FLOWS[flow]?.color ?? '#999';
 const labelOf = (flow) => FLOWS[flow]?.label ?? flow;
@@ -335,6 +379,7 @@ export class FlowView {
     for (const e of graph.edges) if (Number.isFinite(e.qty)) most.set(e.flow, Math.max(most.get(e.flow) ?? 0, e.qty));
     const lowest = Math.max(0, ...graph.nodes.map((n) => n.y + n.h));
     const edges = el('g', { class: 'fv-edges' });
+    const piece = pieces();
     const labels = [];
     this.edgeEls = [];
     for (const e of graph.edges) {
@@ -344,8 +389,15 @@ export class FlowView {
       const known = Number.isFinite(e.qty);
       const width = known && most.get(e.flow) > 0 ? 1.6 + 3.6 * Math.sqrt(e.qty / most.get(e.flow)) : 1.4;
       const cls = ['fv-edge', `flow-${e.flow}`, e.hauled ? 'is-hauled' : '', known ? '' : 'is-unknown', e.back ? 'is-back' : ''].filter(Boolean).join(' ');
-      const path = el('path', { d, class: cls, stroke: colorOf(e.flow), 'stroke-width': width.toFixed(2), fill: 'none', 'data-flow': e.flow, 'data-from': e.from, 'data-to': e.to },
-        title(`${labelOf(e.flow)}: ${from.name} → ${to.name}${known ? ` · ${fmtAmount(e.qty, e.unit)}` : ''}${e.hauled ? ' (bought / hauled)' : ''}`));
+      const path = piece.edge.cloneNode(true);
+      path.setAttribute('d', d);
+      path.setAttribute('class', cls);
+      path.setAttribute('stroke', colorOf(e.flow));
+      path.setAttribute('stroke-width', width.toFixed(2));
+      put(path, 'data-flow', e.flow);
+      put(path, 'data-from', e.from);
+      put(path, 'data-to', e.to);
+      say(path.firstChild, `${labelOf(e.flow)}: ${from.name} → ${to.name}${known ? ` · ${fmtAmount(e.qty, e.unit)}` : ''}${e.hauled ? ' (bought / hauled)' : ''}`);
       edges.append(path);
       this.edgeEls.push(path);
       if (known || e.flow === 'sunlight' || e.hauled) {
@@ -366,12 +418,28 @@ export class FlowView {
       const w = 11 * 0.56 * dg.text.length + 22;
       const px = dg.side === 'in' ? x1 - 6 - w : x1 + 6;
       const what = dg.kind === 'short' ? 'unmet need' : dg.kind === 'spare' ? 'surplus' : 'has nowhere to go';
-      dangles.append(el('g', { class: `fv-dangle is-${dg.kind}`, 'data-flow': dg.flow, 'data-node': dg.node },
-        title(`${labelOf(dg.flow)} at ${n.name}: ${what} — ${dg.text}. See the Basic needs balance for what to add.`),
-        el('line', { x1: x0, y1: y, x2: x1, y2: y, stroke: colorOf(dg.flow) }),
-        el('circle', { cx: x1, cy: y, r: 3.5, fill: colorOf(dg.flow) }),
-        el('rect', { x: px, y: y - 9, width: w, height: 18, rx: 9, class: 'fv-pill' }),
-        text({ x: px + w / 2, y: y + 4, 'text-anchor': 'middle' }, dg.text)));
+      const g = piece.dangle.cloneNode(true);
+      g.setAttribute('class', `fv-dangle is-${dg.kind}`);
+      put(g, 'data-flow', dg.flow);
+      put(g, 'data-node', dg.node);
+      const tip = g.firstChild, line = tip.nextSibling, dot = line.nextSibling, pill = dot.nextSibling;
+      say(tip, `${labelOf(dg.flow)} at ${n.name}: ${what} — ${dg.text}. See the Basic needs balance for what to add.`);
+      line.setAttribute('x1', x0);
+      line.setAttribute('y1', y);
+      line.setAttribute('x2', x1);
+      line.setAttribute('y2', y);
+      line.setAttribute('stroke', colorOf(dg.flow));
+      dot.setAttribute('cx', x1);
+      dot.setAttribute('cy', y);
+      dot.setAttribute('fill', colorOf(dg.flow));
+      pill.setAttribute('x', px);
+      pill.setAttribute('y', y - 9);
+      pill.setAttribute('width', w);
+      const words = pill.nextSibling;
+      words.setAttribute('x', px + w / 2);
+      words.setAttribute('y', y + 4);
+      say(words, dg.text);
+      dangles.append(g);
     }
 
     const nodes = el('g', { class: 'fv-nodes' });
@@ -379,9 +447,18 @@ export class FlowView {
 
     const labelLayer = el('g', { class: 'fv-labels' });
     for (const l of placeLabels(labels, graph.nodes)) {
-      labelLayer.append(el('g', { class: `fv-elabel flow-${l.flow}${l.edge.hauled ? ' is-hauled' : ''}`, 'data-flow': l.flow },
-        el('rect', { x: l.x - l.w / 2, y: l.y - 8.5, width: l.w, height: 17, rx: 8.5, stroke: colorOf(l.flow) }),
-        text({ x: l.x, y: l.y + 3.6, 'text-anchor': 'middle' }, l.words)));
+      const g = piece.label.cloneNode(true);
+      g.setAttribute('class', `fv-elabel flow-${l.flow}${l.edge.hauled ? ' is-hauled' : ''}`);
+      put(g, 'data-flow', l.flow);
+      const pill = g.firstChild, words = pill.nextSibling;
+      pill.setAttribute('x', l.x - l.w / 2);
+      pill.setAttribute('y', l.y - 8.5);
+      pill.setAttribute('width', l.w);
+      pill.setAttribute('stroke', colorOf(l.flow));
+      words.setAttribute('x', l.x);
+      words.setAttribute('y', l.y + 3.6);
+      say(words, l.words);
+      labelLayer.append(g);
     }
     world.append(heads, edges, dangles, nodes, labelLayer);
     this.legend(graph);
@@ -399,28 +476,63 @@ export class FlowView {
   }
 
   card(n) {
+    const piece = pieces();
     const clickable = Boolean(n.uid) && n.kind !== 'env';
-    const short = [...n.ins, ...n.outs].some((p) => p.status === 'short');
+    const short = n.ins.some((p) => p.status === 'short') || n.outs.some((p) => p.status === 'short');
     const cls = ['fv-node', `is-${n.kind}`, n.ghost ? 'is-ghost' : '', clickable && n.uid === this.selected ? 'is-selected' : '',
       short ? 'is-short' : '', clickable ? 'is-click' : ''].filter(Boolean).join(' ');
-    const g = el('g', { class: cls, 'data-id': n.id, 'data-uid': n.uid ?? null });
-    const tip = `${n.name}${n.sub ? ` · ${n.sub}` : ''}${clickable ? ' — click to inspect, double-click to see it in 3D' : ''}`;
-    g.append(title(tip), el('rect', { x: n.x, y: n.y, width: n.w, height: n.h, rx: 12, class: 'fv-card' }));
-    const ax = n.x + 24, ay = n.y + 23;
-    g.append(el('circle', { cx: ax, cy: ay, r: 17, class: 'fv-avatar' }));
     const pic = n.builder && !n.id.endsWith(':pv') ? this.hooks.thumb?.(n.builder) : null;
-    if (pic) g.append(el('image', { href: pic, x: ax - 17, y: ay - 17, width: 34, height: 34, 'clip-path': 'url(#fv-round)', preserveAspectRatio: 'xMidYMid slice' }));
-    else g.append(iconAt(n.glyph, ax - 10, ay - 10, 20, FLOWS[n.glyph]?.color));
-    g.append(text({ x: n.x + 48, y: n.y + 20, class: 'fv-name' }, cut(n.name, 17)), text({ x: n.x + 48, y: n.y + 35, class: 'fv-sub' }, cut(n.sub, 21)));
+    const g = (pic ? piece.picture : piece.icon).cloneNode(true);
+    g.setAttribute('class', cls);
+    put(g, 'data-id', n.id);
+    put(g, 'data-uid', n.uid ?? null);
+    const tip = g.firstChild, box = tip.nextSibling, avatar = box.nextSibling, face = avatar.nextSibling, name = face.nextSibling, sub = name.nextSibling;
+    say(tip, `${n.name}${n.sub ? ` · ${n.sub}` : ''}${clickable ? ' — click to inspect, double-click to see it in 3D' : ''}`);
+    box.setAttribute('x', n.x);
+    box.setAttribute('y', n.y);
+    box.setAttribute('width', n.w);
+    box.setAttribute('height', n.h);
+    const ax = n.x + 24, ay = n.y + 23;
+    avatar.setAttribute('cx', ax);
+    avatar.setAttribute('cy', ay);
+    if (pic) {
+      face.setAttribute('href', pic);
+      face.setAttribute('x', ax - 17);
+      face.setAttribute('y', ay - 17);
+    } else {
+      face.setAttribute('href', `#fv-i-${iconName(n.glyph)}`);
+      face.setAttribute('x', ax - 10);
+      face.setAttribute('y', ay - 10);
+      face.setAttribute('color', FLOWS[n.glyph]?.color ?? 'currentColor');
+    }
+    name.setAttribute('x', n.x + 48);
+    name.setAttribute('y', n.y + 20);
+    say(name, cut(n.name, 17));
+    sub.setAttribute('x', n.x + 48);
+    sub.setAttribute('y', n.y + 35);
+    say(sub, cut(n.sub, 21));
     const row = (p, side, i) => {
       const y = n.y + portOffset(n, side, i);
       const amount = Number.isFinite(p.qty) ? fmtAmount(p.qty, p.unit) : '';
       const label = cut(p.label, amount.length > 9 ? 12 : 15);
-      const r = el('g', { class: `fv-port${p.status ? ` is-${p.status}` : ''}`, 'data-flow': p.flow },
-        iconAt(p.flow, n.x + 10, y - 6.5, 13, colorOf(p.flow)),
-        text({ x: n.x + 28, y: y + 4, class: 'fv-plabel' }, label),
-        text({ x: n.x + n.w - 10, y: y + 4, 'text-anchor': 'end', class: 'fv-pq' }, amount),
-        el('circle', { cx: side === 'in' ? n.x : n.x + n.w, cy: y, r: 3.5, fill: colorOf(p.flow), class: 'fv-pdot' }));
+      const color = colorOf(p.flow);
+      const r = piece.port.cloneNode(true);
+      r.setAttribute('class', `fv-port${p.status ? ` is-${p.status}` : ''}`);
+      put(r, 'data-flow', p.flow);
+      const icon = r.firstChild, what = icon.nextSibling, qty = what.nextSibling, dot = qty.nextSibling;
+      icon.setAttribute('href', `#fv-i-${iconName(p.flow)}`);
+      icon.setAttribute('x', n.x + 10);
+      icon.setAttribute('y', y - 6.5);
+      icon.setAttribute('color', color);
+      what.setAttribute('x', n.x + 28);
+      what.setAttribute('y', y + 4);
+      say(what, label);
+      qty.setAttribute('x', n.x + n.w - 10);
+      qty.setAttribute('y', y + 4);
+      say(qty, amount);
+      dot.setAttribute('cx', side === 'in' ? n.x : n.x + n.w);
+      dot.setAttribute('cy', y);
+      dot.setAttribute('fill', color);
       g.append(r);
     };
     n.ins.forEach((p, i) => row(p, 'in', i));
