@@ -1,9 +1,11 @@
 // Checks that the flow view draws the same diagram as an earlier version of
 // itself: both views (this tree's flows/view.js and the one at a git
 // revision) draw the bench's lot of 200 things and a few random lots in
-// Chromium, and their drawings, legends and footers are compared as
-// serialized markup, text nodes counted. Prints each lot's verdict and exits
-// non-zero on any difference.
+// Chromium, this tree's also after drawing the lot before and after drawing
+// the same lot with another card selected, marked and without pictures; the
+// drawings, legends and footers are compared as serialized markup, text
+// nodes counted. Prints each lot's verdict and exits non-zero on any
+// difference.
 // Run: node bench/ui-flow-same.mjs <revision> (the version to compare with).
 import { execFileSync } from 'node:child_process';
 import { createReadStream, existsSync, statSync } from 'node:fs';
@@ -57,6 +59,7 @@ try {
     const now = await import('/src/sim/flows/view.js');
     const then = await import('/before/view.js');
     const out = [];
+    let prev = null;
     for (const [first, count, people, joinCount, odd, pictures] of lots) {
       let seed = first;
       const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
@@ -75,11 +78,23 @@ try {
         : { solar_kwh_m2_day: 2 + rand() * 4, rainfall_in: Math.round(rand() * 60), temp_min_f: Math.round(rand() * 40 - 10), temp_max_f: 90 };
       const { graph } = designBalance(placed, { county, people, joins });
       const selected = count ? items[Math.floor(rand() * count)].uid : null;
-      const draw = (View) => {
+      const other = count ? items[Math.floor(rand() * count)].uid : null;
+      const thumb = (b) => (pictures && b.length % 2 ? `data:image/png;base64,${b}` : null);
+      // steps: [graph, selected, thumb] drawings before the last one, each
+      // followed by marking `other` and hiding the view
+      const draw = (View, steps) => {
         const host = document.createElement('div');
         host.style.cssText = 'position:relative;width:1200px;height:800px';
         document.body.append(host);
-        const view = new View(host, { thumb: (b) => (pictures && b.length % 2 ? `data:image/png;base64,${b}` : null), insets: () => ({ l: 10, r: 20, t: 30, b: 40 }) });
+        let pictureOf = thumb;
+        const view = new View(host, { thumb: (b) => pictureOf(b), insets: () => ({ l: 10, r: 20, t: 30, b: 40 }) });
+        for (const [g, sel, t] of steps) {
+          pictureOf = t;
+          view.update(g, sel);
+          view.mark(other);
+          view.clear();
+        }
+        pictureOf = thumb;
         view.update(graph, selected);
         const texts = document.createTreeWalker(view.el, NodeFilter.SHOW_TEXT);
         let n = 0;
@@ -90,22 +105,37 @@ try {
         host.remove();
         return seen;
       };
-      const a = draw(then.FlowView), b = draw(now.FlowView);
-      const diff = Object.keys(a).filter((k) => a[k] !== b[k]);
-      let at = -1;
-      if (diff.includes('world')) { at = 0; while (a.world[at] === b.world[at]) at++; }
+      const a = draw(then.FlowView, []);
+      // drawn fresh; after the lot before; after itself with another card
+      // selected and no pictures yet
+      const b = draw(now.FlowView, []);
+      const c = draw(now.FlowView, prev ? [[prev, null, () => null]] : []);
+      const d = draw(now.FlowView, [[graph, other, () => null], [graph, selected, thumb]]);
+      prev = graph;
+      const diff = [];
+      let where = '';
+      for (const [name, x] of [['fresh', b], ['after the lot before', c], ['after itself', d]]) {
+        const keys = Object.keys(a).filter((k) => a[k] !== x[k]);
+        if (!keys.length) continue;
+        diff.push(`${name}: ${keys.join(', ')}`);
+        if (keys.includes('world') && !where) {
+          let at = 0;
+          while (a.world[at] === x.world[at]) at++;
+          where = `before: …${a.world.slice(Math.max(0, at - 80), at + 80)}…\n   now: …${x.world.slice(Math.max(0, at - 80), at + 80)}…`;
+        }
+      }
       out.push({
         lot: `seed ${first}, ${count} things, ${people} people, ${joinCount} joins${odd ? ', odd names' : ''}${pictures ? ', pictures' : ''}`,
         cards: graph.nodes.length, edges: graph.edges.length, chars: b.world.length, texts: b.texts, diff,
         pictures: (b.world.match(/<image /g) ?? []).length, markup: (b.world.match(/&lt;b&gt;/g) ?? []).length,
-        where: at >= 0 ? `before: …${a.world.slice(Math.max(0, at - 80), at + 80)}…\n   now: …${b.world.slice(Math.max(0, at - 80), at + 80)}…` : '',
+        where,
       });
     }
     return out;
   }, LOTS);
   for (const r of results) {
     if (r.diff.length) bad++;
-    console.log(`${r.diff.length ? 'DIFFERENT' : 'same'}: ${r.lot} (${r.cards} cards, ${r.edges} edges, ${r.chars} characters, ${r.texts} text nodes, ${r.pictures} pictures, ${r.markup} names with markup as text)${r.diff.length ? ` in ${r.diff.join(', ')}\n${r.where}` : ''}`);
+    console.log(`${r.diff.length ? 'DIFFERENT' : 'same'}: ${r.lot} (${r.cards} cards, ${r.edges} edges, ${r.chars} characters, ${r.texts} text nodes, ${r.pictures} pictures, ${r.markup} names with markup as text)${r.diff.length ? ` in ${r.diff.join('; ')}\n${r.where}` : ''}`);
   }
 } finally {
   await browser.close();

@@ -55,6 +55,37 @@ const text = (attrs, content) => {
   return t;
 };
 
+// The cards, edges, dangles and labels are first written down as what el()
+// and text() would make of them: a drawing that has such a piece already
+// takes its element again instead of making it anew. Switching back to the
+// flow view, a thumbnail's arrival or a small change to the design leave
+// most of the diagram's thousands of elements as they were.
+const h = (tag, attrs, ...kids) => ({ tag, attrs, kids });
+const ht = (attrs, content) => ({ tag: 'text', attrs, kids: [], text: String(content ?? '') });
+const htitle = (content) => ({ tag: 'title', attrs: {}, kids: [], text: content });
+
+function make(s) {
+  const node = el(s.tag, s.attrs);
+  if (s.text !== undefined) node.textContent = s.text;
+  for (const kid of s.kids) if (kid) node.append(make(kid));
+  return node;
+}
+
+// Whether two pieces make the same element: the same attributes written
+// in the same order, the same texts, the same children.
+function same(a, b) {
+  if (!a || !b) return a === b;
+  if (a.tag !== b.tag || a.text !== b.text || a.kids.length !== b.kids.length) return false;
+  const ka = Object.keys(a.attrs), kb = Object.keys(b.attrs);
+  if (ka.length !== kb.length) return false;
+  for (let i = 0; i < ka.length; i++) if (ka[i] !== kb[i] || a.attrs[ka[i]] !== b.attrs[ka[i]]) return false;
+  for (let i = 0; i < a.kids.length; i++) if (!same(a.kids[i], b.kids[i])) return false;
+  return true;
+}
+
+// The name each kept element is filed under.
+const NAMES = new WeakMap();
+
 // Our own stroke icons, drawn once into the defs as symbols and placed with
 // <use>; the colour comes in as currentColor.
 function iconSymbols() {
@@ -70,59 +101,10 @@ function iconSymbols() {
   return group;
 }
 
-// Prepared pieces of the drawing: a card, a port row, an edge, a dangle and
-// a label are cloned and filled in, which costs about a third of making their
-// elements one by one. Each piece carries its attributes in the order they are
-// written, so a filled clone is the same element, attribute for attribute.
-// Texts are filled into the pieces' text nodes; an empty text leaves none.
-let PIECES = null;
-function pieces() {
-  if (PIECES) return PIECES;
-  const words = (attrs) => el('text', attrs, document.createTextNode('.'));
-  const tip = () => el('title', {}, document.createTextNode('.'));
-  const card = (avatar) => el('g', { class: '', 'data-id': '' }, tip(),
-    el('rect', { x: 0, y: 0, width: 0, height: 0, rx: 12, class: 'fv-card' }),
-    el('circle', { cx: 0, cy: 0, r: 17, class: 'fv-avatar' }),
-    avatar,
-    words({ x: 0, y: 0, class: 'fv-name' }),
-    words({ x: 0, y: 0, class: 'fv-sub' }));
-  PIECES = {
-    picture: card(el('image', { href: '', x: 0, y: 0, width: 34, height: 34, 'clip-path': 'url(#fv-round)', preserveAspectRatio: 'xMidYMid slice' })),
-    icon: card(el('use', { href: '', x: 0, y: 0, width: 20, height: 20, color: '', class: 'fv-ico' })),
-    port: el('g', { class: '', 'data-flow': '' },
-      el('use', { href: '', x: 0, y: 0, width: 13, height: 13, color: '', class: 'fv-ico' }),
-      words({ x: 0, y: 0, class: 'fv-plabel' }),
-      words({ x: 0, y: 0, 'text-anchor': 'end', class: 'fv-pq' }),
-      el('circle', { cx: 0, cy: 0, r: 3.5, fill: '', class: 'fv-pdot' })),
-    edge: el('path', { d: '', class: '', stroke: '', 'stroke-width': '', fill: 'none', 'data-flow': '', 'data-from': '', 'data-to': '' }, tip()),
-    dangle: el('g', { class: '', 'data-flow': '', 'data-node': '' }, tip(),
-      el('line', { x1: 0, y1: 0, x2: 0, y2: 0, stroke: '' }),
-      el('circle', { cx: 0, cy: 0, r: 3.5, fill: '' }),
-      el('rect', { x: 0, y: 0, width: 0, height: 18, rx: 9, class: 'fv-pill' }),
-      words({ x: 0, y: 0, 'text-anchor': 'middle' })),
-    label: el('g', { class: '', 'data-flow': '' },
-      el('rect', { x: 0, y: 0, width: 0, height: 17, rx: 8.5, stroke: '' }),
-      words({ x: 0, y: 0, 'text-anchor': 'middle' })),
-  };
-  return PIECES;
+function iconAt(glyph, x, y, size, color) {
+  const name = FLOWS[glyph] || GLYPHS[glyph] ? glyph : 'shelter';
+  return h('use', { href: `#fv-i-${name}`, x, y, width: size, height: size, color: color ?? 'currentColor', class: 'fv-ico' });
 }
-
-// Writes an attribute of a cloned piece as el() would have: a missing value
-// drops it.
-function put(node, k, v) {
-  if (v !== null && v !== undefined && v !== false) node.setAttribute(k, v);
-  else node.removeAttribute(k);
-}
-
-// Fills a piece's text (its one text node), as text() would have.
-function say(node, content) {
-  const s = String(content ?? '');
-  if (s) node.firstChild.data = s;
-  else node.firstChild.remove();
-}
-
-// The icon a glyph names (our own symbols; anything else is a shelter).
-const iconName = (glyph) => (FLOWS[glyph] || GLYPHS[glyph] ? glyph : 'shelter');
 
 const colorOf = (flow) => FLOWS[flow]?.color ?? '#999';
 const labelOf = (flow) => FLOWS[flow]?.label ?? flow;
@@ -359,6 +341,28 @@ export class FlowView {
     this.selected = selectedUid ?? null;
     const world = this.world;
     world.replaceChildren();
+    // the last drawing's pieces, filed by what they draw (a card's id, an
+    // edge's ends and flow …), each with its element
+    const had = this.parts ?? new Map();
+    const parts = new Map();
+    const take = (name, piece) => {
+      const kept = had.get(name);
+      let node = null;
+      for (let i = 0; kept && i < kept.length; i++) {
+        if (!same(kept[i].piece, piece)) continue;
+        node = kept[i].node;
+        kept.splice(i, 1);
+        break;
+      }
+      if (!node) {
+        node = make(piece);
+        NAMES.set(node, name);
+      }
+      const list = parts.get(name);
+      if (list) list.push({ piece, node });
+      else parts.set(name, [{ piece, node }]);
+      return node;
+    };
     const byId = new Map(graph.nodes.map((n) => [n.id, n]));
     const b = graph.bounds;
     const pad = Math.max(b.x1 - b.x0, b.y1 - b.y0, 2000) * 4;
@@ -379,7 +383,6 @@ export class FlowView {
     for (const e of graph.edges) if (Number.isFinite(e.qty)) most.set(e.flow, Math.max(most.get(e.flow) ?? 0, e.qty));
     const lowest = Math.max(0, ...graph.nodes.map((n) => n.y + n.h));
     const edges = el('g', { class: 'fv-edges' });
-    const piece = pieces();
     const labels = [];
     this.edgeEls = [];
     for (const e of graph.edges) {
@@ -389,15 +392,8 @@ export class FlowView {
       const known = Number.isFinite(e.qty);
       const width = known && most.get(e.flow) > 0 ? 1.6 + 3.6 * Math.sqrt(e.qty / most.get(e.flow)) : 1.4;
       const cls = ['fv-edge', `flow-${e.flow}`, e.hauled ? 'is-hauled' : '', known ? '' : 'is-unknown', e.back ? 'is-back' : ''].filter(Boolean).join(' ');
-      const path = piece.edge.cloneNode(true);
-      path.setAttribute('d', d);
-      path.setAttribute('class', cls);
-      path.setAttribute('stroke', colorOf(e.flow));
-      path.setAttribute('stroke-width', width.toFixed(2));
-      put(path, 'data-flow', e.flow);
-      put(path, 'data-from', e.from);
-      put(path, 'data-to', e.to);
-      say(path.firstChild, `${labelOf(e.flow)}: ${from.name} → ${to.name}${known ? ` · ${fmtAmount(e.qty, e.unit)}` : ''}${e.hauled ? ' (bought / hauled)' : ''}`);
+      const path = take(`e ${e.from} ${e.to} ${e.flow}`, h('path', { d, class: cls, stroke: colorOf(e.flow), 'stroke-width': width.toFixed(2), fill: 'none', 'data-flow': e.flow, 'data-from': e.from, 'data-to': e.to },
+        htitle(`${labelOf(e.flow)}: ${from.name} → ${to.name}${known ? ` · ${fmtAmount(e.qty, e.unit)}` : ''}${e.hauled ? ' (bought / hauled)' : ''}`)));
       edges.append(path);
       this.edgeEls.push(path);
       if (known || e.flow === 'sunlight' || e.hauled) {
@@ -418,49 +414,25 @@ export class FlowView {
       const w = 11 * 0.56 * dg.text.length + 22;
       const px = dg.side === 'in' ? x1 - 6 - w : x1 + 6;
       const what = dg.kind === 'short' ? 'unmet need' : dg.kind === 'spare' ? 'surplus' : 'has nowhere to go';
-      const g = piece.dangle.cloneNode(true);
-      g.setAttribute('class', `fv-dangle is-${dg.kind}`);
-      put(g, 'data-flow', dg.flow);
-      put(g, 'data-node', dg.node);
-      const tip = g.firstChild, line = tip.nextSibling, dot = line.nextSibling, pill = dot.nextSibling;
-      say(tip, `${labelOf(dg.flow)} at ${n.name}: ${what} — ${dg.text}. See the Basic needs balance for what to add.`);
-      line.setAttribute('x1', x0);
-      line.setAttribute('y1', y);
-      line.setAttribute('x2', x1);
-      line.setAttribute('y2', y);
-      line.setAttribute('stroke', colorOf(dg.flow));
-      dot.setAttribute('cx', x1);
-      dot.setAttribute('cy', y);
-      dot.setAttribute('fill', colorOf(dg.flow));
-      pill.setAttribute('x', px);
-      pill.setAttribute('y', y - 9);
-      pill.setAttribute('width', w);
-      const words = pill.nextSibling;
-      words.setAttribute('x', px + w / 2);
-      words.setAttribute('y', y + 4);
-      say(words, dg.text);
-      dangles.append(g);
+      dangles.append(take(`d ${dg.node} ${dg.flow}`, h('g', { class: `fv-dangle is-${dg.kind}`, 'data-flow': dg.flow, 'data-node': dg.node },
+        htitle(`${labelOf(dg.flow)} at ${n.name}: ${what} — ${dg.text}. See the Basic needs balance for what to add.`),
+        h('line', { x1: x0, y1: y, x2: x1, y2: y, stroke: colorOf(dg.flow) }),
+        h('circle', { cx: x1, cy: y, r: 3.5, fill: colorOf(dg.flow) }),
+        h('rect', { x: px, y: y - 9, width: w, height: 18, rx: 9, class: 'fv-pill' }),
+        ht({ x: px + w / 2, y: y + 4, 'text-anchor': 'middle' }, dg.text))));
     }
 
     const nodes = el('g', { class: 'fv-nodes' });
-    for (const n of graph.nodes) nodes.append(this.card(n));
+    for (const n of graph.nodes) nodes.append(take(`n ${n.id}`, this.card(n)));
 
     const labelLayer = el('g', { class: 'fv-labels' });
     for (const l of placeLabels(labels, graph.nodes)) {
-      const g = piece.label.cloneNode(true);
-      g.setAttribute('class', `fv-elabel flow-${l.flow}${l.edge.hauled ? ' is-hauled' : ''}`);
-      put(g, 'data-flow', l.flow);
-      const pill = g.firstChild, words = pill.nextSibling;
-      pill.setAttribute('x', l.x - l.w / 2);
-      pill.setAttribute('y', l.y - 8.5);
-      pill.setAttribute('width', l.w);
-      pill.setAttribute('stroke', colorOf(l.flow));
-      words.setAttribute('x', l.x);
-      words.setAttribute('y', l.y + 3.6);
-      say(words, l.words);
-      labelLayer.append(g);
+      labelLayer.append(take(`l ${l.words}`, h('g', { class: `fv-elabel flow-${l.flow}${l.edge.hauled ? ' is-hauled' : ''}`, 'data-flow': l.flow },
+        h('rect', { x: l.x - l.w / 2, y: l.y - 8.5, width: l.w, height: 17, rx: 8.5, stroke: colorOf(l.flow) }),
+        ht({ x: l.x, y: l.y + 3.6, 'text-anchor': 'middle' }, l.words))));
     }
     world.append(heads, edges, dangles, nodes, labelLayer);
+    this.parts = parts;
     this.legend(graph);
     this.footer(graph);
     this.highlight();
@@ -469,76 +441,44 @@ export class FlowView {
     this.frame = null;
   }
 
-  // Drops the drawing while the view is hidden; update draws it again.
+  // Drops the drawing while the view is hidden; update draws it again, with
+  // the elements it keeps.
   clear() {
     this.world.replaceChildren();
     this.edgeEls = [];
   }
 
+  // A card as a piece of the drawing.
   card(n) {
-    const piece = pieces();
     const clickable = Boolean(n.uid) && n.kind !== 'env';
-    const short = n.ins.some((p) => p.status === 'short') || n.outs.some((p) => p.status === 'short');
+    const short = [...n.ins, ...n.outs].some((p) => p.status === 'short');
     const cls = ['fv-node', `is-${n.kind}`, n.ghost ? 'is-ghost' : '', clickable && n.uid === this.selected ? 'is-selected' : '',
       short ? 'is-short' : '', clickable ? 'is-click' : ''].filter(Boolean).join(' ');
-    const pic = n.builder && !n.id.endsWith(':pv') ? this.hooks.thumb?.(n.builder) : null;
-    const g = (pic ? piece.picture : piece.icon).cloneNode(true);
-    g.setAttribute('class', cls);
-    put(g, 'data-id', n.id);
-    put(g, 'data-uid', n.uid ?? null);
-    const tip = g.firstChild, box = tip.nextSibling, avatar = box.nextSibling, face = avatar.nextSibling, name = face.nextSibling, sub = name.nextSibling;
-    say(tip, `${n.name}${n.sub ? ` · ${n.sub}` : ''}${clickable ? ' — click to inspect, double-click to see it in 3D' : ''}`);
-    box.setAttribute('x', n.x);
-    box.setAttribute('y', n.y);
-    box.setAttribute('width', n.w);
-    box.setAttribute('height', n.h);
+    const g = h('g', { class: cls, 'data-id': n.id, 'data-uid': n.uid ?? null });
+    const add = (...kids) => g.kids.push(...kids);
+    const tip = `${n.name}${n.sub ? ` · ${n.sub}` : ''}${clickable ? ' — click to inspect, double-click to see it in 3D' : ''}`;
+    add(htitle(tip), h('rect', { x: n.x, y: n.y, width: n.w, height: n.h, rx: 12, class: 'fv-card' }));
     const ax = n.x + 24, ay = n.y + 23;
-    avatar.setAttribute('cx', ax);
-    avatar.setAttribute('cy', ay);
-    if (pic) {
-      face.setAttribute('href', pic);
-      face.setAttribute('x', ax - 17);
-      face.setAttribute('y', ay - 17);
-    } else {
-      face.setAttribute('href', `#fv-i-${iconName(n.glyph)}`);
-      face.setAttribute('x', ax - 10);
-      face.setAttribute('y', ay - 10);
-      face.setAttribute('color', FLOWS[n.glyph]?.color ?? 'currentColor');
-    }
-    name.setAttribute('x', n.x + 48);
-    name.setAttribute('y', n.y + 20);
-    say(name, cut(n.name, 17));
-    sub.setAttribute('x', n.x + 48);
-    sub.setAttribute('y', n.y + 35);
-    say(sub, cut(n.sub, 21));
+    add(h('circle', { cx: ax, cy: ay, r: 17, class: 'fv-avatar' }));
+    const pic = n.builder && !n.id.endsWith(':pv') ? this.hooks.thumb?.(n.builder) : null;
+    if (pic) add(h('image', { href: pic, x: ax - 17, y: ay - 17, width: 34, height: 34, 'clip-path': 'url(#fv-round)', preserveAspectRatio: 'xMidYMid slice' }));
+    else add(iconAt(n.glyph, ax - 10, ay - 10, 20, FLOWS[n.glyph]?.color));
+    add(ht({ x: n.x + 48, y: n.y + 20, class: 'fv-name' }, cut(n.name, 17)), ht({ x: n.x + 48, y: n.y + 35, class: 'fv-sub' }, cut(n.sub, 21)));
     const row = (p, side, i) => {
       const y = n.y + portOffset(n, side, i);
       const amount = Number.isFinite(p.qty) ? fmtAmount(p.qty, p.unit) : '';
       const label = cut(p.label, amount.length > 9 ? 12 : 15);
-      const color = colorOf(p.flow);
-      const r = piece.port.cloneNode(true);
-      r.setAttribute('class', `fv-port${p.status ? ` is-${p.status}` : ''}`);
-      put(r, 'data-flow', p.flow);
-      const icon = r.firstChild, what = icon.nextSibling, qty = what.nextSibling, dot = qty.nextSibling;
-      icon.setAttribute('href', `#fv-i-${iconName(p.flow)}`);
-      icon.setAttribute('x', n.x + 10);
-      icon.setAttribute('y', y - 6.5);
-      icon.setAttribute('color', color);
-      what.setAttribute('x', n.x + 28);
-      what.setAttribute('y', y + 4);
-      say(what, label);
-      qty.setAttribute('x', n.x + n.w - 10);
-      qty.setAttribute('y', y + 4);
-      say(qty, amount);
-      dot.setAttribute('cx', side === 'in' ? n.x : n.x + n.w);
-      dot.setAttribute('cy', y);
-      dot.setAttribute('fill', color);
-      g.append(r);
+      const r = h('g', { class: `fv-port${p.status ? ` is-${p.status}` : ''}`, 'data-flow': p.flow },
+        iconAt(p.flow, n.x + 10, y - 6.5, 13, colorOf(p.flow)),
+        ht({ x: n.x + 28, y: y + 4, class: 'fv-plabel' }, label),
+        ht({ x: n.x + n.w - 10, y: y + 4, 'text-anchor': 'end', class: 'fv-pq' }, amount),
+        h('circle', { cx: side === 'in' ? n.x : n.x + n.w, cy: y, r: 3.5, fill: colorOf(p.flow), class: 'fv-pdot' }));
+      add(r);
     };
     n.ins.forEach((p, i) => row(p, 'in', i));
     if (n.ins.length && n.outs.length) {
       const y = n.y + HEAD_H + ROW_H * n.ins.length + 3;
-      g.append(el('line', { x1: n.x + 10, x2: n.x + n.w - 10, y1: y, y2: y, class: 'fv-div' }));
+      add(h('line', { x1: n.x + 10, x2: n.x + n.w - 10, y1: y, y2: y, class: 'fv-div' }));
     }
     n.outs.forEach((p, i) => row(p, 'out', i));
     return g;
@@ -873,7 +813,15 @@ export class FlowView {
   // Marks the selected thing's cards without drawing the graph again.
   mark(uid) {
     this.selected = uid ?? null;
-    for (const g of this.world.querySelectorAll('.fv-node.is-click')) g.classList.toggle('is-selected', Boolean(uid) && g.dataset.uid === uid);
+    for (const g of this.world.querySelectorAll('.fv-node.is-click')) {
+      const on = Boolean(uid) && g.dataset.uid === uid;
+      if (g.classList.contains('is-selected') === on) continue;
+      // no longer the card its piece names: the next drawing makes it anew
+      const kept = this.parts?.get(NAMES.get(g));
+      const at = kept ? kept.findIndex((p) => p.node === g) : -1;
+      if (at >= 0) kept.splice(at, 1);
+      g.classList.toggle('is-selected', on);
+    }
   }
 
   dispose() {
@@ -884,5 +832,6 @@ export class FlowView {
     this.resize?.disconnect();
     this.el.remove();
     this.graph = null;
+    this.parts = null;
   }
 }
