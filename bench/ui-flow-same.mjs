@@ -80,19 +80,19 @@ try {
       const selected = count ? items[Math.floor(rand() * count)].uid : null;
       const other = count ? items[Math.floor(rand() * count)].uid : null;
       const thumb = (b) => (pictures && b.length % 2 ? `data:image/png;base64,${b}` : null);
-      // steps: [graph, selected, thumb] drawings before the last one, each
-      // followed by marking `other` and hiding the view
+      // steps: [graph, selected, thumb, hide] drawings before the last one,
+      // each followed by marking `other` and, with hide, hiding the view
       const draw = (View, steps) => {
         const host = document.createElement('div');
         host.style.cssText = 'position:relative;width:1200px;height:800px';
         document.body.append(host);
         let pictureOf = thumb;
         const view = new View(host, { thumb: (b) => pictureOf(b), insets: () => ({ l: 10, r: 20, t: 30, b: 40 }) });
-        for (const [g, sel, t] of steps) {
+        for (const [g, sel, t, hide] of steps) {
           pictureOf = t;
           view.update(g, sel);
           view.mark(other);
-          view.clear();
+          if (hide) view.clear();
         }
         pictureOf = thumb;
         view.update(graph, selected);
@@ -106,15 +106,16 @@ try {
         return seen;
       };
       const a = draw(then.FlowView, []);
-      // drawn fresh; after the lot before; after itself with another card
-      // selected and no pictures yet
+      // drawn fresh; after the lot before, hidden in between and not; after
+      // itself with another card selected and no pictures yet
       const b = draw(now.FlowView, []);
-      const c = draw(now.FlowView, prev ? [[prev, null, () => null]] : []);
-      const d = draw(now.FlowView, [[graph, other, () => null], [graph, selected, thumb]]);
+      const c = draw(now.FlowView, prev ? [[prev, null, () => null, true]] : []);
+      const e = draw(now.FlowView, prev ? [[prev, other, thumb, false]] : []);
+      const d = draw(now.FlowView, [[graph, other, () => null, false], [graph, selected, thumb, true]]);
       prev = graph;
       const diff = [];
       let where = '';
-      for (const [name, x] of [['fresh', b], ['after the lot before', c], ['after itself', d]]) {
+      for (const [name, x] of [['fresh', b], ['after the lot before', c], ['after the lot before, shown', e], ['after itself', d]]) {
         const keys = Object.keys(a).filter((k) => a[k] !== x[k]);
         if (!keys.length) continue;
         diff.push(`${name}: ${keys.join(', ')}`);

@@ -56,10 +56,11 @@ const text = (attrs, content) => {
 };
 
 // The cards, edges, dangles and labels are first written down as what el()
-// and text() would make of them: a drawing that has such a piece already
-// takes its element again instead of making it anew. Switching back to the
-// flow view, a thumbnail's arrival or a small change to the design leave
-// most of the diagram's thousands of elements as they were.
+// and text() would make of them: where the last drawing has such a piece,
+// its element stays (in its place, while the view shows) instead of being
+// made anew. Switching back to the flow view, a thumbnail's arrival or a
+// small change to the design leave most of the diagram's thousands of
+// elements as they were.
 const h = (tag, attrs, ...kids) => ({ tag, attrs, kids });
 const ht = (attrs, content) => ({ tag: 'text', attrs, kids: [], text: String(content ?? '') });
 const htitle = (content) => ({ tag: 'title', attrs: {}, kids: [], text: content });
@@ -85,6 +86,21 @@ function same(a, b) {
 
 // The name each kept element is filed under.
 const NAMES = new WeakMap();
+
+// Puts a layer's elements in the order of list, moving only those out of
+// place; what is left after them goes.
+function place(layer, list) {
+  let at = layer.firstChild;
+  for (const node of list) {
+    if (node === at) at = at.nextSibling;
+    else layer.insertBefore(node, at);
+  }
+  while (at) {
+    const next = at.nextSibling;
+    at.remove();
+    at = next;
+  }
+}
 
 // Our own stroke icons, drawn once into the defs as symbols and placed with
 // <use>; the colour comes in as currentColor.
@@ -340,7 +356,6 @@ export class FlowView {
     this.graph = graph;
     this.selected = selectedUid ?? null;
     const world = this.world;
-    world.replaceChildren();
     // the last drawing's pieces, filed by what they draw (a card's id, an
     // edge's ends and flow …), each with its element
     const had = this.parts ?? new Map();
@@ -366,7 +381,7 @@ export class FlowView {
     const byId = new Map(graph.nodes.map((n) => [n.id, n]));
     const b = graph.bounds;
     const pad = Math.max(b.x1 - b.x0, b.y1 - b.y0, 2000) * 4;
-    world.append(el('rect', { x: b.x0 - pad, y: b.y0 - pad, width: b.x1 - b.x0 + 2 * pad, height: b.y1 - b.y0 + 2 * pad, fill: 'url(#fv-dots)', class: 'fv-bg' }));
+    const bg = el('rect', { x: b.x0 - pad, y: b.y0 - pad, width: b.x1 - b.x0 + 2 * pad, height: b.y1 - b.y0 + 2 * pad, fill: 'url(#fv-dots)', class: 'fv-bg' });
 
     // headings over the columns that have cards
     const heads = el('g', { class: 'fv-heads' });
@@ -382,7 +397,11 @@ export class FlowView {
     const most = new Map();
     for (const e of graph.edges) if (Number.isFinite(e.qty)) most.set(e.flow, Math.max(most.get(e.flow) ?? 0, e.qty));
     const lowest = Math.max(0, ...graph.nodes.map((n) => n.y + n.h));
-    const edges = el('g', { class: 'fv-edges' });
+    // the layers stay from drawing to drawing with the elements that stay
+    const layers = this.layers ??= {
+      edges: el('g', { class: 'fv-edges' }), dangles: el('g', { class: 'fv-dangles' }), nodes: el('g', { class: 'fv-nodes' }), labels: el('g', { class: 'fv-labels' }),
+    };
+    const edges = [];
     const labels = [];
     this.edgeEls = [];
     for (const e of graph.edges) {
@@ -394,7 +413,7 @@ export class FlowView {
       const cls = ['fv-edge', `flow-${e.flow}`, e.hauled ? 'is-hauled' : '', known ? '' : 'is-unknown', e.back ? 'is-back' : ''].filter(Boolean).join(' ');
       const path = take(`e ${e.from} ${e.to} ${e.flow}`, h('path', { d, class: cls, stroke: colorOf(e.flow), 'stroke-width': width.toFixed(2), fill: 'none', 'data-flow': e.flow, 'data-from': e.from, 'data-to': e.to },
         htitle(`${labelOf(e.flow)}: ${from.name} → ${to.name}${known ? ` · ${fmtAmount(e.qty, e.unit)}` : ''}${e.hauled ? ' (bought / hauled)' : ''}`)));
-      edges.append(path);
+      edges.push(path);
       this.edgeEls.push(path);
       if (known || e.flow === 'sunlight' || e.hauled) {
         const words = e.flow === 'sunlight' && !known ? e.label ?? '' : [known ? fmtAmount(e.qty, e.unit) : '', e.hauled ? e.label : ''].filter(Boolean).join(' · ');
@@ -402,7 +421,7 @@ export class FlowView {
       }
     }
 
-    const dangles = el('g', { class: 'fv-dangles' });
+    const dangles = [];
     for (const dg of graph.dangles) {
       const n = byId.get(dg.node);
       if (!n) continue;
@@ -414,7 +433,7 @@ export class FlowView {
       const w = 11 * 0.56 * dg.text.length + 22;
       const px = dg.side === 'in' ? x1 - 6 - w : x1 + 6;
       const what = dg.kind === 'short' ? 'unmet need' : dg.kind === 'spare' ? 'surplus' : 'has nowhere to go';
-      dangles.append(take(`d ${dg.node} ${dg.flow}`, h('g', { class: `fv-dangle is-${dg.kind}`, 'data-flow': dg.flow, 'data-node': dg.node },
+      dangles.push(take(`d ${dg.node} ${dg.flow}`, h('g', { class: `fv-dangle is-${dg.kind}`, 'data-flow': dg.flow, 'data-node': dg.node },
         htitle(`${labelOf(dg.flow)} at ${n.name}: ${what} — ${dg.text}. See the Basic needs balance for what to add.`),
         h('line', { x1: x0, y1: y, x2: x1, y2: y, stroke: colorOf(dg.flow) }),
         h('circle', { cx: x1, cy: y, r: 3.5, fill: colorOf(dg.flow) }),
@@ -422,16 +441,25 @@ export class FlowView {
         ht({ x: px + w / 2, y: y + 4, 'text-anchor': 'middle' }, dg.text))));
     }
 
-    const nodes = el('g', { class: 'fv-nodes' });
-    for (const n of graph.nodes) nodes.append(take(`n ${n.id}`, this.card(n)));
+    const nodes = graph.nodes.map((n) => take(`n ${n.id}`, this.card(n)));
 
-    const labelLayer = el('g', { class: 'fv-labels' });
+    const pills = [];
     for (const l of placeLabels(labels, graph.nodes)) {
-      labelLayer.append(take(`l ${l.words}`, h('g', { class: `fv-elabel flow-${l.flow}${l.edge.hauled ? ' is-hauled' : ''}`, 'data-flow': l.flow },
+      pills.push(take(`l ${l.words}`, h('g', { class: `fv-elabel flow-${l.flow}${l.edge.hauled ? ' is-hauled' : ''}`, 'data-flow': l.flow },
         h('rect', { x: l.x - l.w / 2, y: l.y - 8.5, width: l.w, height: 17, rx: 8.5, stroke: colorOf(l.flow) }),
         ht({ x: l.x, y: l.y + 3.6, 'text-anchor': 'middle' }, l.words))));
     }
-    world.append(heads, edges, dangles, nodes, labelLayer);
+    // what the last drawing had and this one has not goes first: the rest
+    // keep their places, and only new pieces go in
+    for (const kept of had.values()) for (const p of kept) p.node.remove();
+    place(layers.edges, edges);
+    place(layers.dangles, dangles);
+    place(layers.nodes, nodes);
+    place(layers.labels, pills);
+    if (layers.edges.parentNode === world) {
+      world.replaceChild(bg, world.firstChild);
+      world.replaceChild(heads, bg.nextSibling);
+    } else world.replaceChildren(bg, heads, layers.edges, layers.dangles, layers.nodes, layers.labels);
     this.parts = parts;
     this.legend(graph);
     this.footer(graph);
@@ -817,9 +845,8 @@ export class FlowView {
       const on = Boolean(uid) && g.dataset.uid === uid;
       if (g.classList.contains('is-selected') === on) continue;
       // no longer the card its piece names: the next drawing makes it anew
-      const kept = this.parts?.get(NAMES.get(g));
-      const at = kept ? kept.findIndex((p) => p.node === g) : -1;
-      if (at >= 0) kept.splice(at, 1);
+      const kept = this.parts?.get(NAMES.get(g))?.find((p) => p.node === g);
+      if (kept) kept.piece = null;
       g.classList.toggle('is-selected', on);
     }
   }
@@ -833,5 +860,6 @@ export class FlowView {
     this.el.remove();
     this.graph = null;
     this.parts = null;
+    this.layers = null;
   }
 }
