@@ -2,9 +2,11 @@
 // graph and household balance (with 400 joins handed in), and the 3D join
 // layer's first draw of 400 joins and its redraw after one thing moved; in
 // Chromium on the web edition, the flow view's update (switching to Flow draws
-// it) and the frame times while the diagram is panned and zoomed (also with
-// four wheel events a frame), and the frame that writes a zoom into the
-// drawing once the wheel rests.
+// it, taking again the elements of the last drawing that did not change) and
+// the frame times while the diagram is panned and zoomed (also with
+// four wheel events a frame), the frame that writes a zoom into the
+// drawing once the wheel rests, and the longest frame after a change to the
+// design (one person more or fewer).
 // Run: node bench/ui-flow.mjs (after npm run build:web in app/ui);
 // node bench/ui-flow.mjs --node for the Node figures alone.
 // Targets: graph and balance < 30 ms; view update < 100 ms; pan and zoom frames < 33 ms.
@@ -185,6 +187,26 @@ try {
   await page.waitForTimeout(500);
   const transform = await page.evaluate(() => `${document.querySelector('.fv-world').getAttribute('transform')}; while resting the drawing's own CSS transform is "${document.querySelector('.fv-svg').style.transform}"`);
   console.log(`the view moves one transform: ${transform}`);
+
+  // A change to the design while the diagram shows: the needs maths runs at
+  // once and the view draws the new graph 120 ms later; the longest frame
+  // of the two, with one person more and fewer by turns.
+  const more = page.locator('[aria-label="One person more"]'), fewer = page.locator('[aria-label="One person fewer"]');
+  const reopen = page.locator('.sim-math-reopen');
+  if (await reopen.isVisible()) await reopen.click();
+  const people = page.locator('details.sim-math-sec > summary', { hasText: 'People' }).first();
+  if (!(await more.isVisible()) && await people.isVisible()) await people.click();
+  await page.waitForTimeout(500);
+  if (await more.isVisible() && await fewer.isVisible()) {
+    const longest = [];
+    for (let i = 0; i < 10; i++) {
+      await record();
+      await (i % 2 ? fewer : more).click();
+      await page.waitForTimeout(700);
+      longest.push(Math.max(...(await collect())));
+    }
+    console.log(`redraw after one person more or fewer, its longest frame: ${stats(longest)}`);
+  } else console.log('redraw after one person more or fewer: the people stepper is not showing');
 } finally {
   await close();
 }

@@ -54,11 +54,53 @@ const text = (attrs, content) => {
   t.textContent = String(content ?? '');
   return t;
 };
-const title = (content) => {
-  const t = el('title');
-  t.textContent = content;
-  return t;
-};
+
+// The cards, edges, dangles and labels are first written down as what el()
+// and text() would make of them: where the last drawing has such a piece,
+// its element stays (in its place, while the view shows) instead of being
+// made anew. Switching back to the flow view, a thumbnail's arrival or a
+// small change to the design leave most of the diagram's thousands of
+// elements as they were.
+const h = (tag, attrs, ...kids) => ({ tag, attrs, kids });
+const ht = (attrs, content) => ({ tag: 'text', attrs, kids: [], text: String(content ?? '') });
+const htitle = (content) => ({ tag: 'title', attrs: {}, kids: [], text: content });
+
+function make(s) {
+  const node = el(s.tag, s.attrs);
+  if (s.text !== undefined) node.textContent = s.text;
+  for (const kid of s.kids) if (kid) node.append(make(kid));
+  return node;
+}
+
+// Whether two pieces make the same element: the same attributes written
+// in the same order, the same texts, the same children.
+function same(a, b) {
+  if (!a || !b) return a === b;
+  if (a.tag !== b.tag || a.text !== b.text || a.kids.length !== b.kids.length) return false;
+  const ka = Object.keys(a.attrs), kb = Object.keys(b.attrs);
+  if (ka.length !== kb.length) return false;
+  for (let i = 0; i < ka.length; i++) if (ka[i] !== kb[i] || a.attrs[ka[i]] !== b.attrs[ka[i]]) return false;
+  for (let i = 0; i < a.kids.length; i++) if (!same(a.kids[i], b.kids[i])) return false;
+  return true;
+}
+
+// The name each kept element is filed under.
+const NAMES = new WeakMap();
+
+// Puts a layer's elements in the order of list, moving only those out of
+// place; what is left after them goes.
+function place(layer, list) {
+  let at = layer.firstChild;
+  for (const node of list) {
+    if (node === at) at = at.nextSibling;
+    else layer.insertBefore(node, at);
+  }
+  while (at) {
+    const next = at.nextSibling;
+    at.remove();
+    at = next;
+  }
+}
 
 // Our own stroke icons, drawn once into the defs as symbols and placed with
 // <use>; the colour comes in as currentColor.
@@ -77,7 +119,7 @@ function iconSymbols() {
 
 function iconAt(glyph, x, y, size, color) {
   const name = FLOWS[glyph] || GLYPHS[glyph] ? glyph : 'shelter';
-  return el('use', { href: `#fv-i-${name}`, x, y, width: size, height: size, color: color ?? 'currentColor', class: 'fv-ico' });
+  return h('use', { href: `#fv-i-${name}`, x, y, width: size, height: size, color: color ?? 'currentColor', class: 'fv-ico' });
 }
 
 const colorOf = (flow) => FLOWS[flow]?.color ?? '#999';
@@ -314,11 +356,32 @@ export class FlowView {
     this.graph = graph;
     this.selected = selectedUid ?? null;
     const world = this.world;
-    world.replaceChildren();
+    // the last drawing's pieces, filed by what they draw (a card's id, an
+    // edge's ends and flow …), each with its element
+    const had = this.parts ?? new Map();
+    const parts = new Map();
+    const take = (name, piece) => {
+      const kept = had.get(name);
+      let node = null;
+      for (let i = 0; kept && i < kept.length; i++) {
+        if (!same(kept[i].piece, piece)) continue;
+        node = kept[i].node;
+        kept.splice(i, 1);
+        break;
+      }
+      if (!node) {
+        node = make(piece);
+        NAMES.set(node, name);
+      }
+      const list = parts.get(name);
+      if (list) list.push({ piece, node });
+      else parts.set(name, [{ piece, node }]);
+      return node;
+    };
     const byId = new Map(graph.nodes.map((n) => [n.id, n]));
     const b = graph.bounds;
     const pad = Math.max(b.x1 - b.x0, b.y1 - b.y0, 2000) * 4;
-    world.append(el('rect', { x: b.x0 - pad, y: b.y0 - pad, width: b.x1 - b.x0 + 2 * pad, height: b.y1 - b.y0 + 2 * pad, fill: 'url(#fv-dots)', class: 'fv-bg' }));
+    const bg = el('rect', { x: b.x0 - pad, y: b.y0 - pad, width: b.x1 - b.x0 + 2 * pad, height: b.y1 - b.y0 + 2 * pad, fill: 'url(#fv-dots)', class: 'fv-bg' });
 
     // headings over the columns that have cards
     const heads = el('g', { class: 'fv-heads' });
@@ -334,7 +397,11 @@ export class FlowView {
     const most = new Map();
     for (const e of graph.edges) if (Number.isFinite(e.qty)) most.set(e.flow, Math.max(most.get(e.flow) ?? 0, e.qty));
     const lowest = Math.max(0, ...graph.nodes.map((n) => n.y + n.h));
-    const edges = el('g', { class: 'fv-edges' });
+    // the layers stay from drawing to drawing with the elements that stay
+    const layers = this.layers ??= {
+      edges: el('g', { class: 'fv-edges' }), dangles: el('g', { class: 'fv-dangles' }), nodes: el('g', { class: 'fv-nodes' }), labels: el('g', { class: 'fv-labels' }),
+    };
+    const edges = [];
     const labels = [];
     this.edgeEls = [];
     for (const e of graph.edges) {
@@ -344,9 +411,9 @@ export class FlowView {
       const known = Number.isFinite(e.qty);
       const width = known && most.get(e.flow) > 0 ? 1.6 + 3.6 * Math.sqrt(e.qty / most.get(e.flow)) : 1.4;
       const cls = ['fv-edge', `flow-${e.flow}`, e.hauled ? 'is-hauled' : '', known ? '' : 'is-unknown', e.back ? 'is-back' : ''].filter(Boolean).join(' ');
-      const path = el('path', { d, class: cls, stroke: colorOf(e.flow), 'stroke-width': width.toFixed(2), fill: 'none', 'data-flow': e.flow, 'data-from': e.from, 'data-to': e.to },
-        title(`${labelOf(e.flow)}: ${from.name} → ${to.name}${known ? ` · ${fmtAmount(e.qty, e.unit)}` : ''}${e.hauled ? ' (bought / hauled)' : ''}`));
-      edges.append(path);
+      const path = take(`e ${e.from} ${e.to} ${e.flow}`, h('path', { d, class: cls, stroke: colorOf(e.flow), 'stroke-width': width.toFixed(2), fill: 'none', 'data-flow': e.flow, 'data-from': e.from, 'data-to': e.to },
+        htitle(`${labelOf(e.flow)}: ${from.name} → ${to.name}${known ? ` · ${fmtAmount(e.qty, e.unit)}` : ''}${e.hauled ? ' (bought / hauled)' : ''}`)));
+      edges.push(path);
       this.edgeEls.push(path);
       if (known || e.flow === 'sunlight' || e.hauled) {
         const words = e.flow === 'sunlight' && !known ? e.label ?? '' : [known ? fmtAmount(e.qty, e.unit) : '', e.hauled ? e.label : ''].filter(Boolean).join(' · ');
@@ -354,7 +421,7 @@ export class FlowView {
       }
     }
 
-    const dangles = el('g', { class: 'fv-dangles' });
+    const dangles = [];
     for (const dg of graph.dangles) {
       const n = byId.get(dg.node);
       if (!n) continue;
@@ -366,24 +433,34 @@ export class FlowView {
       const w = 11 * 0.56 * dg.text.length + 22;
       const px = dg.side === 'in' ? x1 - 6 - w : x1 + 6;
       const what = dg.kind === 'short' ? 'unmet need' : dg.kind === 'spare' ? 'surplus' : 'has nowhere to go';
-      dangles.append(el('g', { class: `fv-dangle is-${dg.kind}`, 'data-flow': dg.flow, 'data-node': dg.node },
-        title(`${labelOf(dg.flow)} at ${n.name}: ${what} — ${dg.text}. See the Basic needs balance for what to add.`),
-        el('line', { x1: x0, y1: y, x2: x1, y2: y, stroke: colorOf(dg.flow) }),
-        el('circle', { cx: x1, cy: y, r: 3.5, fill: colorOf(dg.flow) }),
-        el('rect', { x: px, y: y - 9, width: w, height: 18, rx: 9, class: 'fv-pill' }),
-        text({ x: px + w / 2, y: y + 4, 'text-anchor': 'middle' }, dg.text)));
+      dangles.push(take(`d ${dg.node} ${dg.flow}`, h('g', { class: `fv-dangle is-${dg.kind}`, 'data-flow': dg.flow, 'data-node': dg.node },
+        htitle(`${labelOf(dg.flow)} at ${n.name}: ${what} — ${dg.text}. See the Basic needs balance for what to add.`),
+        h('line', { x1: x0, y1: y, x2: x1, y2: y, stroke: colorOf(dg.flow) }),
+        h('circle', { cx: x1, cy: y, r: 3.5, fill: colorOf(dg.flow) }),
+        h('rect', { x: px, y: y - 9, width: w, height: 18, rx: 9, class: 'fv-pill' }),
+        ht({ x: px + w / 2, y: y + 4, 'text-anchor': 'middle' }, dg.text))));
     }
 
-    const nodes = el('g', { class: 'fv-nodes' });
-    for (const n of graph.nodes) nodes.append(this.card(n));
+    const nodes = graph.nodes.map((n) => take(`n ${n.id}`, this.card(n)));
 
-    const labelLayer = el('g', { class: 'fv-labels' });
+    const pills = [];
     for (const l of placeLabels(labels, graph.nodes)) {
-      labelLayer.append(el('g', { class: `fv-elabel flow-${l.flow}${l.edge.hauled ? ' is-hauled' : ''}`, 'data-flow': l.flow },
-        el('rect', { x: l.x - l.w / 2, y: l.y - 8.5, width: l.w, height: 17, rx: 8.5, stroke: colorOf(l.flow) }),
-        text({ x: l.x, y: l.y + 3.6, 'text-anchor': 'middle' }, l.words)));
+      pills.push(take(`l ${l.words}`, h('g', { class: `fv-elabel flow-${l.flow}${l.edge.hauled ? ' is-hauled' : ''}`, 'data-flow': l.flow },
+        h('rect', { x: l.x - l.w / 2, y: l.y - 8.5, width: l.w, height: 17, rx: 8.5, stroke: colorOf(l.flow) }),
+        ht({ x: l.x, y: l.y + 3.6, 'text-anchor': 'middle' }, l.words))));
     }
-    world.append(heads, edges, dangles, nodes, labelLayer);
+    // what the last drawing had and this one has not goes first: the rest
+    // keep their places, and only new pieces go in
+    for (const kept of had.values()) for (const p of kept) p.node.remove();
+    place(layers.edges, edges);
+    place(layers.dangles, dangles);
+    place(layers.nodes, nodes);
+    place(layers.labels, pills);
+    if (layers.edges.parentNode === world) {
+      world.replaceChild(bg, world.firstChild);
+      world.replaceChild(heads, bg.nextSibling);
+    } else world.replaceChildren(bg, heads, layers.edges, layers.dangles, layers.nodes, layers.labels);
+    this.parts = parts;
     this.legend(graph);
     this.footer(graph);
     this.highlight();
@@ -392,41 +469,44 @@ export class FlowView {
     this.frame = null;
   }
 
-  // Drops the drawing while the view is hidden; update draws it again.
+  // Drops the drawing while the view is hidden; update draws it again, with
+  // the elements it keeps.
   clear() {
     this.world.replaceChildren();
     this.edgeEls = [];
   }
 
+  // A card as a piece of the drawing.
   card(n) {
     const clickable = Boolean(n.uid) && n.kind !== 'env';
     const short = [...n.ins, ...n.outs].some((p) => p.status === 'short');
     const cls = ['fv-node', `is-${n.kind}`, n.ghost ? 'is-ghost' : '', clickable && n.uid === this.selected ? 'is-selected' : '',
       short ? 'is-short' : '', clickable ? 'is-click' : ''].filter(Boolean).join(' ');
-    const g = el('g', { class: cls, 'data-id': n.id, 'data-uid': n.uid ?? null });
+    const g = h('g', { class: cls, 'data-id': n.id, 'data-uid': n.uid ?? null });
+    const add = (...kids) => g.kids.push(...kids);
     const tip = `${n.name}${n.sub ? ` · ${n.sub}` : ''}${clickable ? ' — click to inspect, double-click to see it in 3D' : ''}`;
-    g.append(title(tip), el('rect', { x: n.x, y: n.y, width: n.w, height: n.h, rx: 12, class: 'fv-card' }));
+    add(htitle(tip), h('rect', { x: n.x, y: n.y, width: n.w, height: n.h, rx: 12, class: 'fv-card' }));
     const ax = n.x + 24, ay = n.y + 23;
-    g.append(el('circle', { cx: ax, cy: ay, r: 17, class: 'fv-avatar' }));
+    add(h('circle', { cx: ax, cy: ay, r: 17, class: 'fv-avatar' }));
     const pic = n.builder && !n.id.endsWith(':pv') ? this.hooks.thumb?.(n.builder) : null;
-    if (pic) g.append(el('image', { href: pic, x: ax - 17, y: ay - 17, width: 34, height: 34, 'clip-path': 'url(#fv-round)', preserveAspectRatio: 'xMidYMid slice' }));
-    else g.append(iconAt(n.glyph, ax - 10, ay - 10, 20, FLOWS[n.glyph]?.color));
-    g.append(text({ x: n.x + 48, y: n.y + 20, class: 'fv-name' }, cut(n.name, 17)), text({ x: n.x + 48, y: n.y + 35, class: 'fv-sub' }, cut(n.sub, 21)));
+    if (pic) add(h('image', { href: pic, x: ax - 17, y: ay - 17, width: 34, height: 34, 'clip-path': 'url(#fv-round)', preserveAspectRatio: 'xMidYMid slice' }));
+    else add(iconAt(n.glyph, ax - 10, ay - 10, 20, FLOWS[n.glyph]?.color));
+    add(ht({ x: n.x + 48, y: n.y + 20, class: 'fv-name' }, cut(n.name, 17)), ht({ x: n.x + 48, y: n.y + 35, class: 'fv-sub' }, cut(n.sub, 21)));
     const row = (p, side, i) => {
       const y = n.y + portOffset(n, side, i);
       const amount = Number.isFinite(p.qty) ? fmtAmount(p.qty, p.unit) : '';
       const label = cut(p.label, amount.length > 9 ? 12 : 15);
-      const r = el('g', { class: `fv-port${p.status ? ` is-${p.status}` : ''}`, 'data-flow': p.flow },
+      const r = h('g', { class: `fv-port${p.status ? ` is-${p.status}` : ''}`, 'data-flow': p.flow },
         iconAt(p.flow, n.x + 10, y - 6.5, 13, colorOf(p.flow)),
-        text({ x: n.x + 28, y: y + 4, class: 'fv-plabel' }, label),
-        text({ x: n.x + n.w - 10, y: y + 4, 'text-anchor': 'end', class: 'fv-pq' }, amount),
-        el('circle', { cx: side === 'in' ? n.x : n.x + n.w, cy: y, r: 3.5, fill: colorOf(p.flow), class: 'fv-pdot' }));
-      g.append(r);
+        ht({ x: n.x + 28, y: y + 4, class: 'fv-plabel' }, label),
+        ht({ x: n.x + n.w - 10, y: y + 4, 'text-anchor': 'end', class: 'fv-pq' }, amount),
+        h('circle', { cx: side === 'in' ? n.x : n.x + n.w, cy: y, r: 3.5, fill: colorOf(p.flow), class: 'fv-pdot' }));
+      add(r);
     };
     n.ins.forEach((p, i) => row(p, 'in', i));
     if (n.ins.length && n.outs.length) {
       const y = n.y + HEAD_H + ROW_H * n.ins.length + 3;
-      g.append(el('line', { x1: n.x + 10, x2: n.x + n.w - 10, y1: y, y2: y, class: 'fv-div' }));
+      add(h('line', { x1: n.x + 10, x2: n.x + n.w - 10, y1: y, y2: y, class: 'fv-div' }));
     }
     n.outs.forEach((p, i) => row(p, 'out', i));
     return g;
@@ -761,7 +841,14 @@ export class FlowView {
   // Marks the selected thing's cards without drawing the graph again.
   mark(uid) {
     this.selected = uid ?? null;
-    for (const g of this.world.querySelectorAll('.fv-node.is-click')) g.classList.toggle('is-selected', Boolean(uid) && g.dataset.uid === uid);
+    for (const g of this.world.querySelectorAll('.fv-node.is-click')) {
+      const on = Boolean(uid) && g.dataset.uid === uid;
+      if (g.classList.contains('is-selected') === on) continue;
+      // no longer the card its piece names: the next drawing makes it anew
+      const kept = this.parts?.get(NAMES.get(g))?.find((p) => p.node === g);
+      if (kept) kept.piece = null;
+      g.classList.toggle('is-selected', on);
+    }
   }
 
   dispose() {
@@ -772,5 +859,7 @@ export class FlowView {
     this.resize?.disconnect();
     this.el.remove();
     this.graph = null;
+    this.parts = null;
+    this.layers = null;
   }
 }
