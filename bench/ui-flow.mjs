@@ -111,8 +111,11 @@ try {
   await simReady(page, { timeout: 120000 });
   await page.waitForTimeout(1500);
 
-  // Switching to Flow draws the view at once; back in 3D between runs.
+  // Switching to Flow draws the view at once; back in 3D between runs. The
+  // first switch builds every element; the later ones find the graph
+  // unchanged and keep the last drawing's elements.
   const updates = [];
+  let first = null;
   for (let i = 0; i < 12; i++) {
     const ms = await page.evaluate(() => {
       const flow = document.querySelector('.sim-view-switch [data-view="flow"]');
@@ -120,6 +123,7 @@ try {
       flow.click();
       return performance.now() - t0;
     });
+    if (i === 0) first = ms;
     if (i >= 2) updates.push(ms);
     await page.click('.sim-view-switch [data-view="3d"]');
     await page.waitForTimeout(150);
@@ -127,7 +131,8 @@ try {
   await page.click('.sim-view-switch [data-view="flow"]');
   await page.waitForSelector('.fv-node');
   const drawn = await page.evaluate(() => `${document.querySelectorAll('.fv-node').length} cards, ${document.querySelectorAll('.fv-edge').length} edges`);
-  console.log(`flow view update (${drawn}): ${stats(updates)}`);
+  console.log(`flow view, first drawing (${drawn}): ${first.toFixed(1)} ms`);
+  console.log(`flow view update, graph unchanged: ${stats(updates)}`);
 
   const record = () => page.evaluate(() => {
     window.__gaps = [];
