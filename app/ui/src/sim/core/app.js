@@ -526,12 +526,24 @@ export class SimulatorApp {
     this.draw?.changed();
     this.undoBtn.disabled = !this.history.canUndo;
     this.redoBtn.disabled = !this.history.canRedo;
-    this.renderMath();
-    this.design?.refresh();
-    this.renderInspector();
     this.fireZones.refresh();
     this.garden?.refresh();
     this.pacer.request();
+    this.panelsSoon();
+  }
+
+  // The maths, the design panel and the inspector follow a change in a task
+  // of their own, once however many changes one task made: a large change (a
+  // routed path network, a preset) then does not hold the page for both.
+  panelsSoon() {
+    if (this.panelsTimer) return;
+    this.panelsTimer = setTimeout(() => {
+      this.panelsTimer = 0;
+      if (this.disposed) return;
+      this.renderMath();
+      this.design?.refresh();
+      this.renderInspector();
+    }, 0);
   }
 
   // ---- items ----
@@ -1862,6 +1874,7 @@ export class SimulatorApp {
     this.stopSweep?.();
     this.draw?.dispose();
     for (const t of this.timers) clearTimeout(t);
+    clearTimeout(this.panelsTimer);
     clearTimeout(this.toastTimer);
     for (const fn of this.cleanups.splice(0)) {
       try { fn(); } catch (err) { console.error('[sim] cleanup failed', err); }
