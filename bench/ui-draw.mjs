@@ -57,9 +57,10 @@ try {
 
   const routes = [];
   const longest = [];
+  const longestNoFrame = [];
   for (let i = 0; i < 6; i++) {
     // each run replaces the last network; a fresh toast marks this one's end
-    const { answer: r, tasks } = await mainThreadTasks(page, () => page.evaluate(() => new Promise((done) => {
+    const { answer: r, tasks, noFrame } = await mainThreadTasks(page, () => page.evaluate(() => new Promise((done) => {
       document.querySelector('.sim-toast')?.replaceChildren();
       const btn = [...document.querySelectorAll('.sim-draw button')].find((b) => b.textContent === 'Plentiful');
       const t0 = performance.now();
@@ -76,9 +77,11 @@ try {
     })));
     routes.push(r.ms);
     longest.push(tasks[0] ?? 0);
+    longestNoFrame.push(noFrame[0] ?? 0);
     if (i === 5) console.log(`route the showcase plentifully on 10 acres (${r.toast}): ${stats(routes)}`);
   }
   console.log(`longest main-thread task while routing: ${stats(longest)}`);
+  console.log(`  of the tasks that drew no frame (the routing's own on the page): ${stats(longestNoFrame)}`);
 
   // an undo and redo re-draw the saved lines
   const undo = await page.evaluate(() => {

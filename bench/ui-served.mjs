@@ -63,15 +63,16 @@ export async function orbitFrames(page, { at = 0.88, sway = 40 } = {}) {
 }
 
 // The page's main-thread tasks while run() runs, from a trace of the
-// browser's task scheduler: their lengths in ms, longest first. Unlike the
-// page's long-task entries (50 ms and over only) every task is seen, so a
-// goal under 50 ms can be checked; waits on the graphics process count.
+// browser's task scheduler: their lengths in ms, longest first, and apart the
+// tasks that drew no frame (a frame's task waits for the graphics process to
+// draw it). Unlike the page's long-task entries (50 ms and over only) every
+// task is seen, so a goal under 50 ms can be checked.
 export async function mainThreadTasks(page, run) {
   const cdp = await page.context().newCDPSession(page);
   const events = [];
   cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
   const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
-  await cdp.send('Tracing.start', { categories: 'toplevel,blink.user_timing', transferMode: 'ReportEvents' });
+  await cdp.send('Tracing.start', { categories: 'toplevel,gpu,blink.user_timing', transferMode: 'ReportEvents' });
   await page.evaluate(() => performance.mark('qv-tasks-from'));
   let answer;
   try {
@@ -90,5 +91,8 @@ export async function mainThreadTasks(page, run) {
   if (!main.has(thread)) throw new Error('the marks came from no renderer main thread');
   const tasks = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && `${e.pid}:${e.tid}` === thread
     && e.ts >= from.ts && e.ts + e.dur <= to.ts);
-  return { answer, tasks: tasks.map((e) => e.dur / 1000).sort((a, b) => b - a) };
+  const frames = events.filter((e) => e.ph === 'X' && e.name === 'WidgetBase::WillBeginMainFrame' && `${e.pid}:${e.tid}` === thread);
+  const drew = (t) => frames.some((f) => f.ts >= t.ts && f.ts < t.ts + t.dur);
+  const ms = (list) => list.map((e) => e.dur / 1000).sort((a, b) => b - a);
+  return { answer, tasks: ms(tasks), noFrame: ms(tasks.filter((t) => !drew(t))) };
 }

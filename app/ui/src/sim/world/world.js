@@ -619,8 +619,9 @@ export class SimWorld {
 
   // A software renderer builds its pixel pipeline for each new drawing state
   // on the first draw with it, which stalls that frame; a draw inside a
-  // scissor box does not build what a whole frame needs. Draws the whole
-  // frame with probe's meshes at the orbit target, then again without them,
+  // scissor box (a partial frame) is another state than the same draw in a
+  // whole frame. Draws probe's meshes at the orbit target in a whole frame
+  // and inside a corner pixel, then the whole frame again without them, all
   // in one task, so nothing of it shows and the first frame that shows them
   // does not wait. Only without shadows (Low, where software rendering runs):
   // with them each warm-up would draw the shadow maps again too.
@@ -630,8 +631,12 @@ export class SimWorld {
     this.scene.add(probe);
     this.scene.updateMatrixWorld();
     this.camera.updateMatrixWorld();
+    const size = this.renderer.getDrawingBufferSize(new THREE.Vector2());
+    const keep = new Set();
+    probe.traverse((o) => keep.add(o));
     try {
       this.renderer.render(this.scene, this.camera);
+      this.drawRect({ x0: 0, y0: 0, x1: 1, y1: 1 }, size, keep);
     } finally {
       probe.removeFromParent();
     }
