@@ -8,11 +8,9 @@
 // difference.
 // Run: node bench/ui-flow-same.mjs <revision> (the version to compare with).
 import { execFileSync } from 'node:child_process';
-import { createReadStream, existsSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, join, normalize, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch } from '../app/ui/tests/browser/support.js';
+import { launch, serveStatic } from '../app/ui/tests/browser/support.js';
 
 const root = resolve(fileURLToPath(new URL('..', import.meta.url)));
 const ui = join(root, 'app/ui');
@@ -25,23 +23,11 @@ if (!rev) {
 const before = execFileSync('git', ['-C', root, 'show', `${rev}:app/ui/src/sim/flows/view.js`], { encoding: 'utf8' })
   .replace(/from '\.\.\//g, "from '/src/sim/").replace(/from '\.\//g, "from '/src/sim/flows/");
 
-const server = createServer((req, res) => {
-  const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-  if (path === '/before/view.js') {
-    res.writeHead(200, { 'Content-Type': 'text/javascript' }).end(before);
-    return;
-  }
-  if (path === '/') {
-    res.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><meta charset="utf-8"><body></body>');
-    return;
-  }
-  const file = normalize(join(ui, path));
-  if (!file.startsWith(ui) || !existsSync(file) || statSync(file).isDirectory()) { res.writeHead(404).end(); return; }
-  res.writeHead(200, { 'Content-Type': extname(file) === '.js' ? 'text/javascript' : 'application/octet-stream' });
-  createReadStream(file).pipe(res);
+// this tree's interface sources, with the earlier view beside them
+const server = await serveStatic(ui, {
+  texts: { '/': ['text/html', '<!doctype html><meta charset="utf-8"><body></body>'], '/before/view.js': ['text/javascript', before] },
 });
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const url = `http://127.0.0.1:${server.address().port}`;
+const { url } = server;
 
 // Lots: [seed, things, people, joins, odd names, pictures]; the first is the bench's.
 const LOTS = [[2026, 200, 4, 400, false, false], [7, 0, 0, 0, false, false], [11, 6, 1, 4, true, true], [23, 40, 3, 60, true, false],
@@ -140,6 +126,6 @@ try {
   }
 } finally {
   await browser.close();
-  server.close();
+  await server.close();
 }
 process.exit(bad ? 1 : 0);

@@ -36,9 +36,11 @@ const TYPES = {
 };
 
 // Serves a folder on loopback; unknown paths answer index.html when spa is set.
-export function serveStatic(dir, { spa = false } = {}) {
+// texts: paths answered with a text of their own, {path: [type, text]}.
+export function serveStatic(dir, { spa = false, texts = {} } = {}) {
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (Object.hasOwn(texts, path)) { res.writeHead(200, { 'Content-Type': texts[path][0] }).end(texts[path][1]); return; }
     let file = normalize(join(dir, path));
     if (!file.startsWith(dir)) { res.writeHead(403).end(); return; }
     if (existsSync(file) && statSync(file).isDirectory()) file = join(file, 'index.html');
