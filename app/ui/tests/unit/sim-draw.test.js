@@ -451,3 +451,42 @@ test('draft fence and sketch: the fence drawn as it would be once placed; a poin
   assert.deepEqual(layer.live, []);
   assert.equal(layer.group.children.length, 1);
 });
+
+test('a long sketch is drawn in settled pieces and a tail that together draw the finished ribbon; a move rebuilds only the tail', async () => {
+  const THREE = await import('three');
+  const { BuildLayer } = await import('../../src/sim/draw/scene.js');
+  const ground = (x, z) => 0.3 * Math.sin(x / 3) + 0.02 * z;
+  // each triangle's three vertices: place, colour and shading normal
+  const triangles = (meshes) => meshes.flatMap((m) => {
+    const g = m.geometry, out = [];
+    const v = (i) => ['position', 'color', 'normal'].flatMap((a) => Array.from({ length: g.attributes[a].itemSize }, (_, k) => g.attributes[a].array[i * g.attributes[a].itemSize + k].toFixed(5))).join();
+    for (let t = 0; t < g.index.count; t += 3) out.push([0, 1, 2].map((k) => v(g.index.array[t + k])).join('|'));
+    return out;
+  });
+  const meshesOf = (o) => { const out = []; o.traverse((c) => { if (c.isMesh) out.push(c); }); return out; };
+  // a serpentine of samples 0.26 m apart, as a hand sketch adds them
+  const pts = [];
+  for (let k = 0, x = 0, z = 0, dir = 1; k < 150; k++) { x += dir * 0.26; if (Math.abs(x) > 8) { x -= dir * 0.26; z += 0.26; dir = -dir; } pts.push([x, z]); }
+  const sketch = (n) => ({ kind: 'path', id: '__sketch', type: 'chips', width: 'barrow', stops: [], lines: [pts.slice(0, n)], soft: [[false, true]], style: 'natural' });
+  const layer = new BuildLayer(new THREE.Scene());
+  let kept = [];
+  for (let n = 2; n <= pts.length; n++) {
+    const tailBefore = layer.live[0] && new THREE.Box3().setFromObject(layer.live[0]);
+    assert.equal(layer.update([], ground, { sketch: sketch(n) }), false, `sample ${n} changes only round the tail`);
+    const chunks = layer.sketch.chunks;
+    assert.deepEqual(chunks.slice(0, kept.length), kept, 'settled pieces stay');
+    for (const c of chunks.slice(kept.length)) assert.ok(tailBefore.containsBox(new THREE.Box3().setFromObject(c)), 'a new piece lies where the last tail was drawn');
+    kept = [...chunks];
+    if (n % 37 === 0 || n === pts.length) {
+      const whole = new BuildLayer(new THREE.Scene());
+      whole.update([{ ...sketch(n), id: 'p' }], ground);
+      assert.deepEqual(triangles(meshesOf(layer.sketch.group)), triangles(meshesOf(whole.group)), `${n} samples`);
+    }
+  }
+  assert.ok(kept.length >= 3, 'a long sketch settles in pieces');
+  assert.deepEqual(layer.live, [layer.sketch.tail]);
+  // a sample taken back, or the sketch let go, redraws the whole frame: the pieces lie outside the tail
+  assert.equal(layer.update([], ground, { sketch: sketch(pts.length - 1) }), true);
+  assert.equal(layer.update([], ground), true);
+  assert.equal(layer.group.children.length, 0);
+});

@@ -16,6 +16,27 @@ const named = (root, name) => {
   root.traverse((o) => { if (o.isMesh && o.material?.name === name) out.push(o); });
   return out;
 };
+// What the shown meshes under root draw: each triangle's corners in root's
+// space (to the millimetre) with their normals, and its material.
+const shownTriangles = (root) => {
+  root.updateMatrixWorld(true);
+  const out = [];
+  const v = new THREE.Vector3(), n = new THREE.Vector3(), turn = new THREE.Matrix3();
+  root.traverseVisible((o) => {
+    if (!o.isMesh) return;
+    const g = o.geometry, P = g.attributes.position, N = g.attributes.normal;
+    turn.getNormalMatrix(o.matrixWorld);
+    const end = Math.min(g.index ? g.index.count : P.count, g.drawRange.start + g.drawRange.count);
+    const corner = (t) => {
+      const i = g.index ? g.index.getX(t) : t;
+      return [...v.fromBufferAttribute(P, i).applyMatrix4(o.matrixWorld).toArray().map((x) => x.toFixed(3)),
+        ...n.fromBufferAttribute(N, i).applyMatrix3(turn).normalize().toArray().map((x) => x.toFixed(2))].join();
+    };
+    for (let t = g.drawRange.start; t + 2 < end; t += 3) out.push(`${o.material.name}|${[corner(t), corner(t + 1), corner(t + 2)].join('|')}`);
+  });
+  return out.sort();
+};
+const shownMeshes = (root) => { let n = 0; root.traverseVisible((o) => { if (o.isMesh) n++; }); return n; };
 const layerWith = (things) => {
   const scene = new THREE.Scene();
   const layer = new JoinLayer(scene, shapeOf);
@@ -87,11 +108,17 @@ test('a new join builds up, runs its glow, then stops; without animation it is d
   }
   assert.ok(glowSeen);
   assert.equal(layer.tick(0.05), false);
-  assert.ok(d.steps.every((s) => s.obj.visible && s.obj.scale[s.axis] === 1));
+  assert.ok(d.steps.every((s) => s.obj.scale[s.axis] === 1));
+  assert.ok(d.merged, 'built up, its parts are merged');
   assert.equal(d.g.getObjectByName('joinGlow'), undefined);
   const { layer: still, lot: lot2, joins: j2 } = layerWith(things);
   still.sync(j2, lot2, false);
+  const sd = still.live.get(j2[0].id).drawing;
+  const parts = shownTriangles(sd.g), meshes = shownMeshes(sd.g);
   assert.equal(still.tick(0.01), false);
+  assert.deepEqual(shownTriangles(sd.g), parts, 'merged, it draws the same triangles');
+  assert.ok(shownMeshes(sd.g) < meshes / 2, `${shownMeshes(sd.g)} meshes of ${meshes}`);
+  assert.deepEqual(shownTriangles(d.g), parts, 'built up, it draws what a join drawn at once does');
 });
 
 test('ghosts preview joins not yet drawn, hideFor hides carried things\' joins, dispose clears the scene', () => {

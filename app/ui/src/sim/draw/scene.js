@@ -11,6 +11,7 @@ const STEEL = 0x5b6e5a;
 const DRIP = 0x1b1b1b;
 const STONE = 0.41;
 const STONE_EVERY = 0.61;
+const FADE = 1.2;
 
 // Points every `step` metres along a line, each {x, z, dx, dz, s}.
 export function along(line, step) {
@@ -29,12 +30,13 @@ export function along(line, step) {
   return out;
 }
 
-// A ribbon along a line: positions, rgba colours and indices. soft: [start, end]
-// ends that fade out over min(1.2 m, a third of the length).
+// A ribbon along a line: positions, rgba colours and indices, two vertices
+// for each sample, and each sample's distance along the line (at). soft:
+// [start, end] ends that fade out over min(FADE, a third of the length).
 export function ribbon(line, width, color, heightAt, soft = [false, false], seed = 1) {
   const pts = along(line, 0.4);
   const total = pts.length ? pts[pts.length - 1].s : 0;
-  const fade = Math.min(1.2, total / 3);
+  const fade = Math.min(FADE, total / 3);
   const pos = [], col = [], idx = [];
   const c = new THREE.Color(color);
   let r = seed;
@@ -59,7 +61,7 @@ export function ribbon(line, width, color, heightAt, soft = [false, false], seed
       idx.push(i - 2, i - 1, i, i - 1, i + 1, i);
     }
   });
-  return { pos, col, idx };
+  return { pos, col, idx, at: pts.map((p) => p.s) };
 }
 
 function ribbonMesh(lines, soft, width, color, heightAt, lift = 0) {
@@ -71,11 +73,20 @@ function ribbonMesh(lines, soft, width, color, heightAt, lift = 0) {
     col.push(...r.col);
     idx.push(...r.idx.map((i) => i + base));
   });
+  const g = ribbonGeometry(pos, col, idx);
+  g.computeVertexNormals();
+  return ribbonObject(g);
+}
+
+function ribbonGeometry(pos, col, idx) {
   const g = new THREE.BufferGeometry();
   g.setAttribute('position', new THREE.Float32BufferAttribute(pos, 3));
   g.setAttribute('color', new THREE.Float32BufferAttribute(col, 4));
   g.setIndex(idx);
-  g.computeVertexNormals();
+  return g;
+}
+
+function ribbonObject(g) {
   const m = shared('ribbon', () => new THREE.MeshLambertMaterial({ vertexColors: true, transparent: true, depthWrite: false, polygonOffset: true, polygonOffsetFactor: -2 }));
   const mesh = new THREE.Mesh(g, m);
   mesh.receiveShadow = true;
@@ -305,6 +316,88 @@ class DraftFence {
   }
 }
 
+// A path ribbon being sketched. Each sample adds to the end, so all but the
+// last samples are settled: their place, shading and colour no longer change
+// once the fading end has passed them. Settled runs of CHUNK samples become
+// meshes of their own that stay; only the rest (the tail) is built again on
+// each move, so a partial frame redraws round the tail, not the whole sketch.
+// The pieces are cut from the whole ribbon, so they draw what it would.
+const CHUNK = 32;
+
+class SketchRibbon {
+  constructor(parent) {
+    this.group = new THREE.Group();
+    this.group.userData.build = '__sketch';
+    parent.add(this.group);
+    this.key = null;
+    this.line = [];
+    this.chunks = [];
+    this.end = 0;
+    this.tail = null;
+  }
+
+  // s: the sketch, a path build of one line. Answers whether more than the
+  // tail changed (the line no longer extends the last one).
+  update(s, heightAt) {
+    const line = s.lines[0];
+    const key = `${s.type}|${s.width}`;
+    const grows = key === this.key && line.length >= this.line.length
+      && this.line.every((p, i) => p[0] === line[i][0] && p[1] === line[i][1]);
+    let whole = false;
+    if (!grows) {
+      whole = this.chunks.length > 0;
+      for (const c of this.chunks) { c.removeFromParent(); c.geometry.dispose(); }
+      this.chunks = [];
+      this.end = 0;
+      this.key = key;
+    }
+    this.line = line.map((p) => [p[0], p[1]]);
+    const r = ribbon(line, widthOf(s.width).m, surfaceOf(s.type).color, heightAt, s.soft?.[0] ?? [false, false], 7);
+    const all = ribbonGeometry(r.pos, r.col, r.idx);
+    all.computeVertexNormals();
+    const n = r.at.length;
+    const total = n ? r.at[n - 1] : 0;
+    // a sample is settled when its neighbours' places are (the last one's
+    // turns with the next) and the fades have their full length, the end's
+    // a whole FADE beyond it
+    let settled = -1;
+    if (total >= 3 * FADE) while (settled + 1 <= n - 3 && total - r.at[settled + 1] >= FADE) settled++;
+    while (settled - this.end >= CHUNK) {
+      const c = ribbonObject(piece(all, this.end, this.end + CHUNK));
+      this.group.add(c);
+      this.chunks.push(c);
+      this.end += CHUNK;
+    }
+    if (this.tail) { this.tail.removeFromParent(); this.tail.geometry.dispose(); }
+    this.tail = n - 1 > this.end ? ribbonObject(piece(all, this.end, n - 1)) : null;
+    if (this.tail) {
+      this.tail.userData.build = '__sketch';
+      this.group.add(this.tail);
+    }
+    all.dispose();
+    return whole;
+  }
+
+  dispose() {
+    this.group.traverse((o) => o.geometry?.dispose());
+    this.group.removeFromParent();
+  }
+}
+
+// The ribbon between samples a and b (both included) of a whole ribbon's
+// geometry: its vertices as they are, the triangles between them.
+function piece(g, a, b) {
+  const attr = (name, k) => new THREE.Float32BufferAttribute(g.attributes[name].array.slice(2 * a * k, 2 * (b + 1) * k), k);
+  const out = new THREE.BufferGeometry();
+  out.setAttribute('position', attr('position', 3));
+  out.setAttribute('color', attr('color', 4));
+  out.setAttribute('normal', attr('normal', 3));
+  const idx = [];
+  for (let i = 2; i <= 2 * (b - a); i += 2) idx.push(i - 2, i - 1, i, i - 1, i + 1, i);
+  out.setIndex(idx);
+  return out;
+}
+
 // The builds in the scene, rebuilt only where a build (or the selection) changed.
 export class BuildLayer {
   constructor(scene) {
@@ -313,6 +406,7 @@ export class BuildLayer {
     scene.add(this.group);
     this.objects = new Map();
     this.draft = null;
+    this.sketch = null;
     this.sketchId = null;
   }
 
@@ -323,7 +417,9 @@ export class BuildLayer {
     let whole = false;
     const seen = new Set();
     const doorKey = JSON.stringify(door);
-    for (const b of sketch ? [...builds, sketch] : builds) {
+    // a ribbon sketch is drawn in pieces (see SketchRibbon), stepping stones whole
+    const ribbonSketch = sketch && surfaceOf(sketch.type).id !== 'stones' ? sketch : null;
+    for (const b of sketch && !ribbonSketch ? [...builds, sketch] : builds) {
       const sel = selected && selected.id === b.id ? selected.line : null;
       seen.add(b.id);
       const old = this.objects.get(b.id);
@@ -345,7 +441,16 @@ export class BuildLayer {
       this.objects.delete(id);
       if (id !== this.sketchId) whole = true;
     }
-    this.sketchId = sketch?.id ?? null;
+    this.sketchId = sketch && !ribbonSketch ? sketch.id : null;
+    if (ribbonSketch) {
+      this.sketch ??= new SketchRibbon(this.group);
+      if (this.sketch.update(ribbonSketch, heightAt)) whole = true;
+    } else if (this.sketch) {
+      // its settled pieces were drawn in earlier frames, outside the tail's
+      if (this.sketch.chunks.length) whole = true;
+      this.sketch.dispose();
+      this.sketch = null;
+    }
     if (draft?.posts.length) {
       this.draft ??= new DraftFence(this.group);
       if (this.draft.update(draft, heightAt)) whole = true;
@@ -359,7 +464,7 @@ export class BuildLayer {
 
   // What a partial frame draws again: the sketch and the draft fence's tail.
   get live() {
-    const sketch = this.sketchId && this.objects.get(this.sketchId)?.obj;
+    const sketch = this.sketchId ? this.objects.get(this.sketchId)?.obj : this.sketch?.tail;
     return [...(sketch ? [sketch] : []), ...(this.draft?.tail ? [this.draft.tail] : [])];
   }
 
@@ -368,6 +473,8 @@ export class BuildLayer {
     this.objects.clear();
     this.draft?.dispose();
     this.draft = null;
+    this.sketch?.dispose();
+    this.sketch = null;
     this.group.removeFromParent();
   }
 }

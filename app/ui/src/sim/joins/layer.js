@@ -91,6 +91,7 @@ class Drawing {
     this.ghost = ghost;
     this.clock = 0;
     this.geos = [];
+    this.merged = false;
   }
 
   material(kind) {
@@ -145,8 +146,9 @@ class Drawing {
     return m;
   }
 
-  // Shown as at time t of its build-up.
+  // Shown as at time t of its build-up. A merged drawing stays as built.
   show(t) {
+    if (this.merged) return;
     for (const s of this.steps) {
       const u = (t - s.at) / s.dur;
       s.obj.visible = u >= 0;
@@ -159,10 +161,71 @@ class Drawing {
     }
   }
 
+  // Once built up, its opaque parts are merged into one mesh for each
+  // material and shadow setting: a software renderer pays for every draw, and
+  // a join is many small parts. The parts stay, hidden, as what was drawn.
+  merge() {
+    if (this.merged || this.ghost) return;
+    this.merged = true;
+    const sets = new Map();
+    for (const m of this.g.children) {
+      if (!m.isMesh || !m.visible || m.material.transparent || !m.geometry.attributes.normal) continue;
+      const key = `${m.material.uuid}|${m.castShadow}|${m.receiveShadow}`;
+      if (!sets.has(key)) sets.set(key, []);
+      sets.get(key).push(m);
+    }
+    for (const parts of sets.values()) {
+      if (parts.length < 2) continue;
+      const one = new THREE.Mesh(mergedGeometry(parts), parts[0].material);
+      one.name = 'joinMerged';
+      one.castShadow = parts[0].castShadow;
+      one.receiveShadow = parts[0].receiveShadow;
+      this.geos.push(one.geometry);
+      for (const m of parts) m.visible = false;
+      this.g.add(one);
+    }
+  }
+
   dispose() {
     for (const g of this.geos) g.dispose();
     this.g.removeFromParent();
   }
+}
+
+// One indexed geometry (places and normals) holding meshes' drawn triangles
+// where the meshes place them in their parent.
+function mergedGeometry(meshes) {
+  const pieces = meshes.map((m) => {
+    m.updateMatrix();
+    const g = m.geometry;
+    const count = g.index ? g.index.count : g.attributes.position.count;
+    const from = Math.min(count, g.drawRange.start);
+    const to = Math.min(count, g.drawRange.start + g.drawRange.count);
+    return { m, g, from, to };
+  });
+  const verts = pieces.reduce((n, p) => n + p.g.attributes.position.count, 0);
+  const pos = new Float32Array(verts * 3);
+  const nor = new Float32Array(verts * 3);
+  const idx = new (verts > 65535 ? Uint32Array : Uint16Array)(pieces.reduce((n, p) => n + p.to - p.from, 0));
+  const v = new THREE.Vector3();
+  const normalMatrix = new THREE.Matrix3();
+  let base = 0, k = 0;
+  for (const { m, g, from, to } of pieces) {
+    const P = g.attributes.position, N = g.attributes.normal;
+    normalMatrix.getNormalMatrix(m.matrix);
+    for (let i = 0; i < P.count; i++) {
+      v.fromBufferAttribute(P, i).applyMatrix4(m.matrix).toArray(pos, (base + i) * 3);
+      v.fromBufferAttribute(N, i).applyMatrix3(normalMatrix).normalize().toArray(nor, (base + i) * 3);
+    }
+    for (let i = from; i < to; i++) idx[k++] = base + (g.index ? g.index.getX(i) : i);
+    base += P.count;
+  }
+  const out = new THREE.BufferGeometry();
+  out.setAttribute('position', new THREE.BufferAttribute(pos, 3));
+  out.setAttribute('normal', new THREE.BufferAttribute(nor, 3));
+  out.setIndex(new THREE.BufferAttribute(idx, 1));
+  out.computeBoundingSphere();
+  return out;
 }
 
 const V = (x, y, z) => new THREE.Vector3(x, y, z);
@@ -544,6 +607,8 @@ export class JoinLayer {
     this.ghostMaterial = null;
     this.glowGeo = new THREE.SphereGeometry(0.06, 12, 8);
     this.glowMats = new Map();
+    // drawings built up and not yet merged (see Drawing.merge)
+    this.settled = new Set();
   }
 
   material(key) {
@@ -664,6 +729,7 @@ export class JoinLayer {
       this.root.add(built.drawing.g);
       this.live.set(j.id, { ...built, join: j });
       if (animate && !had) this.play(j, built.drawing, stagger);
+      else this.settled.add(built.drawing);
     }
     for (const id of [...this.live.keys()]) if (!seen.has(id)) this.drop(id);
     // routes no drawing asked for in the last two passes are let go
@@ -698,6 +764,7 @@ export class JoinLayer {
     const had = this.live.get(id);
     if (!had) return;
     this.stop(id);
+    this.settled.delete(had.drawing);
     had.drawing.dispose();
     this.live.delete(id);
   }
@@ -710,11 +777,15 @@ export class JoinLayer {
       p.glow.removeFromParent();
     }
     p.drawing.show(Infinity);
+    this.settled.add(p.drawing);
     this.playing.delete(id);
   }
 
-  // Advances the build-ups; answers whether anything is still animating.
+  // Advances the build-ups and merges the drawings built up since the last
+  // frame; answers whether anything is still animating.
   tick(dt) {
+    for (const d of this.settled) d.merge();
+    this.settled.clear();
     for (const [id, p] of this.playing) {
       p.t += dt;
       const { drawing, glow } = p;
