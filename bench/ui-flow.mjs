@@ -66,9 +66,12 @@ console.log(`needs maths + flow graph + balance, ${COUNT} things and ${JOINS} jo
   }
   const byUid = new Map(things.map((t) => [t.uid, t]));
   const lot = { get: (u) => (byUid.has(u) ? { p: byUid.get(u), y: 0, mounted: false } : null), all: () => things, ground: () => 0, half: 60 };
-  const meshes = (root) => { let n = 0; root.traverse((o) => { if (o.isMesh) n++; }); return n; };
+  const meshes = (root) => { let n = 0; root.traverseVisible((o) => { if (o.isMesh) n++; }); return n; };
   const firsts = [];
   const redraws = [];
+  // the frame after a draw merges each new drawing's parts (see Drawing.merge)
+  const merges = [];
+  const firstMerges = [];
   const each = [];
   let rebuilt = 0;
   let drawn = 0;
@@ -77,6 +80,9 @@ console.log(`needs maths + flow graph + balance, ${COUNT} things and ${JOINS} jo
     const t0 = performance.now();
     layer.sync(all, lot);
     firsts.push(performance.now() - t0);
+    const tm = performance.now();
+    layer.tick(0);
+    firstMerges.push(performance.now() - tm);
     drawn = meshes(layer.root);
     // one thing moves a metre and back: only the joins whose signature changed are built again
     const moved = things[run * 17 % COUNT];
@@ -87,14 +93,19 @@ console.log(`needs maths + flow graph + balance, ${COUNT} things and ${JOINS} jo
       const t1 = performance.now();
       layer.sync(all, lot);
       redraws.push(performance.now() - t1);
+      const t2 = performance.now();
+      layer.tick(0);
+      merges.push(performance.now() - t2);
       rebuilt = [...layer.live].filter(([id, e]) => before.get(id) !== e.drawing).length;
       if (run) each.push(`${moved.id} with ${own} joins ${redraws.at(-1).toFixed(0)} ms, ${rebuilt} built`);
     }
     layer.dispose();
   }
   const kinds = Object.entries(all.reduce((m, j) => ({ ...m, [j.kind]: (m[j.kind] ?? 0) + 1 }), {})).map(([k, n]) => `${n} ${k}`).join(', ');
-  console.log(`join layer, ${COUNT} things and ${all.length} joins (${kinds}): first draw ${stats(firsts.slice(1))}, ${drawn} meshes`);
+  console.log(`join layer, ${COUNT} things and ${all.length} joins (${kinds}): first draw ${stats(firsts.slice(1))}, ${drawn} meshes drawn once merged`);
+  console.log(`  merging their parts in the next frame: ${stats(firstMerges.slice(1))}`);
   console.log(`join layer redraw after one thing moved 1 m: ${stats(redraws.slice(2))}; ${rebuilt} of ${all.length} joins built again (the last move)`);
+  console.log(`  merging the rebuilt joins' parts in the next frame: ${stats(merges.slice(2))}`);
   console.log(`  each move (there and back): ${each.join('; ')}`);
 }
 if (process.argv.includes('--node')) process.exit(0);
