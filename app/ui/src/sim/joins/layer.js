@@ -170,6 +170,9 @@ class Drawing {
     const sets = new Map();
     for (const m of this.g.children) {
       if (!m.isMesh || !m.visible || m.material.transparent || !m.geometry.attributes.normal) continue;
+      // a mirrored part's triangles face the other way once merged
+      m.updateMatrix();
+      if (m.matrix.determinant() < 0) continue;
       const key = `${m.material.uuid}|${m.castShadow}|${m.receiveShadow}`;
       if (!sets.has(key)) sets.set(key, []);
       sets.get(key).push(m);
