@@ -198,8 +198,8 @@ class Drawing {
 // One indexed geometry (places and normals) holding meshes' drawn triangles
 // where the meshes place them in their parent.
 function mergedGeometry(meshes) {
+  // (merge brought each part's matrix up to date)
   const pieces = meshes.map((m) => {
-    m.updateMatrix();
     const g = m.geometry;
     const count = g.index ? g.index.count : g.attributes.position.count;
     const from = Math.min(count, g.drawRange.start);
