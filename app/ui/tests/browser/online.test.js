@@ -77,9 +77,14 @@ async function syncPage(start = Date.parse('2026-10-21T09:00:00.000Z')) {
   });
   const signIn = async (who) => {
     const n = svc.requests.length;
+    // Under load the answer can reach the page well after the service saw the
+    // request: wait for the page to have it whole, then for the page to take it.
+    const answered = page.waitForEvent('requestfinished', (r) => r.method() === 'GET'
+      && new URL(r.url()).pathname === '/api/v1/me/plan');
     await page.evaluate(([email, pw]) => window.m.account.signIn(email, pw), [who.email, PASSWORD]);
     await until(() => requestsSince(n, 'GET').some((r) => r.user === who.id), 'the pull after signing in');
-    await sleep(100); // the page takes the answer
+    await answered;
+    await sleep(100);
   };
   const local = () => page.evaluate(() => ({
     plan: localStorage.getItem('quorvel.plan'),
