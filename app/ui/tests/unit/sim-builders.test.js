@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import { BUILDERS, ALIASES, builderOf, buildParts } from '../../src/sim/models/builders.js';
 import { partsBounds } from '../../src/sim/models/kit.js';
 import { PALETTE } from '../../src/sim/models/palette.js';
+import { modelTemplate } from '../../src/sim/models/model.js';
 import { CATALOG, CUSTOM_BUILDS, PACK_SYSTEMS, PRESETS, BUILDER_SHIP_CLASS, byId } from '../../src/sim/catalog/catalog.js';
 
 // Builder ids other modules name: the model library's own list, the shelters
@@ -82,4 +83,29 @@ test('models carry the pieces other code looks for by name', () => {
   for (const id of ['man', 'woman', 'kid']) assert.ok(names(id).has('head') && names(id).has('legs'));
   assert.ok(buildParts('wind').some((p) => p.flags.spin), 'turbine blades spin');
   assert.ok(PALETTE.ground === '#6F9E50' && PALETTE.timber === '#B98A57' && PALETTE.roof === '#3F6B4E');
+});
+
+test('every model draws its parts indexed: the same corners, normals and colours, within the same bounds', () => {
+  const corners = { flat: 0, drawn: 0 };
+  for (const id of Object.keys(BUILDERS)) {
+    for (const m of modelTemplate(id).meshes) {
+      const g = m.geometry, f = m.flat;
+      assert.ok(g.index && g.index.count === f.attributes.position.count, `${id} ${m.name}: one index per corner`);
+      for (const name of ['position', 'normal', 'color']) {
+        const A = g.attributes[name].array, F = f.attributes[name].array;
+        for (let i = 0; i < g.index.count; i++) {
+          for (let k = 0; k < 3; k++) {
+            const off = Math.abs(A[g.index.getX(i) * 3 + k] - F[i * 3 + k]);
+            if (!(off <= 1e-4)) assert.fail(`${id} ${m.name}: ${name} of corner ${i} off by ${off}`);
+          }
+        }
+      }
+      assert.deepEqual(g.boundingBox, f.boundingBox, `${id} ${m.name}`);
+      if (m.open) assert.ok(m.open.index, `${id} ${m.name}: the open geometry is indexed too`);
+      corners.flat += f.attributes.position.count;
+      corners.drawn += g.attributes.position.count;
+    }
+  }
+  // about 3 corners of a triangle list in 10 are new
+  assert.ok(corners.drawn < corners.flat / 2, `the models shade ${corners.drawn} of ${corners.flat} corners`);
 });

@@ -218,3 +218,18 @@ test('a ground mesh wholly outside the rectangle is skipped, and moved vertices 
   assert.equal(after[0][1].drawRange.count, ground.geometry.index.count);
   assert.ok(counted < ground.geometry.index.count);
 });
+
+test('copies sharing one large geometry: the first is drawn in part, the others whole', () => {
+  const { camera, scene } = stage();
+  const geo = new THREE.PlaneGeometry(40, 40, 60, 60).rotateX(-Math.PI / 2);
+  const a = new THREE.Mesh(geo, new THREE.MeshBasicMaterial());
+  const b = new THREE.Mesh(geo, a.material);
+  b.position.set(1, 0, 1);
+  scene.add(a, b);
+  scene.updateMatrixWorld();
+  const narrowed = [];
+  const out = outsideRect(scene, camera, { x0: 380, y0: 280, x1: 420, y1: 330 }, W, H, narrowed);
+  // one narrowed geometry cannot hold two copies' triangles at once
+  assert.deepEqual(narrowed.map(([o]) => o), [a]);
+  assert.ok(!out.includes(b));
+});

@@ -44,7 +44,7 @@ export function baseBox(builder) {
   const low = new THREE.Box3();
   const v = new THREE.Vector3();
   for (const m of t.meshes) {
-    const p = m.geometry.attributes.position;
+    const p = m.flat.attributes.position;
     for (let i = 0; i < p.count; i++) if (v.fromBufferAttribute(p, i).y < 0.5) low.expandByPoint(v);
   }
   const b = t.box;

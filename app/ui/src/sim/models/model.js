@@ -3,7 +3,8 @@
 // draw calls per placed thing); roofs, doors, join-look parts and spinning
 // parts stay meshes of their own, named, because other code finds them by
 // name. Geometry and materials are built once per builder and shared by every
-// placed copy.
+// placed copy. Meshes draw indexed: a software renderer shades each corner of
+// a triangle list on its own, and a part's corners repeat several times over.
 import * as THREE from 'three';
 import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
 import { buildParts, builderOf } from './builders.js';
@@ -47,12 +48,65 @@ export function plain(g, colour) {
   return out;
 }
 
+const WELD = 1e4; // corners equal to 0.1 mm, and normals and colours to 1e-4, are one
+const ATTRS = ['position', 'normal', 'color'];
+
+// An indexed copy of a triangle list of positions, normals and colours: one
+// vertex for each set of equal values, each keeping the first one's values
+// exactly. Its bounds are the list's own.
+export function welded(g) {
+  if (g.index || !ATTRS.every((a) => g.attributes[a]?.itemSize === 3)) return g;
+  const arrays = ATTRS.map((a) => g.attributes[a].array);
+  const n = g.attributes.position.count;
+  const size = 2 ** Math.ceil(Math.log2(2 * n + 2));
+  const table = new Int32Array(size).fill(-1);
+  const first = new Int32Array(n);
+  const index = new (n > 65535 ? Uint32Array : Uint16Array)(n);
+  const q = new Int32Array(9);
+  const same = (j) => {
+    for (let a = 0; a < 3; a++) for (let k = 0; k < 3; k++) if (Math.round(arrays[a][j * 3 + k] * WELD) !== q[a * 3 + k]) return false;
+    return true;
+  };
+  let count = 0;
+  for (let i = 0; i < n; i++) {
+    let h = 0;
+    for (let a = 0; a < 3; a++) {
+      for (let k = 0; k < 3; k++) {
+        const v = Math.round(arrays[a][i * 3 + k] * WELD);
+        q[a * 3 + k] = v;
+        h = Math.imul(h ^ v, 0x9e3779b1) ^ (h >>> 15);
+      }
+    }
+    let slot = h & (size - 1);
+    while (table[slot] !== -1 && !same(first[table[slot]])) slot = (slot + 1) & (size - 1);
+    if (table[slot] === -1) {
+      table[slot] = count;
+      first[count++] = i;
+    }
+    index[i] = table[slot];
+  }
+  const out = new THREE.BufferGeometry();
+  ATTRS.forEach((name, a) => {
+    const from = arrays[a];
+    const to = new Float32Array(count * 3);
+    for (let v = 0; v < count; v++) to.set(from.subarray(first[v] * 3, first[v] * 3 + 3), v * 3);
+    out.setAttribute(name, new THREE.BufferAttribute(to, 3));
+  });
+  out.setIndex(new THREE.BufferAttribute(index, 1));
+  g.computeBoundingBox();
+  g.computeBoundingSphere();
+  out.boundingBox = g.boundingBox.clone();
+  out.boundingSphere = g.boundingSphere.clone();
+  return out;
+}
+
 const SOLO = new Set(['roof', 'door', 'plants']);
 // Parts a join hides or shows (a feed pipe, a tank a gutter runs through).
 export const JOIN_LOOK = /_(feed|tank)(_\d+)?$/i;
 
-// The shared template of one builder: [{name, material, geometry, spin,
-// open}] and its bounds, and the parts that open. A mesh holding a door or a
+// The shared template of one builder: [{name, material, geometry, flat,
+// spin, open}] and its bounds, and the parts that open. flat is the drawn
+// geometry as a plain triangle list, for measuring. A mesh holding a door or a
 // lid also has an open geometry without them (null when nothing is left),
 // shown while one of them stands open: shut, a model costs no extra draws.
 const templates = new Map();
@@ -84,15 +138,14 @@ export function modelTemplate(id) {
   const merged = (list) => (list.length === 1 ? list[0] : mergeGeometries(list, false));
   const keys = [...groups.keys()];
   for (const g of groups.values()) {
-    const geometry = merged(g.list);
-    geometry.computeBoundingBox();
-    geometry.computeBoundingSphere();
+    const flat = merged(g.list);
+    const geometry = welded(flat);
     box.union(geometry.boundingBox);
     const name = g.flags.glow ? `${g.name}_glow` : g.name === 'roof' ? 'model_roof' : g.name;
     // A crown turning with the season draws in toward its own centre.
     if (g.flags.autumn) partMaterial(g.colour, g.flags).userData.crown?.value.copy(geometry.boundingBox.getCenter(new THREE.Vector3()));
-    const open = g.opens ? (g.rest.length ? merged(g.rest) : null) : undefined;
-    meshes.push({ name, material: partMaterial(g.colour, g.flags), geometry, spin: g.spin, glow: !!g.flags.glow, open });
+    const open = g.opens ? (g.rest.length ? welded(merged(g.rest)) : null) : undefined;
+    meshes.push({ name, material: partMaterial(g.colour, g.flags), geometry, flat, spin: g.spin, glow: !!g.flags.glow, open });
   }
   for (const m of movable) {
     m.geometry.computeBoundingBox();

@@ -164,7 +164,8 @@ const HIDDEN_NODE = /_(feed|tank)(_\d+)?$/i;
 const isRoof = (mesh) => /_roof$/i.test(mesh.name) || /roof|shingle/i.test(mesh.material?.name ?? '');
 export const isDoorName = (name) => /^mv_door/i.test(name) || /(^|_)door(_|$)/i.test(name);
 
-const positions = (geometry) => geometry.attributes.position.array;
+// Measured on the parts' own triangle lists (the drawn geometry is indexed).
+const positions = (m) => m.flat.attributes.position.array;
 
 const shapes = new Map();
 export function modelShape(builder) {
@@ -175,7 +176,7 @@ export function modelShape(builder) {
   const roof = [];
   for (const m of modelTemplate(key).meshes) {
     if (/_glow$/i.test(m.name) || HIDDEN_NODE.test(m.name)) continue;
-    const pos = positions(m.geometry);
+    const pos = positions(m);
     sampleVertices(pos, 6000, points);
     if (isRoof(m)) sampleTriangles(pos, roof);
   }
@@ -250,7 +251,7 @@ function modelDoor(key) {
   const min = [Infinity, Infinity, Infinity], max = [-Infinity, -Infinity, -Infinity];
   for (const m of modelTemplate(key).meshes) {
     if (!isDoorName(m.name)) continue;
-    const pos = positions(m.geometry);
+    const pos = positions(m);
     for (let i = 0; i < pos.length; i += 3) {
       for (let k = 0; k < 3; k++) {
         if (pos[i + k] < min[k]) min[k] = pos[i + k];

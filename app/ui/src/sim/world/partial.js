@@ -192,6 +192,9 @@ export function outsideRect(scene, camera, rect, width, height, narrowed = null)
   viewProjection.multiplyMatrices(sub.projectionMatrix, camera.matrixWorldInverse);
   frustum.setFromProjectionMatrix(viewProjection, camera.coordinateSystem);
   const out = [];
+  // A geometry shared by placed copies has one narrowed geometry: the first
+  // copy takes it, the others draw whole.
+  const taken = new Set();
   scene.traverseVisible((o) => {
     if (o.children.length || o.frustumCulled === false) return;
     if (o.isSprite ? !frustum.intersectsSprite(o) : (o.isMesh || o.isLine || o.isPoints) && !frustum.intersectsObject(o)) {
@@ -199,10 +202,14 @@ export function outsideRect(scene, camera, rect, width, height, narrowed = null)
       return;
     }
     const chunks = narrowed && chunksOf(o);
-    if (!chunks) return;
+    if (!chunks || taken.has(chunks)) return;
     const part = chunks.narrow(frustum, o.matrixWorld);
-    if (part) narrowed.push([o, part]);
-    else out.push(o);
+    if (part) {
+      narrowed.push([o, part]);
+      taken.add(chunks);
+    } else {
+      out.push(o);
+    }
   });
   return out;
 }
