@@ -32,7 +32,9 @@ const startGaps = (page) => page.evaluate(() => {
 });
 const stopGaps = (page) => page.evaluate(() => { const g = window.__gaps.slice(2); window.__gaps = null; return g; });
 const printFrames = async (page, what, gaps, from) => {
-  console.log(`frames while ${what}: ${stats(gaps)}, over 50 ms: ${gaps.filter((g) => g > 50).length}`);
+  // a frame that missed one refresh or more: the share behind the p95
+  const late = gaps.filter((g) => g > 20).length;
+  console.log(`frames while ${what}: ${stats(gaps)}, over 50 ms: ${gaps.filter((g) => g > 50).length}, over one refresh (20 ms): ${late} (${((100 * late) / gaps.length).toFixed(1)}%)`);
   console.log(`  ${await drawnSince(page, from)}`);
 };
 

@@ -51,3 +51,42 @@ test('Smart fill fences the lot; undo and redo take it away and bring it back', 
   assert.deepEqual(errors, []);
   await ctx.close();
 });
+
+test('a fence drawn by hand: the label follows the pointer, and the status counts the posts dropped and taken back', { skip }, async () => {
+  const ctx = await served.browser.newContext({ viewport: { width: 1380, height: 860 } });
+  const page = await ctx.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(`${served.url}#/sim?county=41005`);
+  await simReady(page, { timeout: 30000 });
+  await page.getByRole('button', { name: 'Draw paths, fences and drip lines' }).click();
+  const panel = page.getByRole('dialog', { name: 'Draw' });
+  await panel.locator('.sim-draw-tab', { hasText: 'Fence' }).click();
+  await panel.getByRole('button', { name: 'Draw by hand' }).click();
+  const status = panel.locator('.sim-draw-posts');
+  assert.equal(await status.textContent(), '0 posts · 0 ft');
+
+  // open ground near the bottom of the stage
+  const box = await page.locator('.sim-stage canvas').boundingBox();
+  const at = (fx, fy) => [box.x + box.width * fx, box.y + box.height * fy];
+  const label = page.locator('.sim-draw-label');
+  for (const [n, [x, y]] of [at(0.35, 0.86), at(0.55, 0.86), at(0.55, 0.74)].entries()) {
+    await page.mouse.move(x, y, { steps: 4 });
+    await label.waitFor();
+    const l = await label.boundingBox();
+    assert.ok(Math.abs(l.x - (x + 14)) <= 2 && Math.abs(l.y - (y + 14)) <= 2, `the label stands by the pointer: ${JSON.stringify(l)} for ${x}, ${y}`);
+    await page.mouse.click(x, y);
+    assert.match(await status.textContent(), new RegExp(`^${n + 1} posts? · \\d+ ft$`));
+  }
+  const feet = Number(/(\d+) ft/.exec(await status.textContent())[1]);
+  assert.ok(feet > 0);
+  await page.keyboard.press('Backspace');
+  assert.match(await status.textContent(), /^2 posts · \d+ ft$/);
+  assert.ok(Number(/(\d+) ft/.exec(await status.textContent())[1]) < feet);
+  await page.keyboard.press('Escape');
+  await status.waitFor({ state: 'detached' });
+  assert.ok(await panel.getByRole('button', { name: 'Draw by hand' }).isVisible());
+  assert.ok(await label.isHidden());
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});

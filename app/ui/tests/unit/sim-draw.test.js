@@ -423,7 +423,11 @@ test('draft fence and sketch: the fence drawn as it would be once placed; a poin
   const fixed = layer.draft.fixed, pathObj = layer.group.children.find((o) => o.userData.build === 'p');
   const tailBox = () => new THREE.Box3().setFromObject(layer.live[0]);
   const before = tailBox();
+  const oldPosts = [];
+  layer.live[0].traverse((o) => { if (o.isInstancedMesh) { oldPosts.push(o); o.addEventListener('dispose', () => { o.userData.freed = true; }); } });
   assert.equal(layer.update([{ ...path }], ground, { draft: { type: 'field', posts: square, post: [0, 8] } }), false, 'only the tail moved');
+  // the old tail's post matrices go with it, not when the collector gets round to them
+  assert.ok(oldPosts.length && oldPosts.every((o) => o.userData.freed), 'the old tail\'s posts are freed');
   assert.equal(layer.draft.fixed, fixed);
   assert.equal(layer.group.children.find((o) => o.userData.build === 'p'), pathObj, 'an equal build is not drawn again');
   // the mesh changed only where the old or the new tail reaches

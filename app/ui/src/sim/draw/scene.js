@@ -236,7 +236,11 @@ function shared(key, make) {
 const solid = (color) => shared(`solid:${color}`, () => new THREE.MeshLambertMaterial({ color }));
 
 export function disposeTree(obj) {
-  obj.traverse((o) => o.geometry?.dispose());
+  obj.traverse((o) => {
+    o.geometry?.dispose();
+    // the posts' matrices are the mesh's own buffer, not the geometry's
+    if (o.isInstancedMesh) o.dispose();
+  });
 }
 
 // One object of each kind the builds draw (a ribbon, posts, a mesh wall, a

@@ -269,7 +269,7 @@ export class DrawTools {
     if (!this.posts) return;
     this.posts.pop();
     this.draft = null;
-    this.paint();
+    this.paintPosts();
     this.render();
   }
 
@@ -316,7 +316,7 @@ export class DrawTools {
       const n = this.fencePoint(cx, cy, e);
       if (!n) return;
       if (n.close) this.closeFence(freeAngle(e));
-      else { this.posts.push(n.post); this.paint(); this.render(); }
+      else { this.posts.push(n.post); this.paintPosts(); this.render(); }
       return;
     }
     if (this.tab !== 'path') return;
@@ -333,9 +333,9 @@ export class DrawTools {
     const n = this.fencePoint(cx, cy, e);
     if (!n) { this.label.hidden = true; return; }
     const rect = this.host.root.getBoundingClientRect();
-    this.label.textContent = n.label;
-    this.label.style.left = `${cx - rect.left + 14}px`;
-    this.label.style.top = `${cy - rect.top + 14}px`;
+    // moved, not laid out again: a software renderer paints every change
+    if (this.label.textContent !== n.label) this.label.textContent = n.label;
+    this.label.style.transform = `translate(${cx - rect.left + 14}px, ${cy - rect.top + 14}px)`;
     this.label.hidden = false;
     const draft = n.close || !this.posts.length ? null : n.post;
     // posts fall on whole feet: most moves leave the draft where it was
@@ -402,6 +402,20 @@ export class DrawTools {
     if (this.shown) this.paint();
   }
 
+  // The fence being drawn: its posts and length so far.
+  postsText() {
+    const open = this.posts.slice(1).reduce((s, p, k) => s + Math.hypot(p[0] - this.posts[k][0], p[1] - this.posts[k][1]), 0);
+    return `${this.posts.length} ${this.posts.length === 1 ? 'post' : 'posts'} · ${Math.round(open / M_PER_FT)} ft${this.editing ? ' · editing' : ''}`;
+  }
+
+  // A post dropped or taken back changes only the status line; the panel is
+  // painted again only when it does not show one.
+  paintPosts() {
+    const status = this.shown && this.el.querySelector('.sim-draw-posts');
+    if (status) status.textContent = this.postsText();
+    else this.paint();
+  }
+
   paint() {
     if (!this.shown) return;
     const btn = (label, onClick, attrs = {}) => h('button', { type: 'button', class: 'sim-btn', onClick, ...attrs }, label);
@@ -448,8 +462,7 @@ export class DrawTools {
           [0, 1, 2, 3, 4, 5, 6].map((n) => h('option', { value: n, selected: n === this.gates }, String(n))))),
         h('p', { class: 'sim-draw-note' }, fenceOf(this.fenceType).note));
       if (this.drawing) {
-        const open = this.posts.slice(1).reduce((s, p, k) => s + Math.hypot(p[0] - this.posts[k][0], p[1] - this.posts[k][1]), 0);
-        body.append(h('p', { class: 'sim-draw-status' }, `${this.posts.length} ${this.posts.length === 1 ? 'post' : 'posts'} · ${Math.round(open / M_PER_FT)} ft${this.editing ? ' · editing' : ''}`),
+        body.append(h('p', { class: 'sim-draw-status sim-draw-posts' }, this.postsText()),
           h('p', { class: 'sim-draw-note' }, `Click the lot to drop posts. Runs go straight on or turn square; hold ${shortcutText('Alt')} or Shift to free the angle. Click the first post or press Enter to close; Esc cancels; Backspace takes back a post.`),
           h('div', { class: 'sim-draw-row' },
             btn('Close fence', () => this.closeFence()), btn('Undo post', () => this.undoPost()), btn('Cancel', () => this.cancelFence())));
