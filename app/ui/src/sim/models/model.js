@@ -53,8 +53,10 @@ const ATTRS = ['position', 'normal', 'color'];
 
 // An indexed copy of a triangle list of positions, normals and colours: one
 // vertex for each set of equal values, each keeping the first one's values
-// exactly. Its bounds are the list's own.
+// exactly. Its bounds are the list's own. Any other geometry is kept as it is.
 export function welded(g) {
+  g.computeBoundingBox();
+  g.computeBoundingSphere();
   if (g.index || !ATTRS.every((a) => g.attributes[a]?.itemSize === 3)) return g;
   const arrays = ATTRS.map((a) => g.attributes[a].array);
   const n = g.attributes.position.count;
@@ -93,8 +95,6 @@ export function welded(g) {
     out.setAttribute(name, new THREE.BufferAttribute(to, 3));
   });
   out.setIndex(new THREE.BufferAttribute(index, 1));
-  g.computeBoundingBox();
-  g.computeBoundingSphere();
   out.boundingBox = g.boundingBox.clone();
   out.boundingSphere = g.boundingSphere.clone();
   return out;
