@@ -4,7 +4,9 @@ import { readFileSync } from 'node:fs';
 import { BUILDERS, ALIASES, builderOf, buildParts } from '../../src/sim/models/builders.js';
 import { partsBounds } from '../../src/sim/models/kit.js';
 import { PALETTE } from '../../src/sim/models/palette.js';
-import { modelTemplate } from '../../src/sim/models/model.js';
+import { modelTemplate, welded } from '../../src/sim/models/model.js';
+import { buildRig } from '../../src/sim/people/rig.js';
+import * as THREE from 'three';
 import { CATALOG, CUSTOM_BUILDS, PACK_SYSTEMS, PRESETS, BUILDER_SHIP_CLASS, byId } from '../../src/sim/catalog/catalog.js';
 
 // Builder ids other modules name: the model library's own list, the shelters
@@ -108,4 +110,23 @@ test('every model draws its parts indexed: the same corners, normals and colours
   }
   // about 3 corners of a triangle list in 10 are new
   assert.ok(corners.drawn < corners.flat / 2, `the models shade ${corners.drawn} of ${corners.flat} corners`);
+});
+
+test('welding joins corners equal in every attribute, integers exactly; the figures are skinned indexed', () => {
+  // two triangles sharing an edge; one shared corner differs only in its bone
+  const g = new THREE.BufferGeometry();
+  g.setAttribute('position', new THREE.BufferAttribute(new Float32Array([0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0.00002, 1, 1, 0, 0, 1, 0]), 3));
+  g.setAttribute('skinIndex', new THREE.BufferAttribute(new Uint16Array([0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0]), 4));
+  const w = welded(g);
+  // corner 3 is corner 1 (the same bone, 0.02 mm apart); corner 5 has another bone than corner 2
+  assert.deepEqual([...w.index.array], [0, 1, 2, 1, 3, 4]);
+  assert.equal(w.attributes.skinIndex.array.constructor, Uint16Array);
+  assert.deepEqual([...w.attributes.skinIndex.array].filter((_, i) => i % 4 === 0), [0, 1, 2, 4, 3]);
+  assert.deepEqual(w.boundingBox, g.boundingBox);
+  for (const who of ['man', 'woman', 'kid']) {
+    let figure = null;
+    buildRig(who).model.traverse((o) => { if (o.isSkinnedMesh) figure = o; });
+    const geo = figure.geometry;
+    assert.ok(geo.index && geo.attributes.position.count < geo.index.count / 3, `${who}: ${geo.attributes.position.count} corners for ${geo.index.count}`);
+  }
 });

@@ -48,34 +48,39 @@ export function plain(g, colour) {
   return out;
 }
 
-const WELD = 1e4; // corners equal to 0.1 mm, and normals and colours to 1e-4, are one
-const ATTRS = ['position', 'normal', 'color'];
+const WELD = 1e4; // float values equal to 1e-4 (0.1 mm of a corner) are one
 
-// An indexed copy of a triangle list of positions, normals and colours: one
-// vertex for each set of equal values, each keeping the first one's values
-// exactly. Its bounds are the list's own. Any other geometry is kept as it is.
+// An indexed copy of a triangle list: one vertex for each set of equal values
+// of all its attributes (floats to 1e-4, integers exactly), each keeping the
+// first one's values exactly. Its bounds are the list's own. Any other
+// geometry is kept as it is.
 export function welded(g) {
   g.computeBoundingBox();
   g.computeBoundingSphere();
-  if (g.index || !ATTRS.every((a) => g.attributes[a]?.itemSize === 3)) return g;
-  const arrays = ATTRS.map((a) => g.attributes[a].array);
-  const n = g.attributes.position.count;
+  const n = g.attributes.position?.count ?? 0;
+  const attrs = Object.values(g.attributes);
+  if (g.index || !n || attrs.some((a) => a.isInterleavedBufferAttribute || a.count !== n)) return g;
+  const names = Object.keys(g.attributes);
+  const width = attrs.reduce((w, a) => w + a.itemSize, 0);
+  const value = attrs.map((a) => (a.array instanceof Float32Array || a.array instanceof Float64Array
+    ? (i, k) => Math.round(a.array[i * a.itemSize + k] * WELD) : (i, k) => a.array[i * a.itemSize + k]));
   const size = 2 ** Math.ceil(Math.log2(2 * n + 2));
   const table = new Int32Array(size).fill(-1);
   const first = new Int32Array(n);
   const index = new (n > 65535 ? Uint32Array : Uint16Array)(n);
-  const q = new Int32Array(9);
+  const q = new Float64Array(width);
   const same = (j) => {
-    for (let a = 0; a < 3; a++) for (let k = 0; k < 3; k++) if (Math.round(arrays[a][j * 3 + k] * WELD) !== q[a * 3 + k]) return false;
+    let c = 0;
+    for (let a = 0; a < attrs.length; a++) for (let k = 0; k < attrs[a].itemSize; k++) if (value[a](j, k) !== q[c++]) return false;
     return true;
   };
   let count = 0;
   for (let i = 0; i < n; i++) {
-    let h = 0;
-    for (let a = 0; a < 3; a++) {
-      for (let k = 0; k < 3; k++) {
-        const v = Math.round(arrays[a][i * 3 + k] * WELD);
-        q[a * 3 + k] = v;
+    let h = 0, c = 0;
+    for (let a = 0; a < attrs.length; a++) {
+      for (let k = 0; k < attrs[a].itemSize; k++) {
+        const v = value[a](i, k);
+        q[c++] = v;
         h = Math.imul(h ^ v, 0x9e3779b1) ^ (h >>> 15);
       }
     }
@@ -88,11 +93,11 @@ export function welded(g) {
     index[i] = table[slot];
   }
   const out = new THREE.BufferGeometry();
-  ATTRS.forEach((name, a) => {
-    const from = arrays[a];
-    const to = new Float32Array(count * 3);
-    for (let v = 0; v < count; v++) to.set(from.subarray(first[v] * 3, first[v] * 3 + 3), v * 3);
-    out.setAttribute(name, new THREE.BufferAttribute(to, 3));
+  attrs.forEach((a, k) => {
+    const w = a.itemSize;
+    const to = new a.array.constructor(count * w);
+    for (let v = 0; v < count; v++) to.set(a.array.subarray(first[v] * w, first[v] * w + w), v * w);
+    out.setAttribute(names[k], new THREE.BufferAttribute(to, w, a.normalized));
   });
   out.setIndex(new THREE.BufferAttribute(index, 1));
   out.boundingBox = g.boundingBox.clone();

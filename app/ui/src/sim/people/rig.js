@@ -10,7 +10,7 @@ import * as SkeletonUtils from 'three/examples/jsm/utils/SkeletonUtils.js';
 import { kit } from '../models/kit.js';
 import { PERSON_CLIPS } from '../models/detailed.js';
 import { PALETTE as P } from '../models/palette.js';
-import { partMaterial, plain } from '../models/model.js';
+import { partMaterial, plain, welded } from '../models/model.js';
 
 // The walks a job may carry its prop with, besides the person animations.
 export const WORK_CLIPS = Object.freeze(['CarryWalk', 'BarrowWalk', 'BarrowDump']);
@@ -96,7 +96,8 @@ function skinnedGeometry(parts) {
     g.setAttribute('skinWeight', new THREE.BufferAttribute(wt, 4));
     return g;
   });
-  return mergeGeometries(list);
+  // indexed: each corner is skinned and shaded once
+  return welded(mergeGeometries(list));
 }
 
 function skeleton() {
