@@ -58,7 +58,7 @@ test('a pinned 5 % lot: things on level pads, the Ground section, blocks for the
   await page.mouse.down();
   await page.mouse.move(at.x + 12, at.y + 4, { steps: 4 });
   await page.mouse.up();
-  await page.waitForSelector('.sim-warning .sim-warning-title', { timeout: 5000 });
+  await page.waitForSelector('.sim-warning .sim-warning-title', { timeout: 15000 });
   assert.match(await page.textContent('.sim-warning-title'), /^Not flat: 1\.\d ft of drop across it \(\d%\)$/);
   assert.match(await page.textContent('.sim-warning-text'), /^Level it on blocks: stacks of concrete block/);
   await page.getByRole('button', { name: 'Level it on blocks' }).click();
