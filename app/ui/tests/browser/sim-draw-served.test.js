@@ -13,19 +13,24 @@ after(async () => { await served?.close(); });
 
 const savedBuilds = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave') ?? '{}').builds ?? []);
 
-test('Smart fill fences the lot; undo and redo take it away and bring it back', { skip }, async () => {
+// A fresh page on the simulator with the Draw panel open on its Fence tab.
+async function fenceTab() {
   const ctx = await served.browser.newContext({ viewport: { width: 1380, height: 860 } });
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(`${served.url}#/sim?county=41005`);
   await simReady(page, { timeout: 30000 });
-
   const drawBtn = page.getByRole('button', { name: 'Draw paths, fences and drip lines' });
   await drawBtn.click();
   assert.equal(await drawBtn.getAttribute('aria-pressed'), 'true');
   const panel = page.getByRole('dialog', { name: 'Draw' });
   await panel.locator('.sim-draw-tab', { hasText: 'Fence' }).click();
+  return { ctx, page, errors, panel };
+}
+
+test('Smart fill fences the lot; undo and redo take it away and bring it back', { skip }, async () => {
+  const { ctx, page, errors, panel } = await fenceTab();
   await panel.getByRole('button', { name: 'Smart fill' }).click();
   assert.match(await page.locator('.sim-toast').textContent(), /^Fenced in your area: \d+ ft(, | · )/);
   const card = panel.locator('.sim-draw-card');
@@ -53,15 +58,7 @@ test('Smart fill fences the lot; undo and redo take it away and bring it back', 
 });
 
 test('a fence drawn by hand: the label follows the pointer, and the status counts the posts dropped and taken back', { skip }, async () => {
-  const ctx = await served.browser.newContext({ viewport: { width: 1380, height: 860 } });
-  const page = await ctx.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(`${served.url}#/sim?county=41005`);
-  await simReady(page, { timeout: 30000 });
-  await page.getByRole('button', { name: 'Draw paths, fences and drip lines' }).click();
-  const panel = page.getByRole('dialog', { name: 'Draw' });
-  await panel.locator('.sim-draw-tab', { hasText: 'Fence' }).click();
+  const { ctx, page, errors, panel } = await fenceTab();
   await panel.getByRole('button', { name: 'Draw by hand' }).click();
   const status = panel.locator('.sim-draw-posts');
   assert.equal(await status.textContent(), '0 posts · 0 ft');
