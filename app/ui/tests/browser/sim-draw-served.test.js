@@ -14,8 +14,9 @@ after(async () => { await served?.close(); });
 const savedBuilds = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('quorvel.sim.autosave') ?? '{}').builds ?? []);
 
 // A fresh page on the simulator with the Draw panel open on its Fence tab.
-async function fenceTab() {
+async function fenceTab(quality = null) {
   const ctx = await served.browser.newContext({ viewport: { width: 1380, height: 860 } });
+  if (quality) await ctx.addInitScript((q) => localStorage.setItem('quorvel.sim.quality', q), quality);
   const page = await ctx.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -84,6 +85,45 @@ test('a fence drawn by hand: the label follows the pointer, and the status count
   await status.waitFor({ state: 'detached' });
   assert.ok(await panel.getByRole('button', { name: 'Draw by hand' }).isVisible());
   assert.ok(await label.isHidden());
+  assert.deepEqual(errors, []);
+  await ctx.close();
+});
+
+// The canvas's own pixels (RGBA) in a box given in fractions of its size.
+const pixels = (page, [fx0, fy0, fx1, fy1]) => page.evaluate(async (box) => {
+  await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+  const gl = document.querySelector('.sim-stage canvas');
+  const c = document.createElement('canvas');
+  [c.width, c.height] = [gl.width, gl.height];
+  const g = c.getContext('2d');
+  g.drawImage(gl, 0, 0);
+  const [x0, y0] = [Math.round(box[0] * c.width), Math.round(box[1] * c.height)];
+  return Array.from(g.getImageData(x0, y0, Math.round(box[2] * c.width) - x0, Math.round(box[3] * c.height) - y0).data);
+}, [fx0, fy0, fx1, fy1]);
+// How many pixels differ between two such boxes.
+const differing = (a, b) => {
+  let n = 0;
+  for (let i = 0; i < a.length; i += 4) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+  return n;
+};
+
+test('at Low, a fence drawn by hand leaves the ground as it was where its tail has passed', { skip }, async () => {
+  const { ctx, page, errors, panel } = await fenceTab('low');
+  await panel.getByRole('button', { name: 'Draw by hand' }).click();
+  const box = await page.locator('.sim-stage canvas').boundingBox();
+  const at = (fx, fy) => [box.x + box.width * fx, box.y + box.height * fy];
+  // ground between the first post and the pointer's first stop
+  const between = [0.44, 0.8, 0.46, 0.88];
+  await page.mouse.move(...at(0.3, 0.6));
+  const before = await pixels(page, between);
+  // the first post redraws the whole frame, the pointer's moves only round the fence's tail
+  await page.mouse.click(...at(0.35, 0.84));
+  assert.equal(differing(await pixels(page, between), before), 0, 'a whole frame while drawing shows the same ground');
+  await page.mouse.move(...at(0.55, 0.84), { steps: 6 });
+  assert.ok(differing(await pixels(page, between), before) > 0, 'the tail runs through the box');
+  await page.mouse.move(...at(0.3, 0.6), { steps: 6 });
+  assert.equal(differing(await pixels(page, between), before), 0, 'no trace of the tail once it has moved on');
+  assert.match(await panel.locator('.sim-draw-posts').textContent(), /^1 post · /);
   assert.deepEqual(errors, []);
   await ctx.close();
 });

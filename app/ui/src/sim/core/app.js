@@ -1837,8 +1837,9 @@ export class SimulatorApp {
       this.world.updateLamps(this.world.items.children);
       if (this.view === '3d' && (wanted || working || this.forceDraw)) {
         const live = liveObjects(this);
-        if (whole || pulsing || this.forceDraw || this.dust.busy || view || !live) this.world.render(live);
-        else this.world.renderLive(live);
+        const over = live && this.draw?.overObjects();
+        if (whole || pulsing || this.forceDraw || this.dust.busy || view || !live) this.world.render(live, over);
+        else this.world.renderLive(live, over);
         this.frames++;
         if (this.firstFrames) this.judgeFirstFrames(now, drawnAt === lastTick ? now - drawnAt : null);
         drawnAt = now;

@@ -381,6 +381,10 @@ export class DrawTools {
   // What a partial frame draws again (see renderLive on the world).
   liveObjects() { return this.layer.live; }
 
+  // What else a partial frame may change while a path is sketched or a fence
+  // drawn: the builds' own group, drawn over the still image; else null.
+  overObjects() { return this.layer.draft || this.layer.sketch || this.layer.sketchId ? [this.layer.group] : null; }
+
   // The sketch so far, drawn from the start's door through the points.
   sketchDraft() {
     if (!this.sketching || !this.pair.points.length || !this.pair.start) return null;

@@ -554,7 +554,10 @@ export class SimWorld {
 
   // live: the objects that may move in the next frames (see renderLive);
   // without it the next of those frames is drawn whole.
-  render(live = null) {
+  // over: what else may change in those frames (see drawStill).
+  render(live = null, over = null) {
+    if (over && live && this.keepsPixels && !this.renderer.shadowMap.enabled) return this.renderOver(live, over);
+    this.freeStill();
     this.applyShading();
     // Without shadows (Low) there is nothing to compare the frame against.
     const moved = this.renderer.shadowMap.enabled && this.shadowsChanged();
@@ -575,8 +578,8 @@ export class SimWorld {
   // inside the rectangle they covered and cover now, without what lies wholly
   // outside it. Falls back to the whole frame where pixels are not kept (the
   // shadows of moving things fall outside their rectangle).
-  renderLive(live) {
-    if (!this.keepsPixels || this.renderer.shadowMap.enabled || this.changed) return this.render(live);
+  renderLive(live, over = null) {
+    if (!this.keepsPixels || this.renderer.shadowMap.enabled || this.changed) return this.render(live, over);
     this.applyShading();
     this.scene.updateMatrixWorld();
     this.camera.updateMatrixWorld();
@@ -585,12 +588,109 @@ export class SimWorld {
     const rect = this.liveRects.update(live, this.camera, size.x, size.y);
     this.liveChanged = false;
     if (!rect) return null;
+    if (over) {
+      const changing = [...live, ...over];
+      if (!this.still?.drawn) this.drawStill(changing, size);
+      this.drawOver(changing, rect === FULL ? null : rect);
+      return rect;
+    }
+    this.freeStill();
     if (rect === FULL) {
       r.render(this.scene, this.camera);
       return rect;
     }
     this.drawRect(rect, size);
     return rect;
+  }
+
+  // A whole frame while a path is sketched or a fence drawn: the still image
+  // drawn again, the changing objects over it.
+  renderOver(live, over) {
+    this.applyShading();
+    this.scene.updateMatrixWorld();
+    this.camera.updateMatrixWorld();
+    const size = this.renderer.getDrawingBufferSize(new THREE.Vector2());
+    const rect = this.liveRects.update(live, this.camera, size.x, size.y);
+    this.changed = false;
+    this.liveChanged = false;
+    this.marks.beforeRender();
+    const changing = [...live, ...over];
+    this.drawStill(changing, size);
+    this.drawOver(changing, null);
+    return rect;
+  }
+
+  // The still image: the scene without the objects that may change in a
+  // partial frame (the live ones and over, whose changes stay inside the live
+  // ones' rectangles), drawn into a target with its depth. A partial frame
+  // copies its pixels and depth back into the rectangle and draws only those
+  // objects over it: software rendering then shades the rectangle's pixels
+  // once, not every building and the ground in it again.
+  drawStill(changing, size) {
+    const r = this.renderer;
+    // a new size: a new target (its depth texture would keep the old size)
+    if (this.still && (this.still.target.width !== size.x || this.still.target.height !== size.y)) this.freeStill();
+    let s = this.still;
+    if (!s) {
+      const target = new THREE.WebGLRenderTarget(size.x, size.y, {
+        depthTexture: new THREE.DepthTexture(size.x, size.y), minFilter: THREE.NearestFilter, magFilter: THREE.NearestFilter, generateMipmaps: false,
+      });
+      target.texture.colorSpace = THREE.SRGBColorSpace;
+      target.texture.internalFormat = 'RGBA8';
+      // three.js tone-maps and encodes colours only for the screen and for
+      // targets marked as XR ones: so marked, the target holds the very
+      // pixels the canvas would.
+      target.isXRRenderTarget = true;
+      s = this.still = { target, copy: stillCopy(target), drawn: false };
+    }
+    const hidden = changing.filter((o) => o.visible);
+    for (const o of hidden) o.visible = false;
+    try {
+      r.setRenderTarget(s.target);
+      r.render(this.scene, this.camera);
+      s.drawn = true;
+    } finally {
+      r.setRenderTarget(null);
+      for (const o of hidden) o.visible = true;
+    }
+  }
+
+  // The still image copied into rect (null: the whole canvas), then the
+  // changing objects drawn over it, lit by all the scene's lights.
+  drawOver(changing, rect) {
+    const r = this.renderer;
+    const marked = [];
+    const mark = (o) => { o.layers.enable(OVER_LAYER); marked.push(o); };
+    for (const o of changing) o.traverse(mark);
+    this.scene.traverse((o) => { if (o.isLight) mark(o); });
+    if (rect) {
+      const ratio = r.getPixelRatio();
+      r.setScissor(rect.x0 / ratio, rect.y0 / ratio, (rect.x1 - rect.x0) / ratio, (rect.y1 - rect.y0) / ratio);
+      r.setScissorTest(true);
+    }
+    r.autoClear = false;
+    this.camera.layers.set(OVER_LAYER);
+    try {
+      r.render(this.still.copy, this.camera);
+      r.render(this.scene, this.camera);
+    } finally {
+      this.camera.layers.set(0);
+      r.autoClear = true;
+      r.setScissorTest(false);
+      for (const o of marked) o.layers.disable(OVER_LAYER);
+    }
+  }
+
+  freeStill() {
+    const s = this.still;
+    if (!s) return;
+    this.still = null;
+    s.target.depthTexture.dispose();
+    s.target.dispose();
+    for (const o of s.copy.children) {
+      o.geometry.dispose();
+      o.material.dispose();
+    }
   }
 
   // The scene drawn inside a drawing-buffer rectangle only; keep: objects
@@ -656,10 +756,41 @@ export class SimWorld {
     this.material.dispose();
     this.ghostMaterial.dispose();
     this.sun.shadow.map?.dispose();
+    this.freeStill();
     this.renderer.dispose();
     this.renderer.forceContextLoss();
     this.renderer.domElement.remove();
   }
+}
+
+// The layer the changing objects of a partial frame are drawn on, over the
+// still image.
+const OVER_LAYER = 31;
+
+// A scene of one screen-filling triangle that copies the still image's pixels
+// and depth.
+function stillCopy(target) {
+  const g = new THREE.BufferGeometry();
+  g.setAttribute('position', new THREE.Float32BufferAttribute([-1, -1, 0, 3, -1, 0, -1, 3, 0], 3));
+  const m = new THREE.ShaderMaterial({
+    uniforms: { still: { value: target.texture }, stillDepth: { value: target.depthTexture } },
+    vertexShader: 'void main() { gl_Position = vec4(position.xy, 0.0, 1.0); }',
+    fragmentShader: `uniform sampler2D still;
+uniform highp sampler2D stillDepth;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  gl_FragColor = texelFetch(still, p, 0);
+  gl_FragDepth = texelFetch(stillDepth, p, 0).r;
+}`,
+    // depth is written only with the test on
+    depthTest: true, depthFunc: THREE.AlwaysDepth, depthWrite: true, toneMapped: false,
+  });
+  const tri = new THREE.Mesh(g, m);
+  tri.frustumCulled = false;
+  tri.layers.set(OVER_LAYER);
+  const scene = new THREE.Scene();
+  scene.add(tri);
+  return scene;
 }
 
 function materialsOf(o) {
