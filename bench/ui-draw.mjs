@@ -56,6 +56,9 @@ try {
   await simReady(page, { timeout: 120000 });
   await page.waitForTimeout(1500);
   await page.getByRole('button', { name: 'Draw paths, fences and drip lines' }).click();
+  // the panel's first frame, which builds the renderer's states for drawing
+  // by hand, is not the routing's
+  await page.waitForTimeout(1500);
 
   const routes = [];
   const longest = [];

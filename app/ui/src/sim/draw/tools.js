@@ -87,6 +87,15 @@ export class DrawTools {
     if (!this.stops.length) this.stops = defaultStops(this.host.items());
     this.host.onShow?.(true);
     this.paint();
+    // The first time, the next frame is drawn whole over a still image (see
+    // overObjects), as while drawing: a software renderer's first such frame
+    // waits while it builds its states, and that wait belongs here rather
+    // than at the first post of a fence.
+    if (!this.warmedOver) {
+      this.warmedOver = true;
+      this.warmOver = true;
+      this.host.render();
+    }
   }
 
   hide() {
@@ -382,8 +391,12 @@ export class DrawTools {
   liveObjects() { return this.layer.live; }
 
   // What else a partial frame may change while a path is sketched or a fence
-  // drawn: the builds' own group, drawn over the still image; else null.
-  overObjects() { return this.layer.draft || this.layer.sketch || this.layer.sketchId ? [this.layer.group] : null; }
+  // drawn: the builds' own group, drawn over the still image (see drawStill
+  // on the world); else null.
+  overObjects() {
+    if (this.warmOver) { this.warmOver = false; return [this.layer.group]; }
+    return this.layer.draft || this.layer.sketch || this.layer.sketchId ? [this.layer.group] : null;
+  }
 
   // The sketch so far, drawn from the start's door through the points.
   sketchDraft() {
