@@ -556,8 +556,10 @@ export class SimWorld {
   // without it the next of those frames is drawn whole.
   // over: what else may change in those frames (see drawStill).
   render(live = null, over = null) {
-    if (over && live && this.keepsPixels && !this.renderer.shadowMap.enabled) return this.renderOver(live, over);
-    this.freeStill();
+    // while a path is sketched or a fence drawn: the still image drawn again,
+    // the changing objects over it
+    const still = over && live && this.keepsPixels && !this.renderer.shadowMap.enabled;
+    if (!still) this.freeStill();
     this.applyShading();
     // Without shadows (Low) there is nothing to compare the frame against.
     const moved = this.renderer.shadowMap.enabled && this.shadowsChanged();
@@ -570,7 +572,11 @@ export class SimWorld {
     this.changed = false;
     this.liveChanged = false;
     this.marks.beforeRender();
-    this.renderer.render(this.scene, this.camera);
+    if (still) {
+      const changing = [...live, ...over];
+      this.drawStill(changing, size);
+      this.drawOver(changing, null);
+    } else this.renderer.render(this.scene, this.camera);
     return rect;
   }
 
@@ -600,23 +606,6 @@ export class SimWorld {
       return rect;
     }
     this.drawRect(rect, size);
-    return rect;
-  }
-
-  // A whole frame while a path is sketched or a fence drawn: the still image
-  // drawn again, the changing objects over it.
-  renderOver(live, over) {
-    this.applyShading();
-    this.scene.updateMatrixWorld();
-    this.camera.updateMatrixWorld();
-    const size = this.renderer.getDrawingBufferSize(new THREE.Vector2());
-    const rect = this.liveRects.update(live, this.camera, size.x, size.y);
-    this.changed = false;
-    this.liveChanged = false;
-    this.marks.beforeRender();
-    const changing = [...live, ...over];
-    this.drawStill(changing, size);
-    this.drawOver(changing, null);
     return rect;
   }
 
