@@ -107,23 +107,28 @@ const differing = (a, b) => {
   return n;
 };
 
-test('at Low, a fence drawn by hand leaves the ground as it was where its tail has passed', { skip }, async () => {
+test('at Low, a fence drawn by hand leaves the ground as it was where its tail has passed, each time one is drawn', { skip }, async () => {
   const { ctx, page, errors, panel } = await fenceTab('low');
-  await panel.getByRole('button', { name: 'Draw by hand' }).click();
   const box = await page.locator('.sim-stage canvas').boundingBox();
   const at = (fx, fy) => [box.x + box.width * fx, box.y + box.height * fy];
   // ground between the first post and the pointer's first stop
   const between = [0.44, 0.8, 0.46, 0.88];
-  await page.mouse.move(...at(0.3, 0.6));
-  const before = await pixels(page, between);
-  // the first post redraws the whole frame, the pointer's moves only round the fence's tail
-  await page.mouse.click(...at(0.35, 0.84));
-  assert.equal(differing(await pixels(page, between), before), 0, 'a whole frame while drawing shows the same ground');
-  await page.mouse.move(...at(0.55, 0.84), { steps: 6 });
-  assert.ok(differing(await pixels(page, between), before) > 0, 'the tail runs through the box');
-  await page.mouse.move(...at(0.3, 0.6), { steps: 6 });
-  assert.equal(differing(await pixels(page, between), before), 0, 'no trace of the tail once it has moved on');
-  assert.match(await panel.locator('.sim-draw-posts').textContent(), /^1 post · /);
+  // the second fence starts after the first was cancelled and its still image freed
+  for (const fence of ['first', 'second']) {
+    await panel.getByRole('button', { name: 'Draw by hand' }).click();
+    await page.mouse.move(...at(0.3, 0.6));
+    const before = await pixels(page, between);
+    // the first post redraws the whole frame, the pointer's moves only round the fence's tail
+    await page.mouse.click(...at(0.35, 0.84));
+    assert.equal(differing(await pixels(page, between), before), 0, `${fence} fence: a whole frame while drawing shows the same ground`);
+    await page.mouse.move(...at(0.55, 0.84), { steps: 6 });
+    assert.ok(differing(await pixels(page, between), before) > 0, `${fence} fence: the tail runs through the box`);
+    await page.mouse.move(...at(0.3, 0.6), { steps: 6 });
+    assert.equal(differing(await pixels(page, between), before), 0, `${fence} fence: no trace of the tail once it has moved on`);
+    assert.match(await panel.locator('.sim-draw-posts').textContent(), /^1 post · /);
+    await page.keyboard.press('Escape');
+    await panel.locator('.sim-draw-posts').waitFor({ state: 'detached' });
+  }
   assert.deepEqual(errors, []);
   await ctx.close();
 });

@@ -630,7 +630,13 @@ export class SimWorld {
       // targets marked as XR ones: so marked, the target holds the very
       // pixels the canvas would.
       target.isXRRenderTarget = true;
-      s = this.still = { target, copy: stillCopy(target), drawn: false };
+      // one copy for the world's life: a new program would be new work for
+      // the renderer each time
+      this.stillCopy ??= stillCopy();
+      const copy = this.stillCopy.children[0].material.uniforms;
+      copy.still.value = target.texture;
+      copy.stillDepth.value = target.depthTexture;
+      s = this.still = { target, drawn: false };
     }
     const hidden = changing.filter((o) => o.visible);
     for (const o of hidden) o.visible = false;
@@ -660,7 +666,7 @@ export class SimWorld {
     r.autoClear = false;
     this.camera.layers.set(OVER_LAYER);
     try {
-      r.render(this.still.copy, this.camera);
+      r.render(this.stillCopy, this.camera);
       r.render(this.scene, this.camera);
     } finally {
       this.camera.layers.set(0);
@@ -676,10 +682,6 @@ export class SimWorld {
     this.still = null;
     s.target.depthTexture.dispose();
     s.target.dispose();
-    for (const o of s.copy.children) {
-      o.geometry.dispose();
-      o.material.dispose();
-    }
   }
 
   // The scene drawn inside a drawing-buffer rectangle only; keep: objects
@@ -746,6 +748,10 @@ export class SimWorld {
     this.ghostMaterial.dispose();
     this.sun.shadow.map?.dispose();
     this.freeStill();
+    for (const o of this.stillCopy?.children ?? []) {
+      o.geometry.dispose();
+      o.material.dispose();
+    }
     this.renderer.dispose();
     this.renderer.forceContextLoss();
     this.renderer.domElement.remove();
@@ -757,12 +763,12 @@ export class SimWorld {
 const OVER_LAYER = 31;
 
 // A scene of one screen-filling triangle that copies the still image's pixels
-// and depth.
-function stillCopy(target) {
+// and depth (its uniforms still and stillDepth).
+function stillCopy() {
   const g = new THREE.BufferGeometry();
   g.setAttribute('position', new THREE.Float32BufferAttribute([-1, -1, 0, 3, -1, 0, -1, 3, 0], 3));
   const m = new THREE.ShaderMaterial({
-    uniforms: { still: { value: target.texture }, stillDepth: { value: target.depthTexture } },
+    uniforms: { still: { value: null }, stillDepth: { value: null } },
     vertexShader: 'void main() { gl_Position = vec4(position.xy, 0.0, 1.0); }',
     fragmentShader: `uniform sampler2D still;
 uniform highp sampler2D stillDepth;
