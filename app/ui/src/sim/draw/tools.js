@@ -90,9 +90,9 @@ export class DrawTools {
     // The first time, the next frame is drawn whole over a still image (see
     // overObjects), as while drawing: a software renderer's first such frame
     // waits while it builds its states, and that wait belongs here rather
-    // than at the first post of a fence.
-    if (!this.warmedOver) {
-      this.warmedOver = true;
+    // than at the first post of a fence. warmOver: unset until then, true
+    // until that frame, then false.
+    if (this.warmOver === undefined) {
       this.warmOver = true;
       this.host.render();
     }

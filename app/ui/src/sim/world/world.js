@@ -95,6 +95,8 @@ export class SimWorld {
       this.lamps.push(l);
       this.scene.add(l);
     }
+    // the scene's only lights, on the layer drawn over the still image too
+    for (const l of [this.sun, this.hemi, this.nightAmbient, ...this.lamps]) l.layers.enable(OVER_LAYER);
 
     this.items = new THREE.Group();
     this.items.name = 'items';
@@ -651,13 +653,12 @@ export class SimWorld {
   }
 
   // The still image copied into rect (null: the whole canvas), then the
-  // changing objects drawn over it, lit by all the scene's lights.
+  // changing objects drawn over it, lit by all the scene's lights (they are
+  // on the same layer).
   drawOver(changing, rect) {
     const r = this.renderer;
     const marked = [];
-    const mark = (o) => { o.layers.enable(OVER_LAYER); marked.push(o); };
-    for (const o of changing) o.traverse(mark);
-    this.scene.traverse((o) => { if (o.isLight) mark(o); });
+    for (const o of changing) o.traverse((c) => { c.layers.enable(OVER_LAYER); marked.push(c); });
     if (rect) {
       const ratio = r.getPixelRatio();
       r.setScissor(rect.x0 / ratio, rect.y0 / ratio, (rect.x1 - rect.x0) / ratio, (rect.y1 - rect.y0) / ratio);
