@@ -129,12 +129,22 @@ test('a county guide from the address: cancel sends nothing; saved, its pages co
   const out = join(tmp, 'saved', 'Quorvel-Anderson-County-2026.pdf');
   mkdirSync(join(tmp, 'saved'), { recursive: true });
   await answerDialog(served.url, out);
+  // A fast machine can finish the export before the test reads the waiting
+  // toast, so the page records what it shows while it is up.
+  await page.evaluate(() => {
+    window.seenWaiting = [];
+    new MutationObserver(() => {
+      const text = document.querySelector('.toast-wait .toast-text')?.textContent;
+      if (text) window.seenWaiting.push({ text, busy: document.querySelector('.guide-export').getAttribute('aria-busy') });
+    }).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
   await page.click('.guide-export');
-  await page.waitForSelector('.toast-wait');
-  assert.equal(await page.textContent('.toast-wait .toast-text'), 'Rendering Anderson County…');
-  assert.equal(await page.getAttribute('.guide-export', 'aria-busy'), 'true');
+  await page.waitForFunction(() => window.seenWaiting.length > 0 || document.querySelector('.toast-ok'));
   await screenshot(page, 'guides-rendering');
   await page.waitForSelector('.toast-ok', { timeout: 60000 });
+  const waiting = await page.evaluate(() => window.seenWaiting);
+  assert.ok(waiting.length > 0, 'the waiting toast showed');
+  for (const w of waiting) assert.deepEqual(w, { text: 'Rendering Anderson County…', busy: 'true' });
   const message = await page.textContent('.toast-ok .toast-text');
   const m = /^Saved (\d+) pages to (.+)$/.exec(message);
   assert.ok(m, message);
